@@ -1,0 +1,3 @@
+#include "my_logger/core/StackTrace.h"
+
+QString StackTrace::current() { return {}; }
