@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 // A failure reported by a platform component (the sign-in window, the keyring, ...), with a code

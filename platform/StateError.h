@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 // A component was asked to do something it cannot do in its present state, for example the sign-in

@@ -1,3 +1,5 @@
 #include "my_logger/core/StackTrace.h"
 
-QString StackTrace::current() { return {}; }
+QString StackTrace::current() {
+    return {};
+}

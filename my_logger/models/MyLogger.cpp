@@ -9,9 +9,15 @@ void print(const QString& message) {
 }
 } // namespace
 
-void MyLogger::info(const QString& message, std::source_location) { print(message); }
-void MyLogger::warning(const QString& message, std::source_location) { print(message); }
-void MyLogger::error(const QString& message, std::source_location) { print(message); }
+void MyLogger::info(const QString& message, std::source_location) {
+    print(message);
+}
+void MyLogger::warning(const QString& message, std::source_location) {
+    print(message);
+}
+void MyLogger::error(const QString& message, std::source_location) {
+    print(message);
+}
 void MyLogger::log(const std::exception_ptr&, const QString& message, LogLevel, const std::optional<QString>&,
                    std::source_location) {
     print(message);

@@ -3,7 +3,6 @@
 #include "my_logger/models/LogLevel.h"
 
 #include <QString>
-
 #include <exception>
 #include <optional>
 #include <source_location>
@@ -14,7 +13,8 @@
 class MyLogger {
 public:
     static void info(const QString& message, std::source_location caller = std::source_location::current());
-    static void warning(const QString& message, std::source_location caller = std::source_location::current());
+    static void warning(const QString& message,
+                        std::source_location caller = std::source_location::current());
     static void error(const QString& message, std::source_location caller = std::source_location::current());
 
     // Records a caught error (its what() is the text form; may be null) with a message at the given
