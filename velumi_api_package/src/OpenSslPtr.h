@@ -5,6 +5,7 @@
 #include <memory>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
@@ -30,6 +31,15 @@ using X509NamePtr = std::unique_ptr<X509_NAME, OpenSslDeleter<&X509_NAME_free>>;
 using X509ExtensionPtr = std::unique_ptr<X509_EXTENSION, OpenSslDeleter<&X509_EXTENSION_free>>;
 using Pkcs12Ptr = std::unique_ptr<PKCS12, OpenSslDeleter<&PKCS12_free>>;
 using OsslProviderPtr = std::unique_ptr<OSSL_PROVIDER, OpenSslDeleter<&OSSL_PROVIDER_unload>>;
+using OsslLibCtxPtr = std::unique_ptr<OSSL_LIB_CTX, OpenSslDeleter<&OSSL_LIB_CTX_free>>;
+using X509StorePtr = std::unique_ptr<X509_STORE, OpenSslDeleter<&X509_STORE_free>>;
+using X509StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, OpenSslDeleter<&X509_STORE_CTX_free>>;
+
+// Strings that OpenSSL allocates (BN_bn2hex, ...) go back through OPENSSL_free, a macro.
+struct OpenSslStringDeleter {
+    void operator()(char* text) const noexcept { OPENSSL_free(text); }
+};
+using OpenSslStringPtr = std::unique_ptr<char, OpenSslStringDeleter>;
 
 struct X509StackDeleter {
     void operator()(STACK_OF(X509) * stack) const noexcept { sk_X509_pop_free(stack, X509_free); }
