@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The user's small settings: an INI file at $XDG_CONFIG_HOME/org.velumi.Connect/preferences.ini
+// (~/.config/... when XDG_CONFIG_HOME is not set), with the keys at the top level. Every instance on
+// the same file sees the same values; reading never fails (an unreadable file reads as empty), and a
+// write that cannot be saved raises a PlatformException.
+class Preferences {
+public:
+    // Keys of the store.
+    static inline const QString darkmode = QStringLiteral("darkmode");
+    static inline const QString locale = QStringLiteral("locale");
+    static inline const QString useProxy = QStringLiteral("useProxy");
+
+    // The user's preferences file.
+    Preferences();
+    explicit Preferences(QString filePath);
+
+    static QString defaultFilePath();
+    const QString& filePath() const { return m_filePath; }
+
+    // The stored value, or nothing when the key is absent or holds a value of another type.
+    std::optional<bool> getBool(const QString& key) const;
+    std::optional<QString> getString(const QString& key) const;
+
+    void setBool(const QString& key, bool value);
+    void setString(const QString& key, const QString& value);
+
+private:
+    void setValue(const QString& key, const QVariant& value);
+
+    QString m_filePath;
+};

@@ -1,0 +1,175 @@
+#include "platform/SecretStore.h"
+
+#include "platform/GLibPtr.h"
+#include "platform/PlatformException.h"
+
+#include <QByteArray>
+
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+const SecretSchema* schema() {
+    static const QByteArray name = SecretStore::schemaName.toUtf8();
+    static const QByteArray attribute = SecretStore::keyAttribute.toUtf8();
+    static const SecretSchema value = {
+        name.constData(),
+        SECRET_SCHEMA_NONE,
+        {{attribute.constData(), SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
+    return &value;
+}
+
+struct SecretValueDeleter {
+    void operator()(SecretValue* value) const noexcept { secret_value_unref(value); }
+};
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueDeleter>;
+
+// The attributes that select one key's item, or all items of the schema when key is empty. The
+// table borrows the text of `keyUtf8`, which must outlive it.
+GHashTablePtr attributesFor(const QByteArray& keyUtf8) {
+    static const QByteArray attribute = SecretStore::keyAttribute.toUtf8();
+    GHashTablePtr table(g_hash_table_new(g_str_hash, g_str_equal));
+    if (!keyUtf8.isEmpty()) {
+        g_hash_table_insert(table.get(), const_cast<char*>(attribute.constData()),
+                            const_cast<char*>(keyUtf8.constData()));
+    }
+    return table;
+}
+
+[[noreturn]] void throwUnavailable(const QString& action, const GErrorPtr& error) {
+    const QString reason = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
+    throw PlatformException(
+        SecretStore::unavailableCode,
+        QStringLiteral("The Secret Service (desktop keyring) could not %1: %2").arg(action, reason));
+}
+
+[[noreturn]] void throwLocked(const QString& action) {
+    throw PlatformException(SecretStore::lockedCode,
+                            QStringLiteral("The Secret Service (desktop keyring) is locked and could not %1; "
+                                           "unlock the keyring and try again")
+                                .arg(action));
+}
+
+bool isLockedItem(gpointer object) {
+    return SECRET_IS_ITEM(object) && secret_item_get_locked(SECRET_ITEM(object));
+}
+
+// The items of the schema that match the attributes. With unlock set, the Secret Service is asked to
+// unlock locked ones (a desktop shows its unlock prompt); items that stay locked are still listed.
+QCoro::Task<GObjectListPtr> search(GHashTable* attributes, bool unlock, QString action) {
+    const auto flags =
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | (unlock ? SECRET_SEARCH_UNLOCK : 0));
+    GAsyncCall call([attributes, flags](GAsyncReadyCallback callback, gpointer data) {
+        secret_password_searchv(schema(), attributes, flags, nullptr, callback, data);
+    });
+    const auto result = co_await std::move(call);
+    GError* rawError = nullptr;
+    GObjectListPtr items(secret_password_search_finish(result.get(), &rawError));
+    GErrorPtr error(rawError);
+    if (error) {
+        throwUnavailable(action, error);
+    }
+    co_return items;
+}
+
+// Removes the matching items. libsecret reports "nothing removed" both when nothing matched and when
+// the matching items are locked, so a failed removal looks again for what is left.
+QCoro::Task<> clear(QByteArray keyUtf8, QString action) {
+    const auto attributes = attributesFor(keyUtf8);
+    GHashTable* table = attributes.get();
+    GAsyncCall call([table](GAsyncReadyCallback callback, gpointer data) {
+        secret_password_clearv(schema(), table, nullptr, callback, data);
+    });
+    const auto result = co_await std::move(call);
+    GError* rawError = nullptr;
+    const bool removed = secret_password_clear_finish(result.get(), &rawError);
+    GErrorPtr error(rawError);
+    if (error) {
+        throwUnavailable(action, error);
+    }
+    if (removed) {
+        co_return;
+    }
+    const auto left = co_await search(table, false, action);
+    for (GList* item = left.get(); item != nullptr; item = item->next) {
+        if (isLockedItem(item->data)) {
+            throwLocked(action);
+        }
+    }
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> SecretStore::read(QString key) {
+    const QString action = QStringLiteral("read \"%1\"").arg(key);
+    const QByteArray keyUtf8 = key.toUtf8();
+    const auto attributes = attributesFor(keyUtf8);
+    // A plain lookup reports a locked item as missing; searching tells the two apart.
+    const auto items = co_await search(attributes.get(), true, action);
+    if (!items) {
+        co_return std::nullopt;
+    }
+    gpointer item = items->data;
+    if (isLockedItem(item)) {
+        throwLocked(action);
+    }
+    GAsyncCall call([item](GAsyncReadyCallback callback, gpointer data) {
+        secret_retrievable_retrieve_secret(SECRET_RETRIEVABLE(item), nullptr, callback, data);
+    });
+    const auto result = co_await std::move(call);
+    GError* rawError = nullptr;
+    SecretValuePtr value(
+        secret_retrievable_retrieve_secret_finish(SECRET_RETRIEVABLE(item), result.get(), &rawError));
+    GErrorPtr error(rawError);
+    if (error || !value) {
+        throwUnavailable(action, error);
+    }
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    co_return QString::fromUtf8(bytes, static_cast<qsizetype>(length));
+}
+
+QCoro::Task<> SecretStore::write(QString key, QString value) {
+    const QString action = QStringLiteral("store \"%1\"").arg(key);
+    const QByteArray keyUtf8 = key.toUtf8();
+    const QByteArray label = (labelPrefix + key).toUtf8();
+    QByteArray valueUtf8 = value.toUtf8();
+    const auto attributes = attributesFor(keyUtf8);
+    GHashTable* table = attributes.get();
+    GAsyncCall call([&](GAsyncReadyCallback callback, gpointer data) {
+        secret_password_storev(schema(), table, SECRET_COLLECTION_DEFAULT, label.constData(),
+                               valueUtf8.constData(), nullptr, callback, data);
+    });
+    const auto result = co_await std::move(call);
+    valueUtf8.fill('\0');
+    GError* rawError = nullptr;
+    secret_password_store_finish(result.get(), &rawError);
+    GErrorPtr error(rawError);
+    if (error) {
+        if (g_error_matches(error.get(), SECRET_ERROR, SECRET_ERROR_IS_LOCKED)) {
+            throwLocked(action);
+        }
+        throwUnavailable(action, error);
+    }
+}
+
+QCoro::Task<> SecretStore::remove(QString key) {
+    const QByteArray keyUtf8 = key.toUtf8();
+    co_await clear(keyUtf8, QStringLiteral("remove \"%1\"").arg(key));
+}
+
+QCoro::Task<> SecretStore::removeAll() {
+    const QByteArray noKey;
+    co_await clear(noKey, QStringLiteral("remove the entries of this application"));
+}

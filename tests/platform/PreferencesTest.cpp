@@ -1,0 +1,70 @@
+#include "platform/Preferences.h"
+
+#include "platform/PlatformException.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fileContent(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(PreferencesTest, LivesInTheXdgConfigFolder) {
+    const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + "/org.velumi.Connect/preferences.ini";
+    EXPECT_EQ(Preferences::defaultFilePath(), expected);
+    EXPECT_EQ(Preferences().filePath(), expected);
+}
+
+TEST(PreferencesTest, ValuesArePlainTopLevelIniKeysSharedByEveryInstance) {
+    Preferences writer;
+    EXPECT_EQ(writer.getBool(Preferences::darkmode), std::nullopt);
+    EXPECT_EQ(writer.getString(Preferences::locale), std::nullopt);
+
+    writer.setBool(Preferences::darkmode, false);
+    writer.setBool(Preferences::useProxy, true);
+    writer.setString(Preferences::locale, QStringLiteral("de"));
+
+    const Preferences reader;
+    EXPECT_EQ(reader.getBool(Preferences::darkmode), false);
+    EXPECT_EQ(reader.getBool(Preferences::useProxy), true);
+    EXPECT_EQ(reader.getString(Preferences::locale), QStringLiteral("de"));
+
+    const QByteArray ini = fileContent(Preferences::defaultFilePath());
+    EXPECT_TRUE(ini.contains("[General]\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("darkmode=false\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("useProxy=true\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("locale=de\n")) << ini.toStdString();
+}
+
+TEST(PreferencesTest, ValuesOfAnotherTypeReadAsAbsent) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\ndarkmode=yes\nuseProxy=TRUE\nlocale=en\n");
+    file.close();
+
+    const Preferences preferences(path);
+    EXPECT_EQ(preferences.getBool(Preferences::darkmode), std::nullopt);
+    EXPECT_EQ(preferences.getBool(Preferences::useProxy), true);
+    EXPECT_EQ(preferences.getBool(Preferences::locale), std::nullopt);
+    EXPECT_EQ(preferences.getString(Preferences::locale), QStringLiteral("en"));
+}
+
+TEST(PreferencesTest, AWriteThatCannotBeSavedFails) {
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    Preferences preferences(blocker + QStringLiteral("/preferences.ini"));
+    EXPECT_THROW(preferences.setBool(Preferences::darkmode, true), PlatformException);
+}
+
+} // namespace
