@@ -1,0 +1,47 @@
+#pragma once
+
+#include "velumi_wifi/MethodCall.h"
+#include "velumi_wifi/WifiCredentials.h"
+#include "velumi_wifi/WifiFileStore.h"
+
+#include <QCoroTask>
+#include <QVariant>
+#include <chrono>
+
+// The native Wi-Fi installer for Linux: creates and removes the eduroam connection in NetworkManager
+// (through libnm, asynchronously on the Qt/GLib event loop). It serves the Wi-Fi installer channel.
+//
+// Every step that waits for NetworkManager has a time limit, so an unresponsive NetworkManager makes a
+// call fail instead of hanging. Without NetworkManager on the system bus, every call fails at once
+// with a PlatformException whose message says "NetworkManager is not running".
+class NetworkManagerInstaller {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeLimit = std::chrono::seconds(10);
+
+    explicit NetworkManagerInstaller(WifiFileStore files = WifiFileStore(WifiFileStore::defaultDirectory()),
+                                     std::chrono::milliseconds timeLimit = defaultTimeLimit);
+
+    // Registers the installer as the handler of the Wi-Fi installer channel. Call once at start-up.
+    static void registerOnChannel();
+
+    // Serves one call of the channel: "install" (answers true) and "removeWifi" (answers nothing).
+    static QCoro::Task<QVariant> handleMethodCall(MethodCall call);
+
+    // Creates the saved eduroam connection for the current user and answers true once NetworkManager has
+    // saved it. Certificates and key go into files of this installer's folder, the key encrypted under
+    // a new random password that NetworkManager keeps. Any other eduroam connection is removed once the
+    // new one is saved, so exactly one remains.
+    QCoro::Task<bool> install(WifiCredentials credentials) const;
+
+    // Removes every saved connection whose SSID is "eduroam", with the files of the installer's own;
+    // succeeds when there is none.
+    QCoro::Task<> removeWifi() const;
+
+private:
+    struct Client;
+    QCoro::Task<Client> connect() const;
+    QCoro::Task<int> removeEduroamConnections(const Client& client, QString keepUuid) const;
+
+    WifiFileStore m_files;
+    std::chrono::milliseconds m_timeLimit;
+};
