@@ -1,0 +1,124 @@
+#include "platform/WebSignInWindow.h"
+
+#include "platform/PlatformException.h"
+#include "platform/StateError.h"
+
+#include <QCoroSignal>
+#include <QQmlComponent>
+
+namespace {
+
+const QUrl windowComponent(QStringLiteral("qrc:/velumi/platform/WebSignInWindow.qml"));
+const QUrl profileComponent(QStringLiteral("qrc:/velumi/platform/WebSignInProfile.qml"));
+
+// Receives the window's outcome: the callback URL, or nothing when the user closed the window.
+class Outcome : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+public slots:
+    void complete(const QUrl& url) { emit finished(url); }
+    void cancel() { emit finished(QUrl()); }
+signals:
+    void finished(const QUrl& url);
+};
+
+} // namespace
+
+bool WebSignInWindow::isTitleBarInstance(const QStringList& arguments) {
+    return arguments.size() > 1 && arguments.at(1) == titleBarInstanceArgument;
+}
+
+WebSignInWindow::WebSignInWindow(QQmlEngine& engine, QObject* parent)
+    : QObject(parent)
+    , m_engine(engine) {}
+
+WebSignInWindow::~WebSignInWindow() {
+    // The web view goes before the profile it uses.
+    delete m_window.data();
+    delete m_profile.data();
+}
+
+QObject* WebSignInWindow::create(const QUrl& url, const QVariantMap& properties) {
+    QQmlComponent component(&m_engine, url, QQmlComponent::PreferSynchronous);
+    QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
+    if (!object) {
+        QStringList errors;
+        for (const auto& error : component.errors()) {
+            errors << error.toString();
+        }
+        throw StateError(QStringLiteral("The sign-in window cannot be opened because its browser component, "
+                                        "the QtWebEngine QML module, is not available (%1)")
+                             .arg(errors.join(QStringLiteral("; "))));
+    }
+    return object;
+}
+
+QObject* WebSignInWindow::profile() {
+    if (!m_profile) {
+        m_profile = create(profileComponent, {});
+        m_profile->setParent(this);
+    }
+    return m_profile;
+}
+
+QCoro::Task<QUrl> WebSignInWindow::authenticate(QUrl url, QString callbackScheme) {
+    if (m_window) {
+        throw PlatformException(QStringLiteral("BUSY"), QStringLiteral("The sign-in window is already open"));
+    }
+    auto* object = create(windowComponent, {{QStringLiteral("startUrl"), url},
+                                            {QStringLiteral("callbackScheme"), callbackScheme},
+                                            {QStringLiteral("profile"), QVariant::fromValue(profile())},
+                                            {QStringLiteral("dark"), m_darkTheme}});
+    const QPointer<QQuickWindow> window = qobject_cast<QQuickWindow*>(object);
+    if (!window) {
+        delete object;
+        throw StateError(QStringLiteral("The sign-in window component did not create a window"));
+    }
+    m_window = window;
+    window->setTransientParent(m_transientParent);
+
+    // Not the window's child: the outcome must arrive also when the window is deleted right after
+    // closing (clearWebSession).
+    auto* outcome = new Outcome(this);
+    connect(window, SIGNAL(completed(QUrl)), outcome, SLOT(complete(QUrl)));
+    connect(window, SIGNAL(canceled()), outcome, SLOT(cancel()));
+    window->show();
+    window->requestActivate();
+    emit opened(window);
+
+    auto finished = qCoro(outcome, &Outcome::finished);
+    const auto callback = co_await std::move(finished);
+    outcome->deleteLater();
+    if (window) {
+        window->hide();
+        window->deleteLater();
+    }
+
+    if (callback.isEmpty()) {
+        throw PlatformException(PlatformException::canceled,
+                                QStringLiteral("The user closed the sign-in window"));
+    }
+    co_return callback;
+}
+
+void WebSignInWindow::clearWebSession() {
+    if (m_window) {
+        m_window->close();
+        delete m_window.data();
+    }
+    delete m_profile.data();
+}
+
+void WebSignInWindow::setDarkTheme(bool dark) {
+    m_darkTheme = dark;
+    if (m_window) {
+        m_window->setProperty("dark", dark);
+    }
+}
+
+void WebSignInWindow::setTransientParent(QWindow* parent) {
+    m_transientParent = parent;
+}
+
+#include "WebSignInWindow.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/SignInWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStringList>
+
+// The sign-in window: a frameless window with its own caption and close button around a Qt WebEngine
+// web view. The window is a QML component (WebSignInWindow.qml) that the given engine loads only when
+// authenticate() runs, so a program that never signs in does not load Qt WebEngine, and a missing
+// QtWebEngine QML module shows up as a StateError instead of a failed start.
+//
+// The web view keeps its cookies and storage in memory only (an off-the-record profile shared by the
+// windows of this process) until clearWebSession(). It never accepts a certificate error: the service's
+// CA must be trusted where Chromium looks (the user's NSS database).
+class WebSignInWindow : public QObject, public SignInWindow {
+    Q_OBJECT
+
+public:
+    // The argument with which the sign-in window component would start the program only to draw its
+    // title bar. This window draws its caption itself, so no such run is ever started; a run with it
+    // must do nothing at all.
+    static inline const QString titleBarInstanceArgument = QStringLiteral("--velumi-sign-in-title-bar");
+    static bool isTitleBarInstance(const QStringList& arguments);
+
+    explicit WebSignInWindow(QQmlEngine& engine, QObject* parent = nullptr);
+    ~WebSignInWindow() override;
+
+    QCoro::Task<QUrl> authenticate(QUrl url, QString callbackScheme) override;
+
+    // Closes an open window (its authenticate() fails as canceled) and forgets the web session.
+    void clearWebSession();
+
+    // Appearance of the windows opened from now on (and of the open one).
+    void setDarkTheme(bool dark);
+    void setTransientParent(QWindow* parent);
+
+    // The open window, or null.
+    QQuickWindow* window() const { return m_window; }
+
+signals:
+    // The window was opened (for tests driving the web page).
+    void opened(QQuickWindow* window);
+
+private:
+    QObject* profile();
+    QObject* create(const QUrl& component, const QVariantMap& properties);
+
+    QQmlEngine& m_engine;
+    QPointer<QObject> m_profile;
+    QPointer<QQuickWindow> m_window;
+    QPointer<QWindow> m_transientParent;
+    bool m_darkTheme = false;
+};
