@@ -1,0 +1,38 @@
+#pragma once
+
+// A certificate authority of the service: its key and self-signed certificate, kept in two files.
+
+#include "dev_service/Pki.h"
+#include "velumi_api_package/src/OpenSslPtr.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace devservice {
+
+class CertificateAuthority {
+public:
+    // Loads "<name>.pem" and "<name>-key.pem" from `directory`, or creates them when either is missing.
+    static CertificateAuthority loadOrCreate(const std::filesystem::path& directory, const std::string& name,
+                                             const std::string& commonName);
+
+    X509* certificate() const { return certificate_.get(); }
+    std::string certificatePem() const;
+    std::filesystem::path certificateFile() const { return certificateFile_; }
+
+    // Issues a certificate for `subjectKey`; fills in serial and dates when the request leaves them empty.
+    X509Ptr issue(CertificateRequest request, EVP_PKEY* subjectKey) const;
+    // True for a certificate that this authority signed and that is valid now.
+    bool hasIssued(X509* candidate) const;
+
+private:
+    CertificateAuthority(X509Ptr certificate, EvpPkeyPtr key, std::filesystem::path certificateFile);
+
+    X509Ptr certificate_;
+    EvpPkeyPtr key_;
+    std::filesystem::path certificateFile_;
+    std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
+};
+
+} // namespace devservice

@@ -1,0 +1,89 @@
+#include "dev_service/Listener.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+namespace devservice {
+
+namespace {
+
+constexpr const char* anyPath = "[\\s\\S]*";
+constexpr std::size_t maxBody = 1 << 20;
+
+} // namespace
+
+std::unique_ptr<Listener> Listener::https(X509* certificate, EVP_PKEY* key, Handler handler) {
+    auto server = std::make_unique<httplib::SSLServer>(certificate, key);
+    if (!server->is_valid()) {
+        throw std::runtime_error("cannot set up TLS with the server certificate");
+    }
+    return std::unique_ptr<Listener>(new Listener(std::move(server), std::move(handler)));
+}
+
+std::unique_ptr<Listener> Listener::plain(Handler handler) {
+    return std::unique_ptr<Listener>(new Listener(std::make_unique<httplib::Server>(), std::move(handler)));
+}
+
+Listener::Listener(std::unique_ptr<httplib::Server> server, Handler handler)
+    : server_(std::move(server)) {
+    const auto shared = std::make_shared<Handler>(std::move(handler));
+    const auto call = [shared](const httplib::Request& request, httplib::Response& response) {
+        (*shared)(request, response);
+    };
+    server_->Get(anyPath, call);
+    server_->Post(anyPath, call);
+    server_->Put(anyPath, call);
+    server_->Delete(anyPath, call);
+    server_->Patch(anyPath, call);
+    server_->Options(anyPath, call);
+    server_->set_payload_max_length(maxBody);
+    server_->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+            std::string message = "internal error";
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                message += std::string(": ") + e.what();
+            } catch (...) {
+            }
+            response.status = 500;
+            response.set_content(message, "text/plain; charset=utf-8");
+        });
+}
+
+Listener::~Listener() {
+    stop();
+}
+
+void Listener::bind(int port) {
+    constexpr const char* host = "127.0.0.1";
+    if (port == 0) {
+        port_ = server_->bind_to_any_port(host);
+        if (port_ <= 0) {
+            throw std::runtime_error("cannot listen on a free port of 127.0.0.1");
+        }
+    } else if (server_->bind_to_port(host, port)) {
+        port_ = port;
+    } else {
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                 " (is the port in use?)");
+    }
+}
+
+void Listener::run() {
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void Listener::stop() {
+    if (thread_.joinable()) {
+        server_->stop();
+        thread_.join();
+    }
+}
+
+} // namespace devservice
