@@ -6,5 +6,7 @@
 // MyLogger::log.
 class StackTrace {
 public:
+    // Frames start with the caller of current(). Each line reads "#<n> <function> (<module>+0x<offset>)";
+    // functions are demangled and show as "??" when the module does not export their symbol.
     static QString current();
 };

@@ -1,24 +1,55 @@
 #include "my_logger/models/MyLogger.h"
 
-#include <cstdio>
+#include "my_logger/core/CallerName.h"
+#include "my_logger/core/Utils.h"
+#include "my_logger/services/LogsConfiguration.h"
+#include "my_logger/services/LogsProvider.h"
 
-// Placeholder until the log store lands: prints the message only.
-namespace {
-void print(const QString& message) {
-    std::fputs(qPrintable(message + QLatin1Char('\n')), stdout);
-}
-} // namespace
+#include <stdexcept>
 
-void MyLogger::info(const QString& message, std::source_location) {
-    print(message);
+void MyLogger::info(const QString& message, CallerLocation caller) {
+    _log(message, LogLevel::INFO, std::nullopt, std::nullopt, caller);
 }
-void MyLogger::warning(const QString& message, std::source_location) {
-    print(message);
+
+void MyLogger::warning(const QString& message, CallerLocation caller) {
+    _log(message, LogLevel::WARNING, std::nullopt, std::nullopt, caller);
 }
-void MyLogger::error(const QString& message, std::source_location) {
-    print(message);
+
+void MyLogger::error(const QString& message, CallerLocation caller) {
+    _log(message, LogLevel::ERROR, std::nullopt, std::nullopt, caller);
 }
-void MyLogger::log(const std::exception_ptr&, const QString& message, LogLevel, const std::optional<QString>&,
-                   std::source_location) {
-    print(message);
+
+void MyLogger::log(const std::exception_ptr& error, const QString& message, LogLevel level,
+                   const std::optional<QString>& stacktrace, CallerLocation caller) {
+    if (level == LogLevel::OFF || level == LogLevel::ALL) {
+        return;
+    }
+    _log(message, level, errorText(error), stacktrace, caller);
+}
+
+void MyLogger::_log(const QString& message, LogLevel level, std::optional<QString> exception,
+                    std::optional<QString> stacktrace, const CallerLocation& caller) {
+    try {
+        const CallerName name = parseCallerName(caller.function_name());
+        const QString timestamp = Utils::getCurrentTime(LogsConfiguration::instance().config);
+        const std::int64_t timeInMillis = Utils::getCurrentTimeInMillis();
+        LogsProvider::instance().write(
+            Log(QString::fromStdString(name.className), QString::fromStdString(name.methodName), message,
+                timestamp, std::move(exception), std::nullopt, timeInMillis, level, std::move(stacktrace)));
+    } catch (...) {
+        // Logging never fails its caller.
+    }
+}
+
+std::optional<QString> errorText(const std::exception_ptr& error) {
+    if (!error) {
+        return std::nullopt;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error (not derived from std::exception)");
+    }
 }

@@ -1,0 +1,681 @@
+#include "my_logger/core/DocumentDatabase.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <numeric>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::size_t chunkSize = std::size_t{1} << 20;
+
+[[noreturn]] void throwSystemError(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+fs::path temporaryPathOf(const fs::path& file) {
+    return file.parent_path() / ("~" + file.filename().string());
+}
+
+void writeAll(int descriptor, std::string_view data, const fs::path& path) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(descriptor, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwSystemError("cannot write " + path.string());
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Reads lines at known places of a file through one buffer, cheaply when they come in file order.
+class LineReader {
+public:
+    LineReader(int descriptor, const fs::path& path)
+        : descriptor_(descriptor)
+        , path_(path) {}
+
+    std::string_view read(std::uint64_t offset, std::uint64_t length) {
+        if (offset < start_ || offset + length > start_ + buffer_.size()) {
+            buffer_.resize(std::max<std::uint64_t>(chunkSize, length));
+            std::size_t filled = 0;
+            while (filled < buffer_.size()) {
+                const ssize_t got = ::pread(descriptor_, buffer_.data() + filled, buffer_.size() - filled,
+                                            static_cast<off_t>(offset + filled));
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got < 0) {
+                    throwSystemError("cannot read " + path_.string());
+                }
+                if (got == 0) {
+                    break;
+                }
+                filled += static_cast<std::size_t>(got);
+            }
+            buffer_.resize(filled);
+            start_ = offset;
+            if (filled < length) {
+                throw std::runtime_error(path_.string() + " changed on disk: a record lies beyond its end");
+            }
+        }
+        return std::string_view(buffer_).substr(offset - start_, length);
+    }
+
+private:
+    int descriptor_;
+    const fs::path& path_;
+    std::string buffer_;
+    std::uint64_t start_ = 0;
+};
+
+// What one line of the file says, found by a SAX pass without building the document.
+struct LineFacts {
+    enum class Kind { undecodable, header, record, deletion };
+    Kind kind = Kind::undecodable;
+    std::int64_t key = 0;
+    std::string store;
+    std::optional<std::int64_t> order;
+    std::int64_t version = 0;
+};
+
+class LineScanner {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit LineScanner(std::string_view orderField)
+        : orderField_(orderField) {}
+
+    bool null() { return scalar(); }
+    bool boolean(bool value) {
+        if (atTop() && topKey_ == "deleted") {
+            deleted_ = value;
+        }
+        return scalar();
+    }
+    bool number_integer(number_integer_t value) {
+        integer(value);
+        return scalar();
+    }
+    bool number_unsigned(number_unsigned_t value) {
+        if (value <= static_cast<number_unsigned_t>(INT64_MAX)) {
+            integer(static_cast<std::int64_t>(value));
+        }
+        return scalar();
+    }
+    bool number_float(number_float_t, const string_t&) { return scalar(); }
+    bool string(string_t& value) {
+        if (atTop() && topKey_ == "store") {
+            store_ = std::move(value);
+        }
+        return scalar();
+    }
+    bool binary(binary_t&) { return scalar(); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(string_t& name) {
+        if (depth_ == 1) {
+            topKey_ = std::move(name);
+        } else if (depth_ == 2 && inValueObject_) {
+            valueKey_ = std::move(name);
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    LineFacts facts() && {
+        LineFacts facts;
+        if (!topIsObject_) {
+            return facts;
+        }
+        if (key_ && store_) {
+            if (deleted_ == true) {
+                facts.kind = LineFacts::Kind::deletion;
+            } else if (hasValue_) {
+                facts.kind = LineFacts::Kind::record;
+            } else {
+                return facts;
+            }
+            facts.key = *key_;
+            facts.store = std::move(*store_);
+            facts.order = order_;
+        } else if (!key_ && version_ && marker_ == 1) {
+            facts.kind = LineFacts::Kind::header;
+            facts.version = *version_;
+        }
+        return facts;
+    }
+
+private:
+    bool atTop() const { return depth_ == 1; }
+
+    void integer(std::int64_t value) {
+        if (atTop()) {
+            if (topKey_ == "key") {
+                key_ = value;
+            } else if (topKey_ == "version") {
+                version_ = value;
+            } else if (topKey_ == DocumentDatabase::formatMarker) {
+                marker_ = value;
+            }
+        } else if (depth_ == 2 && inValueObject_ && valueKey_ == orderField_) {
+            order_ = value;
+        }
+    }
+
+    bool scalar() {
+        if (depth_ == 0) {
+            topIsObject_ = false;
+        } else if (atTop()) {
+            noteTopMember(false);
+        }
+        return true;
+    }
+
+    void noteTopMember(bool isObject) {
+        if (topKey_ == "value") {
+            hasValue_ = true;
+            inValueObject_ = isObject;
+        }
+    }
+
+    bool open(bool isObject) {
+        if (depth_ == 0) {
+            topIsObject_ = isObject;
+        } else if (atTop()) {
+            noteTopMember(isObject);
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool close() {
+        --depth_;
+        if (depth_ == 1) {
+            inValueObject_ = false;
+        }
+        return true;
+    }
+
+    std::string_view orderField_;
+    int depth_ = 0;
+    bool topIsObject_ = false;
+    bool inValueObject_ = false;
+    bool hasValue_ = false;
+    std::string topKey_;
+    std::string valueKey_;
+    std::optional<std::int64_t> key_;
+    std::optional<std::string> store_;
+    std::optional<bool> deleted_;
+    std::optional<std::int64_t> version_;
+    std::optional<std::int64_t> marker_;
+    std::optional<std::int64_t> order_;
+};
+
+LineFacts scanLine(std::string_view line, std::string_view orderField) {
+    LineScanner scanner(orderField);
+    if (!Json::sax_parse(line.begin(), line.end(), &scanner)) {
+        return {};
+    }
+    return std::move(scanner).facts();
+}
+
+std::string headerLine(std::int64_t version) {
+    Json header = Json::object();
+    header["version"] = version;
+    header[std::string(DocumentDatabase::formatMarker)] = 1;
+    return header.dump() + '\n';
+}
+
+std::string storeText(std::string_view store) {
+    return Json(std::string(store)).dump();
+}
+
+} // namespace
+
+bool DocumentDatabase::Criterion::matches(std::optional<std::int64_t> value) const {
+    if (!value) {
+        return false;
+    }
+    return comparison == Comparison::greaterThan ? *value > bound : *value < bound;
+}
+
+DocumentDatabase::DocumentDatabase(fs::path path, std::string orderField, ProblemReporter reportProblem)
+    : path_(std::move(path))
+    , orderField_(std::move(orderField))
+    , reportProblem_(std::move(reportProblem)) {}
+
+DocumentDatabase::DocumentDatabase(DocumentDatabase&&) noexcept = default;
+DocumentDatabase& DocumentDatabase::operator=(DocumentDatabase&&) noexcept = default;
+DocumentDatabase::~DocumentDatabase() = default;
+
+DocumentDatabase DocumentDatabase::open(const fs::path& file, std::string orderField,
+                                        ProblemReporter reportProblem) {
+    DocumentDatabase database(file, std::move(orderField), std::move(reportProblem));
+    const fs::path temporary = temporaryPathOf(file);
+
+    // Lock the file, making sure the locked file is still the one under the name: another process may
+    // have moved a rewritten file into place meanwhile.
+    for (int attempt = 0;; ++attempt) {
+        std::error_code ignored;
+        if (!fs::exists(file, ignored) && fs::exists(temporary, ignored)) {
+            // A rewrite was interrupted after the old file was gone: its result is complete.
+            if (::rename(temporary.c_str(), file.c_str()) != 0 && errno != ENOENT) {
+                throwSystemError("cannot move " + temporary.string() + " into place");
+            }
+        }
+        FileHandle handle(::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+        if (!handle) {
+            throwSystemError("cannot open " + file.string());
+        }
+        if (::flock(handle.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            throw std::runtime_error(file.string() + " is in use by another process");
+        } // other failures: the file system has no locks; go on without
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(handle.get(), &opened) != 0) {
+            throwSystemError("cannot inspect " + file.string());
+        }
+        const bool sameFile = ::stat(file.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+                              named.st_ino == opened.st_ino;
+        if (sameFile || attempt >= 10) {
+            database.file_ = std::move(handle);
+            break;
+        }
+    }
+    // Holding the lock, a temporary file left next to the database is an interrupted rewrite.
+    ::unlink(temporary.c_str());
+
+    bool needsRewrite = false;
+    database.replay(needsRewrite);
+    if (database.size_ == 0) {
+        database.append(headerLine(database.version_), 1);
+        return database;
+    }
+    if (needsRewrite) {
+        try {
+            database.compact();
+        } catch (const std::exception& error) {
+            if (database.reportProblem_) {
+                database.reportProblem_(std::string("cannot rewrite the damaged ") + file.string() + ": " +
+                                        error.what());
+            }
+        }
+    } else {
+        database.compactIfWasteful();
+    }
+    return database;
+}
+
+void DocumentDatabase::replay(bool& needsRewrite) {
+    std::string pending; // the current line, when it spans chunks
+    std::string chunk(chunkSize, '\0');
+    std::uint64_t offset = 0; // of the next byte read
+    std::uint64_t lineStart = 0;
+    bool sawHeader = false;
+
+    const auto applyLine = [&](std::string_view line, std::uint64_t start) {
+        const bool first = lines_ == 0;
+        ++lines_;
+        LineFacts facts = scanLine(line, orderField_);
+        if (first && facts.kind == LineFacts::Kind::header) {
+            version_ = facts.version;
+            sawHeader = true;
+            return;
+        }
+        if (facts.kind != LineFacts::Kind::record && facts.kind != LineFacts::Kind::deletion) {
+            ++obsoleteLines_; // undecodable, or a header out of place
+            needsRewrite = true;
+            return;
+        }
+        auto store = stores_.find(facts.store);
+        if (store == stores_.end()) {
+            store = stores_.emplace(std::move(facts.store), Store{}).first;
+        }
+        Store& target = store->second;
+        auto [entry, inserted] = target.entries.try_emplace(facts.key);
+        if (!inserted) {
+            ++obsoleteLines_; // the earlier line for this key is superseded
+        }
+        if (facts.kind == LineFacts::Kind::record) {
+            entry->second =
+                Entry{start, line.size(), facts.order.value_or(0), facts.order.has_value(), false};
+        } else {
+            entry->second = Entry{};
+            entry->second.deleted = true;
+        }
+        target.highestKey = std::max(target.highestKey.value_or(facts.key), facts.key);
+    };
+
+    for (;;) {
+        const ssize_t got = ::read(file_.get(), chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throwSystemError("cannot read " + path_.string());
+        }
+        if (got == 0) {
+            break;
+        }
+        std::string_view data(chunk.data(), static_cast<std::size_t>(got));
+        const std::uint64_t chunkStart = offset;
+        offset += data.size();
+        std::size_t position = 0;
+        while (position < data.size()) {
+            const std::size_t end = data.find('\n', position);
+            if (end == std::string_view::npos) {
+                pending.append(data.substr(position));
+                break;
+            }
+            if (pending.empty()) {
+                applyLine(data.substr(position, end - position), chunkStart + position);
+            } else {
+                pending.append(data.substr(position, end - position));
+                applyLine(pending, lineStart);
+                pending.clear();
+            }
+            position = end + 1;
+            lineStart = chunkStart + position;
+        }
+    }
+    if (!pending.empty()) {
+        applyLine(pending, lineStart); // a last line without line break, perhaps cut short
+        endsWithoutLineBreak_ = true;
+        needsRewrite = true;
+    }
+    size_ = offset;
+    if (size_ > 0 && !sawHeader) {
+        needsRewrite = true;
+    }
+}
+
+std::optional<std::int64_t> DocumentDatabase::orderOf(const Json& value) const {
+    if (!value.is_object()) {
+        return std::nullopt;
+    }
+    const auto field = value.find(orderField_);
+    if (field == value.end() || !field->is_number_integer() ||
+        (field->is_number_unsigned() &&
+         field->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
+        return std::nullopt;
+    }
+    return field->get<std::int64_t>();
+}
+
+void DocumentDatabase::append(const std::string& lines, std::size_t lineCount) {
+    std::string_view data = lines;
+    std::string separated;
+    if (endsWithoutLineBreak_) {
+        separated = '\n' + lines; // never continue a line that was cut short
+        data = separated;
+    }
+    try {
+        writeAll(file_.get(), data, path_);
+    } catch (...) {
+        // Leave no partial line behind for later writes to continue.
+        [[maybe_unused]] const int ignored = ::ftruncate(file_.get(), static_cast<off_t>(size_));
+        throw;
+    }
+    size_ += data.size();
+    lines_ += lineCount;
+    endsWithoutLineBreak_ = false;
+}
+
+std::vector<std::int64_t> DocumentDatabase::addAll(std::string_view store, std::span<const Json> values) {
+    auto found = stores_.find(store);
+    const std::optional<std::int64_t> highest =
+        found == stores_.end() ? std::nullopt : found->second.highestKey;
+    const std::int64_t first = highest ? *highest : 0;
+    if (first > INT64_MAX - static_cast<std::int64_t>(values.size())) {
+        throw std::overflow_error("no more keys in store \"" + std::string(store) + "\" of " +
+                                  path_.string());
+    }
+
+    const std::string storeJson = storeText(store);
+    std::string lines;
+    std::vector<std::int64_t> keys;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> places; // offset and length of each line
+    keys.reserve(values.size());
+    places.reserve(values.size());
+    const std::uint64_t base = size_ + (endsWithoutLineBreak_ ? 1 : 0);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::int64_t key = first + 1 + static_cast<std::int64_t>(i);
+        const std::size_t lineStart = lines.size();
+        lines += R"({"key":)";
+        lines += std::to_string(key);
+        lines += R"(,"store":)";
+        lines += storeJson;
+        lines += R"(,"value":)";
+        lines += values[i].dump(-1, ' ', false, Json::error_handler_t::replace);
+        lines += '}';
+        places.emplace_back(base + lineStart, lines.size() - lineStart);
+        lines += '\n';
+        keys.push_back(key);
+    }
+    if (values.empty()) {
+        return keys;
+    }
+    append(lines, values.size());
+
+    if (found == stores_.end()) {
+        found = stores_.emplace(std::string(store), Store{}).first;
+    }
+    Store& target = found->second;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto order = orderOf(values[i]);
+        target.entries.insert_or_assign(
+            keys[i], Entry{places[i].first, places[i].second, order.value_or(0), order.has_value(), false});
+    }
+    target.highestKey = keys.back();
+    compactIfWasteful();
+    return keys;
+}
+
+std::int64_t DocumentDatabase::add(std::string_view store, const Json& value) {
+    return addAll(store, std::span<const Json>(&value, 1)).front();
+}
+
+std::vector<DocumentDatabase::Record> DocumentDatabase::find(std::string_view store,
+                                                             std::span<const Criterion> criteria) const {
+    const auto found = stores_.find(store);
+    if (found == stores_.end()) {
+        return {};
+    }
+    struct Match {
+        std::int64_t key;
+        const Entry* entry;
+    };
+    std::vector<Match> matches;
+    for (const auto& [key, entry] : found->second.entries) {
+        if (entry.deleted) {
+            continue;
+        }
+        const std::optional<std::int64_t> order =
+            entry.hasOrder ? std::optional<std::int64_t>(entry.order) : std::nullopt;
+        if (std::all_of(criteria.begin(), criteria.end(),
+                        [&](const Criterion& criterion) { return criterion.matches(order); })) {
+            matches.push_back({key, &entry});
+        }
+    }
+    // Records without order first, then by order; keys (already ascending) break ties.
+    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+        if (a.entry->hasOrder != b.entry->hasOrder) {
+            return !a.entry->hasOrder;
+        }
+        return a.entry->order < b.entry->order;
+    });
+
+    // Read in file order, place in result order.
+    std::vector<std::size_t> byOffset(matches.size());
+    std::iota(byOffset.begin(), byOffset.end(), std::size_t{0});
+    std::sort(byOffset.begin(), byOffset.end(), [&](std::size_t a, std::size_t b) {
+        return matches[a].entry->offset < matches[b].entry->offset;
+    });
+    std::vector<Record> records(matches.size());
+    LineReader reader(file_.get(), path_);
+    for (const std::size_t index : byOffset) {
+        const Match& match = matches[index];
+        const std::string_view line = reader.read(match.entry->offset, match.entry->length);
+        Json parsed = Json::parse(line, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("value")) {
+            throw std::runtime_error(path_.string() + " changed on disk: record " +
+                                     std::to_string(match.key) + " cannot be read");
+        }
+        records[index] = Record{match.key, std::move(parsed["value"])};
+    }
+    return records;
+}
+
+std::size_t DocumentDatabase::remove(std::string_view store, std::span<const Criterion> criteria) {
+    const auto found = stores_.find(store);
+    if (found == stores_.end()) {
+        return 0;
+    }
+    std::vector<Entry*> doomed;
+    std::string lines;
+    const std::string storeJson = storeText(store);
+    for (auto& [key, entry] : found->second.entries) {
+        if (entry.deleted) {
+            continue;
+        }
+        const std::optional<std::int64_t> order =
+            entry.hasOrder ? std::optional<std::int64_t>(entry.order) : std::nullopt;
+        if (std::all_of(criteria.begin(), criteria.end(),
+                        [&](const Criterion& criterion) { return criterion.matches(order); })) {
+            doomed.push_back(&entry);
+            lines += R"({"key":)";
+            lines += std::to_string(key);
+            lines += R"(,"deleted":true,"store":)";
+            lines += storeJson;
+            lines += "}\n";
+        }
+    }
+    if (doomed.empty()) {
+        return 0;
+    }
+    append(lines, doomed.size());
+    for (Entry* entry : doomed) {
+        *entry = Entry{};
+        entry->deleted = true;
+    }
+    obsoleteLines_ += doomed.size(); // each deletion supersedes a record line
+    compactIfWasteful();
+    return doomed.size();
+}
+
+DocumentDatabase::Statistics DocumentDatabase::statistics() const {
+    Statistics statistics{lines_, obsoleteLines_, 0, size_};
+    for (const auto& [name, store] : stores_) {
+        statistics.liveRecords +=
+            static_cast<std::size_t>(std::count_if(store.entries.begin(), store.entries.end(),
+                                                   [](const auto& item) { return !item.second.deleted; }));
+    }
+    return statistics;
+}
+
+void DocumentDatabase::compactIfWasteful() {
+    if (obsoleteLines_ <= 5 || obsoleteLines_ * 5 <= lines_) {
+        return;
+    }
+    try {
+        compact();
+    } catch (const std::exception& error) {
+        // The write before succeeded; the file just stays longer than needed until the next try.
+        if (reportProblem_) {
+            reportProblem_("cannot rewrite " + path_.string() + " compactly: " + error.what());
+        }
+    }
+}
+
+void DocumentDatabase::compact() {
+    const fs::path temporary = temporaryPathOf(path_);
+    struct stat current {};
+    if (::fstat(file_.get(), &current) != 0) {
+        throwSystemError("cannot inspect " + path_.string());
+    }
+    FileHandle out(::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
+                          current.st_mode & 07777));
+    if (!out) {
+        throwSystemError("cannot create " + temporary.string());
+    }
+    [[maybe_unused]] const int locked = ::flock(out.get(), LOCK_EX | LOCK_NB); // new: nobody else holds it
+
+    struct Live {
+        Entry* entry;
+    };
+    std::vector<Live> live;
+    for (auto& [name, store] : stores_) {
+        for (auto& [key, entry] : store.entries) {
+            if (!entry.deleted) {
+                live.push_back({&entry});
+            }
+        }
+    }
+    std::sort(live.begin(), live.end(),
+              [](const Live& a, const Live& b) { return a.entry->offset < b.entry->offset; });
+
+    std::vector<std::uint64_t> newOffsets;
+    newOffsets.reserve(live.size());
+    try {
+        std::string buffer = headerLine(version_);
+        std::uint64_t written = 0;
+        LineReader reader(file_.get(), path_);
+        for (const Live& item : live) {
+            newOffsets.push_back(written + buffer.size());
+            buffer += reader.read(item.entry->offset, item.entry->length);
+            buffer += '\n';
+            if (buffer.size() >= chunkSize) {
+                writeAll(out.get(), buffer, temporary);
+                written += buffer.size();
+                buffer.clear();
+            }
+        }
+        writeAll(out.get(), buffer, temporary);
+        written += buffer.size();
+        if (::fsync(out.get()) != 0) {
+            throwSystemError("cannot write " + temporary.string());
+        }
+        if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+            throwSystemError("cannot move " + temporary.string() + " into place");
+        }
+        size_ = written;
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+
+    // The new file holds the data now; make its name durable too.
+    const fs::path directory = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    if (const FileHandle directoryHandle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        directoryHandle) {
+        [[maybe_unused]] const int synced = ::fsync(directoryHandle.get());
+    }
+    file_ = std::move(out);
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        live[i].entry->offset = newOffsets[i];
+    }
+    for (auto& [name, store] : stores_) {
+        std::erase_if(store.entries, [](const auto& item) { return item.second.deleted; });
+    }
+    lines_ = 1 + live.size();
+    obsoleteLines_ = 0;
+    endsWithoutLineBreak_ = false;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "my_logger/core/FileHandle.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An embedded document store: JSON documents with integer keys in named stores, kept in one
+// append-only text file with one compact JSON object per line:
+//   header    {"version":1,"velumiStore":1}
+//   record    {"key":<int>,"store":<name>,"value":<document>}
+//   deletion  {"key":<int>,"deleted":true,"store":<name>}
+// Reading applies the lines in order; for one key the last line wins. A line that a later line for the
+// same key supersedes is obsolete. When more than 5 lines are obsolete and they are more than 20 % of
+// all lines (checked at opening and after each write), the file is rewritten compactly through a
+// temporary file named like the file with "~" in front. Undecodable lines (a last line cut short by a
+// kill) are skipped at opening and rewritten away.
+//
+// Each document's integer member named by the order field (for example "timeInMillis") is indexed:
+// queries filter on it and sort by it. Only the index stays in memory; documents are read from the file
+// when queried.
+//
+// One process at a time: opening takes an exclusive lock on the file and fails while another process
+// holds it. Not thread-safe; one thread owns the object.
+class DocumentDatabase {
+public:
+    // A bound on the order field. A document without the field matches no bound.
+    struct Criterion {
+        enum class Comparison { greaterThan, lessThan };
+        Comparison comparison;
+        std::int64_t bound;
+
+        bool matches(std::optional<std::int64_t> value) const;
+        friend bool operator==(const Criterion&, const Criterion&) = default;
+    };
+
+    struct Record {
+        std::int64_t key;
+        nlohmann::ordered_json value;
+    };
+
+    struct Statistics {
+        std::size_t lines = 0;         // every line of the file, header included
+        std::size_t obsoleteLines = 0; // superseded or undecodable lines
+        std::size_t liveRecords = 0;   // of all stores
+        std::uint64_t fileSize = 0;
+    };
+
+    // Called with a description of a problem that did not fail the operation (a failed rewrite).
+    using ProblemReporter = std::function<void(const std::string& problem)>;
+
+    static constexpr std::int64_t newFileVersion = 1;
+    static constexpr std::string_view formatMarker = "velumiStore";
+
+    // Opens the file or creates it with a header line; its directory must exist. When the file is
+    // missing but the temporary file exists, the temporary file is moved into place first. Throws
+    // std::system_error or std::runtime_error when the file cannot be opened, read or locked.
+    static DocumentDatabase open(const std::filesystem::path& file, std::string orderField,
+                                 ProblemReporter reportProblem = {});
+
+    DocumentDatabase(DocumentDatabase&&) noexcept;
+    DocumentDatabase& operator=(DocumentDatabase&&) noexcept;
+    ~DocumentDatabase();
+
+    // Appends one record line per value in one write and gives their new keys (one more than the
+    // highest key the store has seen; the first is 1). Throws when the write fails; the file is then
+    // left as it was.
+    std::vector<std::int64_t> addAll(std::string_view store, std::span<const nlohmann::ordered_json> values);
+    std::int64_t add(std::string_view store, const nlohmann::ordered_json& value);
+
+    // The records matching every criterion, ordered by the order field (records without it first), then
+    // by key. Throws when a record can no longer be read from the file.
+    std::vector<Record> find(std::string_view store, std::span<const Criterion> criteria) const;
+
+    // Deletes the records matching every criterion with one write of deletion lines; gives their number.
+    std::size_t remove(std::string_view store, std::span<const Criterion> criteria);
+
+    const std::filesystem::path& path() const { return path_; }
+    std::int64_t version() const { return version_; }
+    Statistics statistics() const;
+
+private:
+    struct Entry {
+        std::uint64_t offset = 0; // of the record line
+        std::uint64_t length = 0; // without the line break
+        std::int64_t order = 0;
+        bool hasOrder = false;
+        bool deleted = false; // the last line for this key is a deletion line
+    };
+    struct Store {
+        std::map<std::int64_t, Entry> entries;
+        std::optional<std::int64_t> highestKey;
+    };
+
+    DocumentDatabase(std::filesystem::path path, std::string orderField, ProblemReporter reportProblem);
+
+    void replay(bool& needsRewrite);
+    void append(const std::string& lines, std::size_t lineCount);
+    void compact();
+    void compactIfWasteful();
+    std::optional<std::int64_t> orderOf(const nlohmann::ordered_json& value) const;
+
+    std::filesystem::path path_;
+    std::string orderField_;
+    ProblemReporter reportProblem_;
+    FileHandle file_;
+    std::map<std::string, Store, std::less<>> stores_;
+    std::int64_t version_ = newFileVersion;
+    std::size_t lines_ = 0;
+    std::size_t obsoleteLines_ = 0;
+    std::uint64_t size_ = 0;
+    bool endsWithoutLineBreak_ = false;
+};

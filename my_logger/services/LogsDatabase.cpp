@@ -1,0 +1,267 @@
+#include "my_logger/services/LogsDatabase.h"
+
+#include "BuildConfig.h"
+#include "my_logger/core/DataDirectory.h"
+#include "my_logger/services/LogsConfiguration.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <errno.h>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <variant>
+
+namespace {
+
+// Trivially destructible, so it stays readable after the instance is gone at exit.
+std::atomic<bool> instanceDestroyed{false};
+
+constexpr std::size_t maxRecordsPerWrite = 4096;
+
+} // namespace
+
+struct LogsDatabase::Worker {
+    struct Insert {
+        Log log;
+        std::shared_ptr<QPromise<std::int64_t>> promise; // null when nobody waits
+    };
+    using Task = std::function<void(Worker&)>;
+    using Operation = std::variant<Insert, Task>;
+
+    Worker()
+        : thread([this] { run(); }) {}
+
+    ~Worker() {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+
+    void enqueue(Operation operation) {
+        bool notify = false;
+        {
+            const std::lock_guard lock(mutex);
+            queue.push_back(std::move(operation));
+            notify = waiting;
+        }
+        if (notify) {
+            wake.notify_one();
+        }
+    }
+
+    // Queues `work` and gives the future of its result or exception.
+    template <typename T, typename Work>
+    QFuture<T> submit(Work work) {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        enqueue(Task([promise, work = std::move(work)](Worker& worker) mutable {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    work(worker);
+                } else {
+                    promise->addResult(work(worker));
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        }));
+        return future;
+    }
+
+    // Everything below runs on the writer thread only.
+
+    void run() {
+        std::deque<Operation> batch;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                waiting = true;
+                wake.wait(lock, [this] { return !queue.empty() || stopping; });
+                waiting = false;
+                if (queue.empty()) {
+                    return; // stopping, and everything is done
+                }
+                batch.swap(queue);
+            }
+            for (std::size_t i = 0; i < batch.size();) {
+                if (std::holds_alternative<Insert>(batch[i])) {
+                    std::size_t end = i;
+                    while (end < batch.size() && end - i < maxRecordsPerWrite &&
+                           std::holds_alternative<Insert>(batch[end])) {
+                        ++end;
+                    }
+                    storeRecords(batch, i, end);
+                    i = end;
+                } else {
+                    std::get<Task>(batch[i])(*this);
+                    ++i;
+                }
+            }
+            batch.clear();
+        }
+    }
+
+    // The opening (_setup): run by the first operation that needs the database.
+    DocumentDatabase& database() {
+        if (!setupDone) {
+            setupDone = true;
+            try {
+                const auto directory = applicationDataDirectory(BuildConfig::appId, currentExecutableName());
+                opened.emplace(
+                    DocumentDatabase::open(directory / fileName, "timeInMillis",
+                                           [this](const std::string& problem) { report(problem); }));
+            } catch (const std::exception& error) {
+                openFailure = error.what();
+                report("cannot open the log database (" + openFailure +
+                       "); log records are printed to standard output only");
+            }
+        }
+        if (!opened) {
+            throw std::runtime_error("The log database is not available: " + openFailure);
+        }
+        return *opened;
+    }
+
+    void storeRecords(std::deque<Operation>& batch, std::size_t begin, std::size_t end) {
+        std::vector<nlohmann::ordered_json> values;
+        values.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            values.push_back(std::get<Insert>(batch[i]).log.toJson());
+        }
+        std::vector<std::int64_t> keys;
+        std::exception_ptr failure;
+        try {
+            DocumentDatabase& target = database();
+            try {
+                keys = target.addAll(storeName, values);
+            } catch (const std::exception& error) {
+                report(std::string("cannot store log records (") + error.what() +
+                       "); they are printed to standard output only");
+                throw;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto& promise = std::get<Insert>(batch[i]).promise;
+            if (!promise) {
+                continue;
+            }
+            if (failure) {
+                promise->setException(failure);
+            } else {
+                promise->addResult(keys[i - begin]);
+            }
+            promise->finish();
+        }
+    }
+
+    // Reports the first problem of the log database on standard error; later ones stay quiet.
+    void report(const std::string& problem) {
+        if (problemReported) {
+            return;
+        }
+        problemReported = true;
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+        std::fflush(stderr);
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Operation> queue;
+    bool waiting = false;
+    bool stopping = false;
+
+    bool setupDone = false;
+    std::optional<DocumentDatabase> opened;
+    std::string openFailure;
+    bool problemReported = false;
+
+    std::thread thread; // last: starts after everything above exists
+};
+
+LogsDatabase::LogsDatabase() {
+    // Records read back on the writer thread consult the configuration; make sure it outlives this.
+    static_cast<void>(LogsConfiguration::instance());
+    worker_ = std::make_unique<Worker>();
+}
+
+LogsDatabase::~LogsDatabase() {
+    instanceDestroyed = true;
+    worker_.reset(); // finishes the queued operations
+}
+
+LogsDatabase& LogsDatabase::instance() {
+    static LogsDatabase _singleton;
+    return _singleton;
+}
+
+bool LogsDatabase::closed() {
+    return instanceDestroyed;
+}
+
+QCoro::Task<QString> LogsDatabase::database() {
+    QFuture<QString> future = worker_->submit<QString>(
+        [](Worker& worker) { return QString::fromStdString(worker.database().path().string()); });
+    co_return co_await future;
+}
+
+QCoro::Task<std::int64_t> LogsDatabase::insert(Log log) {
+    auto promise = std::make_shared<QPromise<std::int64_t>>();
+    QFuture<std::int64_t> future = promise->future();
+    promise->start();
+    worker_->enqueue(Worker::Insert{std::move(log), std::move(promise)});
+    co_return co_await future;
+}
+
+void LogsDatabase::startInsert(Log log) {
+    worker_->enqueue(Worker::Insert{std::move(log), nullptr});
+}
+
+QCoro::Task<std::vector<Log>> LogsDatabase::select(std::vector<DocumentDatabase::Criterion> criteria) {
+    QFuture<std::vector<Log>> future = worker_->submit<std::vector<Log>>([criteria](Worker& worker) {
+        std::vector<Log> logs;
+        for (const auto& record : worker.database().find(storeName, criteria)) {
+            logs.push_back(Log::fromJson(record.value));
+        }
+        return logs;
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<std::size_t> LogsDatabase::delete_(std::vector<DocumentDatabase::Criterion> criteria) {
+    QFuture<std::size_t> future = worker_->submit<std::size_t>(
+        [criteria](Worker& worker) { return worker.database().remove(storeName, criteria); });
+    co_return co_await future;
+}
+
+void LogsDatabase::startDelete(std::vector<DocumentDatabase::Criterion> criteria) {
+    worker_->enqueue(Worker::Task([criteria = std::move(criteria)](Worker& worker) {
+        try {
+            worker.database().remove(storeName, criteria);
+        } catch (const std::exception& error) {
+            worker.report(std::string("cannot delete log records: ") + error.what());
+        }
+    }));
+}
+
+void LogsDatabase::reopenForTests() {
+    worker_->enqueue(Worker::Task([](Worker& worker) {
+        worker.opened.reset();
+        worker.setupDone = false;
+        worker.openFailure.clear();
+        worker.problemReported = false;
+    }));
+}

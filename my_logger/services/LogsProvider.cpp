@@ -1,0 +1,43 @@
+#include "my_logger/services/LogsProvider.h"
+
+#include "my_logger/services/LogsConfiguration.h"
+#include "my_logger/services/LogsDatabase.h"
+
+#include <algorithm>
+#include <cstdio>
+
+const LogsProvider& LogsProvider::instance() {
+    static const LogsProvider provider;
+    return provider;
+}
+
+const LogConfig& LogsProvider::config() const {
+    return LogsConfiguration::instance().config;
+}
+
+bool LogsProvider::_isLogLevelValid(std::optional<LogLevel> level) const {
+    const LogConfig& configuration = config();
+    const auto& active = configuration.activeLogLevels;
+    return level && *level >= configuration.minLogLevel &&
+           std::find(active.begin(), active.end(), configuration.minLogLevel) != active.end();
+}
+
+void LogsProvider::write(Log log) const {
+    if (!_isLogLevelValid(log.logLevel)) {
+        return;
+    }
+    const QByteArray line = (log.toString() + u'\n').toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
+    if (!LogsDatabase::closed()) {
+        LogsDatabase::instance().startInsert(std::move(log));
+    }
+}
+
+QCoro::Task<std::vector<Log>> LogsProvider::getAll() const {
+    return LogsDatabase::instance().select(LogFilter::all().generate());
+}
+
+void LogsProvider::deleteByFilter(const LogFilter& filter) const {
+    LogsDatabase::instance().startDelete(filter.generate());
+}

@@ -1,0 +1,382 @@
+// The logger as the program uses it: MyLogger calls printed to standard output and stored through the
+// process-wide LogsDatabase in $XDG_DATA_HOME/org.velumi.Connect/my_logger.db, read back and pruned
+// through LogsProvider. Caller names come from real calls.
+
+#include "RunTask.h"
+#include "my_logger/core/DataDirectory.h"
+#include "my_logger/core/StackTrace.h"
+#include "my_logger/models/LogFilter.h"
+#include "my_logger/models/MyLogger.h"
+#include "my_logger/services/LogPruning.h"
+#include "my_logger/services/LogsDatabase.h"
+#include "my_logger/services/LogsProvider.h"
+
+#include <QCoroTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Sends one standard stream (stdout or stderr) to a file while alive and gives what was written.
+class CapturedStream {
+public:
+    explicit CapturedStream(std::FILE* stream)
+        : stream_(stream)
+        , descriptor_(fileno(stream)) {
+        std::fflush(stream_);
+        saved_ = ::dup(descriptor_);
+        const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(file, descriptor_);
+        ::close(file);
+    }
+    ~CapturedStream() { restore(); }
+
+    std::string text() {
+        restore();
+        std::ifstream in(path_);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+private:
+    void restore() {
+        if (saved_ >= 0) {
+            std::fflush(stream_);
+            ::dup2(saved_, descriptor_);
+            ::close(saved_);
+            saved_ = -1;
+        }
+    }
+
+    std::FILE* stream_;
+    int descriptor_;
+    int saved_ = -1;
+    std::string path_ =
+        std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp") + "/captured-" +
+        std::to_string(::getpid()) + "-" + std::to_string(descriptor_);
+};
+
+std::vector<std::string> fileLines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<Log> allRecords() {
+    return test::runTask(LogsProvider::instance().getAll());
+}
+
+std::vector<QString> textsOf(const std::vector<Log>& records) {
+    std::vector<QString> texts;
+    for (const Log& record : records) {
+        texts.push_back(record.text.value_or(QStringLiteral("<none>")));
+    }
+    return texts;
+}
+
+// Every test starts with an empty store.
+class LogStore : public ::testing::Test {
+protected:
+    void SetUp() override { test::runTask(LogsDatabase::instance().delete_({})); }
+};
+
+// Code of the kinds that log: a method, a lambda in it, a coroutine, a static member, a template's method.
+class Api {
+public:
+    void init() { MyLogger::info(QStringLiteral("from a method")); }
+    void initWithLambda() {
+        const auto inner = [](int) {
+            const auto innermost = [] { MyLogger::warning(QStringLiteral("from a lambda")); };
+            innermost();
+        };
+        inner(1);
+    }
+    QCoro::Task<int> refresh(int delay) {
+        MyLogger::info(QStringLiteral("coroutine before suspending"));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+        MyLogger::error(QStringLiteral("coroutine after resuming"));
+        co_return delay;
+    }
+    static void create() { MyLogger::info(QStringLiteral("from a static member")); }
+};
+
+template <typename T>
+struct Box {
+    void put(T) {
+        try {
+            throw std::runtime_error("Exception: no room");
+        } catch (...) {
+            MyLogger::log(std::current_exception(), QStringLiteral("from a template"), LogLevel::WARNING,
+                          StackTrace::current());
+        }
+    }
+};
+
+} // namespace
+
+void logFromAFreeFunction() {
+    MyLogger::info(QStringLiteral("from a free function"));
+    [] { MyLogger::info(QStringLiteral("from a lambda in a free function")); }();
+}
+
+namespace {
+
+TEST_F(LogStore, CallerNamesComeFromRealCalls) {
+    CapturedStream out(stdout);
+    Api api;
+    api.init();
+    api.initWithLambda();
+    EXPECT_EQ(test::runTask(api.refresh(5)), 5);
+    Api::create();
+    Box<std::string>().put("x");
+    logFromAFreeFunction();
+
+    const std::vector<Log> records = allRecords();
+    const std::vector<std::tuple<QString, QString, QString>> expected{
+        {"Api", "init", "from a method"},
+        {"Api", "initWithLambda", "from a lambda"},
+        {"Api", "refresh", "coroutine before suspending"},
+        {"Api", "refresh", "coroutine after resuming"},
+        {"Api", "create", "from a static member"},
+        {"Box", "put", "from a template"},
+        {"", "logFromAFreeFunction", "from a free function"},
+        {"", "logFromAFreeFunction", "from a lambda in a free function"},
+    };
+    ASSERT_EQ(records.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& [className, methodName, text] = expected[i];
+        EXPECT_EQ(records[i].className, className) << i;
+        EXPECT_EQ(records[i].methodName, methodName) << i;
+        EXPECT_EQ(records[i].text, text) << i;
+    }
+    const std::string printed = out.text();
+    EXPECT_NE(printed.find(" INFO [Api:init] DataLogType.NONE -> from a method  \n\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find(" INFO [:logFromAFreeFunction] DataLogType.NONE -> from a free function  \n\n"),
+              std::string::npos);
+    EXPECT_NE(printed.find(" ERROR [Api:refresh] DataLogType.NONE -> coroutine after resuming  \n\n"),
+              std::string::npos);
+}
+
+TEST_F(LogStore, ErrorAndStackTraceAreStoredAndPrinted) {
+    CapturedStream out(stdout);
+    Box<int>().put(1);
+    const std::vector<Log> records = allRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].logLevel, LogLevel::WARNING);
+    EXPECT_EQ(records[0].exception, QStringLiteral("Exception: no room"));
+    ASSERT_TRUE(records[0].stacktrace);
+    EXPECT_TRUE(records[0].stacktrace->startsWith(QStringLiteral("#0 ")))
+        << records[0].stacktrace->toStdString();
+    EXPECT_EQ(records[0].dataLogType, std::nullopt);
+    const std::string printed = out.text();
+    EXPECT_NE(printed.find("WARNING [Box:put] DataLogType.NONE -> from a template Exception: no room #0 "),
+              std::string::npos)
+        << printed;
+}
+
+TEST_F(LogStore, ThresholdDropsLowLevelsAndLogDropsOffAndAll) {
+    CapturedStream out(stdout);
+    for (const LogLevel level : {LogLevel::OFF, LogLevel::ALL, LogLevel::DEBUG, LogLevel::TRACE}) {
+        MyLogger::log(nullptr, QStringLiteral("dropped"), level);
+    }
+    for (const LogLevel level :
+         {LogLevel::INFO, LogLevel::WARNING, LogLevel::ERROR, LogLevel::SEVERE, LogLevel::FATAL}) {
+        MyLogger::log(nullptr, QStringLiteral("kept"), level);
+    }
+    const std::vector<Log> records = allRecords();
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].logLevel, LogLevel::INFO);
+    EXPECT_EQ(records[4].logLevel, LogLevel::FATAL);
+    EXPECT_FALSE(records[0].exception.has_value());
+    EXPECT_FALSE(records[0].stacktrace.has_value());
+    const std::string printed = out.text();
+    EXPECT_EQ(printed.find("dropped"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(" SEVERE ["), std::string::npos) << printed;
+}
+
+TEST_F(LogStore, RecordsComeBackOldestFirstEqualTimesInInsertionOrder) {
+    auto& database = LogsDatabase::instance();
+    const auto at = [](std::optional<std::int64_t> time, const char* text) {
+        return Log(QString(), QStringLiteral("m"), QString::fromLatin1(text), QStringLiteral("t"),
+                   std::nullopt, std::nullopt, time, LogLevel::INFO, std::nullopt);
+    };
+    database.startInsert(at(2'000'000'000'000, "late"));
+    database.startInsert(at(1'000'000'000'000, "same 1"));
+    database.startInsert(at(1'000'000'000'000, "same 2"));
+    database.startInsert(at(std::nullopt, "no time"));
+    const std::int64_t key = test::runTask(database.insert(at(1'000'000'000'000, "same 3")));
+    const std::int64_t nextKey = test::runTask(database.insert(at(5, "before 2000")));
+    EXPECT_EQ(nextKey, key + 1);
+
+    // getAll leaves out what lies before 2000 and what has no time.
+    EXPECT_EQ(textsOf(allRecords()), (std::vector<QString>{"same 1", "same 2", "same 3", "late"}));
+    EXPECT_EQ(textsOf(test::runTask(database.select({}))),
+              (std::vector<QString>{"no time", "before 2000", "same 1", "same 2", "same 3", "late"}));
+}
+
+TEST_F(LogStore, EmptyStoreGivesEmptyListAndFilterWithoutCriteriaDeletesAll) {
+    EXPECT_TRUE(allRecords().empty());
+    CapturedStream out(stdout);
+    MyLogger::info(QStringLiteral("one"));
+    MyLogger::info(QStringLiteral("two"));
+    EXPECT_EQ(test::runTask(LogsDatabase::instance().delete_(LogFilter{}.generate())), 2u);
+    EXPECT_TRUE(allRecords().empty());
+}
+
+TEST_F(LogStore, StoredRecordsThatCannotBeReadBackFailTheWholeSelect) {
+    auto& database = LogsDatabase::instance();
+    const QString path = test::runTask(database.database());
+    {
+        std::ofstream append(path.toStdString(), std::ios::app);
+        append
+            << R"({"key":1000,"store":"my_logger","value":{"text":"bad","timeInMillis":1700000000000,"logLevel":"LOUD"}})"
+            << "\n";
+    }
+    database.reopenForTests();
+    EXPECT_THROW(allRecords(), std::out_of_range);
+    test::runTask(database.delete_({}));
+    EXPECT_TRUE(allRecords().empty());
+}
+
+Log recordedAt(const QDateTime& time, const QString& text) {
+    return Log(QString(), QStringLiteral("test"), text, QStringLiteral("t"), std::nullopt, std::nullopt,
+               time.toMSecsSinceEpoch(), LogLevel::INFO, std::nullopt);
+}
+
+TEST_F(LogStore, PruningAtStartDeletesWhatIsOlderThanExactlyOneWeek) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 week = 604'800'000;
+    auto& database = LogsDatabase::instance();
+    database.startInsert(recordedAt(now.addDays(-30), QStringLiteral("a month")));
+    database.startInsert(recordedAt(now.addMSecs(-week - 1000), QStringLiteral("7 days 1 s")));
+    database.startInsert(recordedAt(now.addMSecs(-week - 1), QStringLiteral("1 ms past the bound")));
+    database.startInsert(recordedAt(now.addMSecs(-week), QStringLiteral("at the bound")));
+    database.startInsert(recordedAt(now.addMSecs(-week + 3'600'000), QStringLiteral("6 days 23 h")));
+    database.startInsert(recordedAt(now.addSecs(-60), QStringLiteral("a minute")));
+
+    CapturedStream out(stdout);
+    pruneOldLogs(now);
+    const std::string printed = out.text();
+    EXPECT_NE(printed.find(" INFO [:pruneOldLogs] DataLogType.NONE -> Removing logs older than 1 Week  \n\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(textsOf(allRecords()), (std::vector<QString>{"at the bound", "6 days 23 h", "a minute",
+                                                           "Removing logs older than 1 Week"}));
+}
+
+TEST_F(LogStore, FilterBoundsAreStrict) {
+    const QDateTime base = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+    auto& database = LogsDatabase::instance();
+    for (int offset : {-1, 0, 1}) {
+        database.startInsert(recordedAt(base.addMSecs(offset), QString::number(offset)));
+    }
+    LogFilter before;
+    before.endDateTime = base;
+    LogFilter after;
+    after.startDateTime = base;
+    EXPECT_EQ(textsOf(test::runTask(database.select(before.generate()))), std::vector<QString>{"-1"});
+    EXPECT_EQ(textsOf(test::runTask(database.select(after.generate()))), std::vector<QString>{"1"});
+    LogsProvider::instance().deleteByFilter(before);
+    EXPECT_EQ(textsOf(allRecords()), (std::vector<QString>{"0", "1"}));
+}
+
+// Points the process-wide database at another data directory for one test.
+class OtherDataHome {
+public:
+    explicit OtherDataHome(const std::string& dataHome)
+        : saved_(std::getenv("XDG_DATA_HOME")) {
+        test::runTask(LogsDatabase::instance().database());
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        LogsDatabase::instance().reopenForTests();
+    }
+    ~OtherDataHome() {
+        setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+        LogsDatabase::instance().reopenForTests();
+    }
+
+private:
+    std::string saved_;
+};
+
+TEST_F(LogStore, FirstLogCallOfAFreshInstallationCreatesDirectoryAndFile) {
+    QTemporaryDir scratch;
+    const fs::path dataHome = fs::path(scratch.path().toStdString()) / "new" / "share";
+    const OtherDataHome redirect(dataHome.string());
+    CapturedStream out(stdout);
+    MyLogger::info(QStringLiteral("first"));
+    const QString path = test::runTask(LogsDatabase::instance().database());
+
+    EXPECT_EQ(path.toStdString(), (dataHome / "org.velumi.Connect" / "my_logger.db").string());
+    const std::vector<std::string> lines = fileLines(path.toStdString());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], R"({"version":1,"velumiStore":1})");
+    EXPECT_TRUE(
+        lines[1].starts_with(R"({"key":1,"store":"my_logger","value":{"className":)"
+                             R"("LogStore_FirstLogCallOfAFreshInstallationCreatesDirectoryAndFile_Test",)"
+                             R"("methodName":"TestBody","text":"first","timestamp":")"))
+        << lines[1];
+    EXPECT_EQ((fs::status(dataHome.parent_path()).permissions() & fs::perms::all), fs::perms::owner_all);
+}
+
+TEST_F(LogStore, UsesADirectoryNamedAfterTheExecutableWhenOnlyThatExists) {
+    QTemporaryDir scratch;
+    const fs::path dataHome = scratch.path().toStdString();
+    fs::create_directories(dataHome / currentExecutableName());
+    const OtherDataHome redirect(dataHome.string());
+    EXPECT_EQ(test::runTask(LogsDatabase::instance().database()).toStdString(),
+              (dataHome / "test_my_logger_store" / "my_logger.db").string());
+}
+
+TEST_F(LogStore, ADirectoryThatCannotBeCreatedLeavesLoggingOnStandardOutputAndReportsOnce) {
+    QTemporaryDir scratch;
+    const fs::path blocker = fs::path(scratch.path().toStdString()) / "a-file";
+    std::ofstream(blocker) << "not a directory";
+    const OtherDataHome redirect((blocker / "share").string());
+
+    CapturedStream err(stderr);
+    CapturedStream out(stdout);
+    const auto started = std::chrono::steady_clock::now();
+    MyLogger::info(QStringLiteral("still printed 1"));
+    MyLogger::error(QStringLiteral("still printed 2"));
+    EXPECT_THROW(test::runTask(LogsDatabase::instance().database()), std::runtime_error);
+    EXPECT_THROW(allRecords(), std::runtime_error);
+    LogsProvider::instance().deleteByFilter(LogFilter::all());
+    EXPECT_THROW(test::runTask(LogsDatabase::instance().insert(Log())), std::runtime_error);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+    const std::string printed = out.text();
+    EXPECT_NE(printed.find("-> still printed 1"), std::string::npos);
+    EXPECT_NE(printed.find("-> still printed 2"), std::string::npos);
+    const std::string reported = err.text();
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+    EXPECT_NE(reported.find("cannot open the log database"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("standard output only"), std::string::npos) << reported;
+}
+
+TEST_F(LogStore, ReopeningReplaysWhatWasStored) {
+    CapturedStream out(stdout);
+    for (int i = 0; i < 20; ++i) {
+        MyLogger::info(QStringLiteral("record %1").arg(i));
+    }
+    LogsDatabase::instance().reopenForTests();
+    const std::vector<Log> records = allRecords();
+    ASSERT_EQ(records.size(), 20u);
+    EXPECT_EQ(records.back().text, QStringLiteral("record 19"));
+}
+
+} // namespace
