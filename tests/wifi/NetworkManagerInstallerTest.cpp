@@ -11,6 +11,7 @@
 #include "platform/StateError.h"
 #include "velumi_api_package/src/OpenSslPtr.h"
 #include "velumi_wifi/MethodChannel.h"
+#include "velumi_wifi/VelumiWifi.h"
 #include "velumi_wifi/WifiChannel.h"
 
 #include <QDir>
@@ -285,6 +286,27 @@ TEST_F(NetworkManagerInstallerTest, ChannelRejectsIncompleteCallsAndUnknownMetho
     channel.setMethodCallHandler({});
     EXPECT_THAT(errorOf(channel.invokeMethod(wifi_channel::removeWifi)).value_or(""),
                 HasSubstr("No implementation found for method removeWifi on channel org.velumi/velumi_wifi"));
+}
+
+TEST_F(NetworkManagerInstallerTest, VelumiWifiInstallsADeviceProfileThroughTheRegisteredInstaller) {
+    NetworkManagerInstaller::registerOnChannel();
+    mock.addWifiConnection(QStringLiteral("eduroam"), "eduroam");
+
+    // As the profile screens do it: remove, then install.
+    test::runTask(VelumiWifi::removeWifi());
+    EXPECT_TRUE(mock.eduroamPaths().isEmpty());
+    EXPECT_TRUE(test::runTask(VelumiWifi::install(TestCertificates::shared().profile())));
+
+    const QStringList paths = mock.eduroamPaths();
+    ASSERT_EQ(paths.size(), 1);
+    const ConnectionSettings settings = mock.settings(paths[0]);
+    EXPECT_EQ(settings.text("802-1x", "identity"), QStringLiteral("anonymous-7f3a@example.org"));
+    EXPECT_EQ(settings.text("802-1x", "domain-match"), QStringLiteral("radius.example.org"));
+    EXPECT_EQ(readFile(pathOf(settings.bytes("802-1x", "client-cert"))),
+              TestCertificates::shared().clientCert.toLatin1());
+    EXPECT_EQ(readFile(pathOf(settings.bytes("802-1x", "ca-cert"))),
+              TestCertificates::shared().caCert.toLatin1());
+    MethodChannel(wifi_channel::name).setMethodCallHandler({});
 }
 
 // Resumes the mock even when the test fails half-way.

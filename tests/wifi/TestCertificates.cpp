@@ -2,6 +2,7 @@
 
 #include "velumi_api_package/src/OpenSslPtr.h"
 
+#include <QDateTime>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <stdexcept>
@@ -117,4 +118,21 @@ QByteArray TestCertificates::encryptedPrivateKey(const QByteArray& password) con
     char* out = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &out);
     return QByteArray(out, size);
+}
+
+PFXProfile TestCertificates::profile(const QString& password) const {
+    PFXProfile p;
+    p.serial = QStringLiteral("4b1f0c");
+    p.name = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+    p.creationTime = QDateTime::currentDateTimeUtc();
+    p.expirationTime = p.creationTime.addYears(1);
+    p.lastLogin = p.creationTime;
+    p.deviceType = QStringLiteral("Linux");
+    p.owner = QStringLiteral("jane@example.org");
+    p.data = QString::fromLatin1(pkcs12(password).toBase64());
+    p.identity = QStringLiteral("anonymous-7f3a@example.org");
+    p.radiusCN = QStringLiteral("radius.example.org");
+    p.radiusCA = caCert;
+    p.password = password;
+    return p;
 }

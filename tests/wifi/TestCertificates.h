@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velumi_api_package/PFXProfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,9 @@ struct TestCertificates {
 
     // The client key and certificate as a PKCS#12 bundle under the given password.
     QByteArray pkcs12(const QString& password) const;
+    // A device profile as the service issues it: this bundle (under the given password), identity
+    // "anonymous-7f3a@example.org", RADIUS server "radius.example.org" and this CA.
+    PFXProfile profile(const QString& password = QString()) const;
     // The client key as PEM PKCS#8 encrypted under the given password.
     QByteArray encryptedPrivateKey(const QByteArray& password) const;
 };
