@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "velumi_connect_desktop/Startup.h"
+
+int main(int argc, char** argv) {
+    return runVelumiDesktop(argc, argv);
+}

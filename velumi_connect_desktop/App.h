@@ -1,0 +1,129 @@
+#pragma once
+
+#include "velumi_connect_desktop/AppLocalizations.h"
+#include "velumi_connect_desktop/AppTheme.h"
+#include "velumi_connect_desktop/Dialogs.h"
+#include "velumi_connect_desktop/WindowManager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ScreenState;
+class SystemColorScheme;
+Q_MOC_INCLUDE("velumi_connect_desktop/ScreenState.h")
+class WebSignInWindow;
+
+// The root of the user interface. It owns what every screen shares (the theme, the dialogs, the
+// window), keeps the stack of screens with the route table, puts the language in effect into place
+// and builds the window from qml/Main.qml.
+//
+// Route table: "/" is the login screen (LandingPage), "/home" the main window (MainPage); the first
+// route is "/".
+class App : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("App is created at start-up")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(AppTheme* theme READ theme CONSTANT)
+    Q_PROPERTY(Dialogs* dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(WindowManager* windowManager READ windowManager CONSTANT)
+    Q_PROPERTY(bool darkTheme READ isDarkTheme NOTIFY darkThemeChanged)
+    Q_PROPERTY(QString language READ language NOTIFY languageChanged)
+    Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY currentScreenChanged)
+    Q_PROPERTY(ScreenState* currentScreen READ currentScreen NOTIFY currentScreenChanged)
+
+public:
+    static inline const QString loginRoute = QStringLiteral("/");
+    static inline const QString homeRoute = QStringLiteral("/home");
+
+    struct Options {
+        // The stored language code ("locale") and theme mode ("darkmode"); absent follows the system.
+        std::optional<QString> storedLanguage;
+        std::optional<AppTheme::ThemeMode> storedMode;
+        // "velumi " and the version, shown in the caption bar.
+        QString versionText;
+        // The system's preferred languages, most preferred first.
+        QStringList systemLanguages;
+        // Ends the program (QCoreApplication::exit when not given).
+        std::function<void(int)> exit;
+        // The window manager that start-up has set up; App takes it over. A new one when not given.
+        WindowManager* windowManager = nullptr;
+    };
+
+    explicit App(Options options, QObject* parent = nullptr);
+    ~App() override;
+
+    // Opens the first route without building the window (what the tests drive).
+    void start();
+    // start() and builds the window; the window manager shows it once it is ready.
+    void run();
+
+    QString title() const { return QStringLiteral("velumi"); }
+    const QString& versionText() const { return m_versionText; }
+    AppTheme* theme() const { return m_theme; }
+    Dialogs* dialogs() const { return m_dialogs; }
+    WindowManager* windowManager() const { return m_windowManager; }
+    SystemColorScheme* systemColorScheme() const { return m_colorScheme; }
+    QQmlApplicationEngine* engine() const { return m_engine.get(); }
+    // The window with the embedded browser for the web sign-in, created on first use.
+    WebSignInWindow& signInWindow();
+
+    // The theme in effect: dark for the dark mode, and in the system mode when the desktop prefers dark.
+    bool isDarkTheme() const;
+    // The catalogue in effect and its language code ("en" or "de").
+    std::shared_ptr<const AppLocalizations> localizations() const { return m_localizations; }
+    QString language() const { return m_localizations->localeName(); }
+
+    // Navigation. The screens of the stack are created by the route table; a screen taken off the
+    // stack is hidden at once and deleted later.
+    Q_INVOKABLE void replace(const QString& route);
+    Q_INVOKABLE void removeAllAndPush(const QString& route);
+    QString currentRoute() const;
+    ScreenState* currentScreen() const;
+
+    // The "Dark mode" toggle of the caption bar: stores "darkmode" and switches the theme mode.
+    Q_INVOKABLE void setDarkMode(bool on);
+
+    // Forgets the sign-in window's web session (cookies, storage), as the app reset needs.
+    void clearWebSession();
+
+    // Ends the program with this exit status.
+    void exit(int status);
+
+signals:
+    void darkThemeChanged();
+    void languageChanged();
+    void currentScreenChanged();
+
+private:
+    struct Entry {
+        QString route;
+        QPointer<ScreenState> screen;
+    };
+
+    ScreenState* createScreen(const QString& route);
+    void setStack(std::vector<Entry> stack);
+    void updateLanguage();
+    void updateDarkTheme();
+
+    const QString m_versionText;
+    const QStringList m_systemLanguages;
+    std::function<void(int)> m_exit;
+    AppTheme* const m_theme;
+    Dialogs* const m_dialogs;
+    WindowManager* const m_windowManager;
+    SystemColorScheme* const m_colorScheme;
+    std::shared_ptr<const AppLocalizations> m_localizations;
+    bool m_darkTheme = false;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<WebSignInWindow> m_signInWindow;
+    std::vector<Entry> m_stack;
+};

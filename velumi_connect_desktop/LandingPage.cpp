@@ -1,0 +1,103 @@
+#include "velumi_connect_desktop/LandingPage.h"
+
+#include "my_logger/core/StackTrace.h"
+#include "my_logger/models/MyLogger.h"
+#include "platform/PlatformException.h"
+#include "platform/StateError.h"
+#include "platform/WebSignInWindow.h"
+#include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/ServiceUris.h"
+#include "velumi_connect_desktop/ShownGuard.h"
+
+LandingPage::LandingPage(App& app, QObject* parent)
+    : ScreenState(app, parent) {}
+
+void LandingPage::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    listenForWindowClose();
+    _doRedirect();
+}
+
+void LandingPage::setRedirecting(bool redirecting) {
+    if (m_redirecting != redirecting) {
+        m_redirecting = redirecting;
+        emit redirectingChanged();
+    }
+}
+
+void LandingPage::login() {
+    _tryLogin();
+}
+
+QCoro::Task<> LandingPage::_doRedirect() {
+    const ShownGuard shown(this);
+    std::exception_ptr failure;
+    bool restored = false;
+    try {
+        // INTEGRATION POINT (issue 5): restored = co_await Api::init(apiUri(), authUri());
+        restored = false;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown) {
+        co_return;
+    }
+    setRedirecting(false);
+    if (failure) {
+        MyLogger::log(failure, QStringLiteral("Error in landing page snapshot"), LogLevel::ERROR,
+                      StackTrace::current());
+    } else if (restored) {
+        MyLogger::info(QStringLiteral("User is authenticated, redirecting to home page"));
+        app()->replace(App::homeRoute);
+    }
+}
+
+QCoro::Task<> LandingPage::_tryLogin() {
+    const ShownGuard shown(this);
+    auto* const app = this->app();
+    std::exception_ptr failure;
+    try {
+        // INTEGRATION POINT (issue 5): co_await Api::authenticateUser();
+        auto& window = app->signInWindow();
+        auto signIn = window.authenticate(authUri(), QStringLiteral("velumi"));
+        co_await std::move(signIn);
+        if (shown) {
+            app->replace(App::homeRoute);
+        }
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    QString dialogBody;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlatformException& error) {
+        if (error.code() == PlatformException::canceled) {
+            MyLogger::info(QStringLiteral("User canceled the login process"));
+        } else {
+            MyLogger::log(failure, QStringLiteral("PlatformException during login"), LogLevel::ERROR,
+                          StackTrace::current());
+        }
+        co_return;
+    } catch (const StateError&) {
+        MyLogger::log(failure, QStringLiteral("StateError during login"), LogLevel::ERROR,
+                      StackTrace::current());
+        dialogBody = tr("We were unable to start the authentication process because a dependency is missing. "
+                        "Please make sure all dependencies are installed during the installation or install "
+                        "them manually");
+    } catch (const std::exception& error) {
+        MyLogger::log(failure, QStringLiteral("Error during login"), LogLevel::ERROR, StackTrace::current());
+        dialogBody = QString::fromStdString(error.what());
+    } catch (...) {
+        MyLogger::log(failure, QStringLiteral("Error during login"), LogLevel::ERROR, StackTrace::current());
+        dialogBody = QStringLiteral("Unknown error");
+    }
+    if (shown) {
+        auto dialog = app->dialogs()->showAuthenticationError(dialogBody);
+        co_await std::move(dialog);
+    }
+}

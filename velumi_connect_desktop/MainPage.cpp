@@ -1,0 +1,66 @@
+#include "velumi_connect_desktop/MainPage.h"
+
+#include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/subpages/PlaceholderPage.h"
+
+MainPage::MainPage(App& app, QObject* parent)
+    : ScreenState(app, parent) {}
+
+MainPage::~MainPage() {
+    delete m_page.data();
+}
+
+void MainPage::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    listenForWindowClose();
+    showPage(m_selectedIndex);
+}
+
+void MainPage::hide() {
+    if (m_page) {
+        m_page->hide();
+    }
+    ScreenState::hide();
+}
+
+void MainPage::setSelectedIndex(int index) {
+    if (index < 0 || index >= pageCount || index == m_selectedIndex) {
+        return;
+    }
+    m_selectedIndex = index;
+    emit selectedIndexChanged();
+    if (m_started) {
+        showPage(index);
+    }
+}
+
+ScreenState* MainPage::createPage(int index) {
+    // The pages' own state objects take the place of the placeholders here: HomePage (homeIndex),
+    // AccountPage (accountIndex), SettingsPage (settingsIndex).
+    return new PlaceholderPage(*app(), index, this);
+}
+
+void MainPage::showPage(int index) {
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_page = createPage(index);
+    emit pageChanged();
+    if (isShown()) {
+        m_page->start();
+    }
+}
+
+QString MainPage::paneDisplayMode(qreal width) {
+    if (width >= 1008) {
+        return QStringLiteral("open");
+    }
+    if (width >= 641) {
+        return QStringLiteral("compact");
+    }
+    return QStringLiteral("minimal");
+}

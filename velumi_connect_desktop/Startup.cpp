@@ -1,0 +1,95 @@
+#include "velumi_connect_desktop/Startup.h"
+
+#include "BuildConfig.h"
+#include "my_logger/core/StackTrace.h"
+#include "my_logger/models/MyLogger.h"
+#include "platform/Preferences.h"
+#include "platform/WebSignInWindow.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <cstdio>
+
+Startup::StoredSettings Startup::readStoredSettings(const Preferences& preferences) {
+    StoredSettings stored;
+    if (const auto dark = preferences.getBool(Preferences::darkmode)) {
+        stored.mode = *dark ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light;
+    }
+    stored.language = preferences.getString(Preferences::locale);
+    return stored;
+}
+
+QString Startup::versionText() {
+    return QStringLiteral("velumi ") + QCoreApplication::applicationVersion();
+}
+
+void Startup::prepareWindow(WindowManager& windowManager) {
+    windowManager.waitUntilReadyToShow([&windowManager] {
+        windowManager.setTitleBarHidden(true);
+        windowManager.show();
+        windowManager.setPreventClose(true);
+        windowManager.setSkipTaskbar(false);
+    });
+    windowManager.setMinimumSize(QSize(600, 600));
+}
+
+QCoro::Task<> Startup::run() {
+    MyLogger::info(QStringLiteral("Starting velumi-desktop"));
+
+    const auto stored = readStoredSettings(Preferences());
+
+    auto* windowManager = new WindowManager();
+    prepareWindow(*windowManager);
+
+    // INTEGRATION POINT (issue 3): co_await the start-up restore of the stored proxy here.
+    // INTEGRATION POINT (issue 2): start pruning the log records older than one week here.
+
+    App::Options options;
+    options.storedLanguage = stored.language;
+    options.storedMode = stored.mode;
+    options.versionText = versionText();
+    options.systemLanguages = QLocale::system().uiLanguages();
+    options.windowManager = windowManager;
+    m_app = std::make_unique<App>(std::move(options));
+    m_app->run();
+    co_return;
+}
+
+namespace {
+
+QCoro::Task<> start(Startup& startup) {
+    try {
+        auto run = startup.run();
+        co_await std::move(run);
+    } catch (...) {
+        MyLogger::log(std::current_exception(), QStringLiteral("velumi-desktop could not start"),
+                      LogLevel::ERROR, StackTrace::current());
+        // Queued: start-up may fail before the event loop runs, and exit() only ends a running loop.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace
+
+int runVelumiDesktop(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (WebSignInWindow::isTitleBarInstance(arguments)) {
+        return 0;
+    }
+
+    // Qt WebEngine (the sign-in window) needs this before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QString::fromUtf8(BuildConfig::appId));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("velumi"));
+    QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::version));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(BuildConfig::appId));
+
+    Startup startup;
+    start(startup);
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+#include <QObject>
+#include <optional>
+
+// Whether the desktop prefers a dark theme, read from the XDG desktop portal's "color-scheme" setting
+// (namespace "org.freedesktop.appearance") and followed while the program runs. Where there is no
+// portal, or it states no preference, the brightness of the application palette decides.
+class SystemColorScheme : public QObject {
+    Q_OBJECT
+
+public:
+    // The portal's values of "color-scheme".
+    enum class Preference : uint { noPreference = 0, dark = 1, light = 2 };
+
+    explicit SystemColorScheme(QObject* parent = nullptr);
+
+    // Asks the portal on the given bus without waiting for its answer and follows its changes.
+    void start(QDBusConnection bus = QDBusConnection::sessionBus());
+
+    bool prefersDark() const;
+
+signals:
+    void changed();
+
+private slots:
+    void onSettingChanged(const QString& settingNamespace, const QString& key, const QDBusVariant& value);
+
+private:
+    void apply(const QVariant& portalValue);
+
+    std::optional<Preference> m_portalPreference;
+};

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Universal
+import Velumi.App
+
+// The login screen: caption bar, logo, prompt, and a progress bar while the session is being restored,
+// then the Login button.
+Item {
+    id: view
+
+    required property LandingPage state
+
+    CaptionBar {
+        id: caption
+        app: view.state.app
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+    }
+
+    ColumnLayout {
+        anchors { left: parent.left; right: parent.right; top: caption.bottom; bottom: parent.bottom }
+        spacing: 0
+
+        Item { Layout.fillHeight: true }
+
+        Image {
+            objectName: "logo"
+            source: "qrc:/assets/img/logo_velumi2.svg"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredHeight: view.height / 2
+            Layout.preferredWidth: view.width
+            sourceSize.height: view.height / 2
+            fillMode: Image.PreserveAspectFit
+            asynchronous: false
+            Accessible.role: Accessible.Graphic
+            Accessible.name: qsTr("velumi logo")
+        }
+
+        Item { Layout.preferredHeight: 50 }
+
+        Label {
+            objectName: "prompt"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: view.width - 32
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: qsTr("Please authenticate to continue")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Item { Layout.preferredHeight: 20 }
+
+        Item {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Math.max(progress.implicitWidth, loginButton.implicitWidth)
+            Layout.preferredHeight: Math.max(progress.implicitHeight, loginButton.implicitHeight)
+
+            ProgressBar {
+                id: progress
+                objectName: "restoreProgress"
+                anchors.centerIn: parent
+                width: 200
+                indeterminate: true
+                visible: view.state.redirecting
+                Accessible.name: qsTr("Restoring the session")
+            }
+
+            AccentButton {
+                id: loginButton
+                objectName: "loginButton"
+                anchors.centerIn: parent
+                visible: !view.state.redirecting
+                text: qsTr("Login")
+                onClicked: view.state.login()
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+    }
+}

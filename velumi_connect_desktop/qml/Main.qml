@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls.Universal
+import Velumi.App
+
+// The program's one window: the screen on top of the App's screen stack, the open dialogs above it, and
+// a frame along the edges for resizing (the window has no system title bar or border). The window
+// manager shows the window once it is built.
+ApplicationWindow {
+    id: window
+
+    required property App app
+
+    readonly property var views: ({
+        "/": "LandingPageView.qml",
+        "/home": "MainPageView.qml"
+    })
+
+    function showCurrentScreen() {
+        const view = views[app.currentRoute]
+        if (view && app.currentScreen) {
+            screen.setSource(Qt.resolvedUrl(view), { "state": app.currentScreen })
+        } else {
+            screen.source = ""
+        }
+    }
+
+    title: app.title
+    width: 1024
+    height: 720
+    visible: false
+
+    Universal.theme: app.darkTheme ? Universal.Dark : Universal.Light
+    Universal.accent: app.theme.accentColor
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    Loader {
+        id: screen
+        objectName: "screen"
+        anchors.fill: parent
+        focus: true
+    }
+
+    Connections {
+        target: window.app
+        function onCurrentScreenChanged() { window.showCurrentScreen() }
+    }
+
+    Component.onCompleted: showCurrentScreen()
+
+    DialogHost {
+        dialogs: window.app.dialogs
+    }
+
+    ResizeFrame {
+        anchors.fill: parent
+        target: window
+        enabled: window.visibility === Window.Windowed
+    }
+}

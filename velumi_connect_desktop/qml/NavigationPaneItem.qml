@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls.Universal
+
+// One item of the navigation pane: icon and label (icon alone in the compact form), with an accent bar
+// marking the selected item.
+ItemDelegate {
+    id: item
+
+    property bool selected: false
+    property bool compact: false
+
+    implicitHeight: 40
+    display: compact ? AbstractButton.IconOnly : AbstractButton.TextBesideIcon
+    icon.width: 20
+    icon.height: 20
+    leftPadding: 14
+    spacing: 14
+
+    background: Rectangle {
+        color: item.down ? item.Universal.baseMediumLowColor
+             : item.selected || item.hovered ? item.Universal.baseLowColor : "transparent"
+    }
+    Accessible.role: Accessible.PageTab
+    Accessible.name: text
+    Accessible.selectable: true
+    Accessible.selected: selected
+
+    ToolTip.visible: compact && hovered
+    ToolTip.text: text
+    ToolTip.delay: 500
+
+    Rectangle {
+        objectName: "selectionIndicator"
+        anchors { left: parent.left; leftMargin: 2; verticalCenter: parent.verticalCenter }
+        width: 3
+        height: 16
+        radius: 1.5
+        color: item.Universal.accent
+        visible: item.selected
+    }
+}
