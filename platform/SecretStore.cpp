@@ -65,9 +65,21 @@ bool isLockedItem(gpointer object) {
     return SECRET_IS_ITEM(object) && secret_item_get_locked(SECRET_ITEM(object));
 }
 
+// An item that a search listed and that was deleted before it could be read: gnome-keyring answers
+// "No such secret item" (UnknownMethod) for it.
+bool isVanishedItem(const GErrorPtr& error) {
+    return error && error->domain == G_DBUS_ERROR &&
+           (error->code == G_DBUS_ERROR_UNKNOWN_METHOD || error->code == G_DBUS_ERROR_UNKNOWN_OBJECT);
+}
+
+struct SearchResult {
+    GObjectListPtr items;
+    GErrorPtr error;
+};
+
 // The items of the schema that match the attributes. With unlock set, the Secret Service is asked to
 // unlock locked ones (a desktop shows its unlock prompt); items that stay locked are still listed.
-QCoro::Task<GObjectListPtr> search(GHashTable* attributes, bool unlock, QString action) {
+QCoro::Task<SearchResult> searchItems(GHashTable* attributes, bool unlock) {
     const auto flags =
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | (unlock ? SECRET_SEARCH_UNLOCK : 0));
     GAsyncCall call([attributes, flags](GAsyncReadyCallback callback, gpointer data) {
@@ -76,11 +88,41 @@ QCoro::Task<GObjectListPtr> search(GHashTable* attributes, bool unlock, QString 
     const auto result = co_await std::move(call);
     GError* rawError = nullptr;
     GObjectListPtr items(secret_password_search_finish(result.get(), &rawError));
-    GErrorPtr error(rawError);
-    if (error) {
-        throwUnavailable(action, error);
+    co_return SearchResult{std::move(items), GErrorPtr(rawError)};
+}
+
+// One attempt to read the key's text: the text, nothing when the key holds nothing, or an error.
+struct ReadAttempt {
+    std::optional<QString> value;
+    GErrorPtr error;
+};
+
+QCoro::Task<ReadAttempt> readOnce(GHashTable* attributes, QString action) {
+    auto found = co_await searchItems(attributes, true);
+    if (found.error || !found.items) {
+        co_return ReadAttempt{std::nullopt, std::move(found.error)};
     }
-    co_return items;
+    gpointer item = found.items->data;
+    if (isLockedItem(item)) {
+        throwLocked(action);
+    }
+    GAsyncCall call([item](GAsyncReadyCallback callback, gpointer data) {
+        secret_retrievable_retrieve_secret(SECRET_RETRIEVABLE(item), nullptr, callback, data);
+    });
+    const auto result = co_await std::move(call);
+    GError* rawError = nullptr;
+    SecretValuePtr value(
+        secret_retrievable_retrieve_secret_finish(SECRET_RETRIEVABLE(item), result.get(), &rawError));
+    GErrorPtr error(rawError);
+    if (error || !value) {
+        if (!error) {
+            error.reset(g_error_new_literal(SECRET_ERROR, SECRET_ERROR_PROTOCOL, "the item has no secret"));
+        }
+        co_return ReadAttempt{std::nullopt, std::move(error)};
+    }
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    co_return ReadAttempt{QString::fromUtf8(bytes, static_cast<qsizetype>(length)), nullptr};
 }
 
 // Removes the matching items. libsecret reports "nothing removed" both when nothing matched and when
@@ -101,8 +143,14 @@ QCoro::Task<> clear(QByteArray keyUtf8, QString action) {
     if (removed) {
         co_return;
     }
-    const auto left = co_await search(table, false, action);
-    for (GList* item = left.get(); item != nullptr; item = item->next) {
+    auto left = co_await searchItems(table, false);
+    if (isVanishedItem(left.error)) {
+        co_return; // removed meanwhile
+    }
+    if (left.error) {
+        throwUnavailable(action, left.error);
+    }
+    for (GList* item = left.items.get(); item != nullptr; item = item->next) {
         if (isLockedItem(item->data)) {
             throwLocked(action);
         }
@@ -115,29 +163,18 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key) {
     const QString action = QStringLiteral("read \"%1\"").arg(key);
     const QByteArray keyUtf8 = key.toUtf8();
     const auto attributes = attributesFor(keyUtf8);
-    // A plain lookup reports a locked item as missing; searching tells the two apart.
-    const auto items = co_await search(attributes.get(), true, action);
-    if (!items) {
-        co_return std::nullopt;
+    // A plain lookup reports a locked item as missing; searching tells the two apart. An item removed
+    // (or replaced) while it is being read is looked up again.
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        auto outcome = co_await readOnce(attributes.get(), action);
+        if (!outcome.error) {
+            co_return std::move(outcome.value);
+        }
+        if (!isVanishedItem(outcome.error) || attempt == attempts) {
+            throwUnavailable(action, outcome.error);
+        }
     }
-    gpointer item = items->data;
-    if (isLockedItem(item)) {
-        throwLocked(action);
-    }
-    GAsyncCall call([item](GAsyncReadyCallback callback, gpointer data) {
-        secret_retrievable_retrieve_secret(SECRET_RETRIEVABLE(item), nullptr, callback, data);
-    });
-    const auto result = co_await std::move(call);
-    GError* rawError = nullptr;
-    SecretValuePtr value(
-        secret_retrievable_retrieve_secret_finish(SECRET_RETRIEVABLE(item), result.get(), &rawError));
-    GErrorPtr error(rawError);
-    if (error || !value) {
-        throwUnavailable(action, error);
-    }
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
-    co_return QString::fromUtf8(bytes, static_cast<qsizetype>(length));
 }
 
 QCoro::Task<> SecretStore::write(QString key, QString value) {

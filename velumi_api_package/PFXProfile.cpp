@@ -1,0 +1,36 @@
+#include "velumi_api_package/PFXProfile.h"
+
+#include "velumi_api_package/src/JsonFields.h"
+
+PFXProfile PFXProfile::fromJson(const nlohmann::ordered_json& json) {
+    using namespace jsonfields;
+    const QString record = QStringLiteral("PFXProfile");
+    PFXProfile profile;
+    static_cast<Profile&>(profile) = Profile::fromJson(json, record);
+    profile.data = requireString(json, "data", record);
+    profile.identity = requireString(json, "identity", record);
+    profile.radiusCN = requireString(json, "radiusCN", record);
+    profile.radiusCA = requireString(json, "radiusCA", record);
+    profile.password = requireString(json, "password", record);
+    return profile;
+}
+
+nlohmann::ordered_json PFXProfile::toJson() const {
+    using jsonfields::formatIsoDateTime;
+    using jsonfields::toUtf8;
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["data"] = toUtf8(data);
+    json["identity"] = toUtf8(identity);
+    json["radiusCN"] = toUtf8(radiusCN);
+    json["radiusCA"] = toUtf8(radiusCA);
+    json["serial"] = toUtf8(serial);
+    json["name"] = toUtf8(name);
+    json["creationTime"] = toUtf8(formatIsoDateTime(creationTime));
+    json["expirationTime"] = toUtf8(formatIsoDateTime(expirationTime));
+    json["authable"] = authable;
+    json["lastLogin"] = toUtf8(formatIsoDateTime(lastLogin));
+    json["deviceType"] = toUtf8(deviceType);
+    json["owner"] = toUtf8(owner);
+    json["password"] = toUtf8(password);
+    return json;
+}

@@ -1,0 +1,27 @@
+#include "velumi_api_package/ProxyConfig.h"
+
+#include "velumi_api_package/src/JsonFields.h"
+
+ProxyConfig ProxyConfig::fromJson(const nlohmann::ordered_json& json) {
+    using namespace jsonfields;
+    const QString record = QStringLiteral("ProxyConfig");
+    ProxyConfig config;
+    config.address = requireString(json, "address", record);
+    config.port = requireString(json, "port", record);
+    config.username = optionalString(json, "username", record);
+    config.password = optionalString(json, "password", record);
+    return config;
+}
+
+nlohmann::ordered_json ProxyConfig::toJson() const {
+    using jsonfields::toUtf8;
+    const auto optional = [](const std::optional<QString>& text) {
+        return text ? nlohmann::ordered_json(toUtf8(*text)) : nlohmann::ordered_json(nullptr);
+    };
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["address"] = toUtf8(address);
+    json["port"] = toUtf8(port);
+    json["username"] = optional(username);
+    json["password"] = optional(password);
+    return json;
+}

@@ -1,0 +1,118 @@
+#include "velumi_api_package/src/HttpClient.h"
+
+#include "BuildConfig.h"
+#include "my_logger/models/MyLogger.h"
+#include "velumi_api_package/src/HttpTransportError.h"
+#include "velumi_api_package/src/ProxiedHttpOverrides.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QStringDecoder>
+
+namespace {
+
+// Asks for the route when each request is sent, so that a long-lived client follows the HTTP client
+// factory installed last.
+class CurrentRouteFactory : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        return {ProxiedHttpOverrides::currentRoute(query.url())};
+    }
+};
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+QSslConfiguration tlsConfiguration(const QString& extraCaFile) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (extraCaFile.isEmpty()) {
+        return tls;
+    }
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCaFile, QSsl::Pem);
+    if (extra.isEmpty()) {
+        MyLogger::warning(
+            QStringLiteral("No CA certificate could be read from %1; only the system's CAs are trusted")
+                .arg(extraCaFile));
+        return tls;
+    }
+    tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    return tls;
+}
+
+// Whether the request failed as a transfer rather than ending with an answer. Qt also reports most
+// 4xx and 5xx statuses as errors (400 as ProtocolInvalidOperationError, 407 as a proxy error, ...);
+// those come with a status and are answers like any other. A network-layer error or a protocol
+// failure after the status line means the answer broke off.
+bool isTransportFailure(const QNetworkReply& reply) {
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        return true;
+    }
+    const QNetworkReply::NetworkError error = reply.error();
+    return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError) ||
+           error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError;
+}
+
+} // namespace
+
+QString HttpClient::buildExtraCaFile() {
+    return QString::fromUtf8(BuildConfig::extraCaFile);
+}
+
+HttpClient::HttpClient(const QString& extraCaFile)
+    : m_manager(std::make_unique<QNetworkAccessManager>())
+    , m_tls(tlsConfiguration(extraCaFile)) {
+    m_manager->setProxyFactory(new CurrentRouteFactory()); // the manager owns it
+}
+
+HttpClient::~HttpClient() = default;
+
+QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body) {
+    QNetworkRequest request(url);
+    request.setSslConfiguration(m_tls);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        body.isEmpty() ? m_manager->sendCustomRequest(request, verb)
+                       : m_manager->sendCustomRequest(request, verb, body));
+    co_await reply.get();
+
+    if (isTransportFailure(*reply)) {
+        throw HttpTransportError(reply->errorString());
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    co_return HttpResponse{status, decodeHttpBody(reply->readAll(), reply->rawHeader("Content-Type"))};
+}
+
+QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType) {
+    QByteArray charset;
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts[i].trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals > 0 && parameter.left(equals).trimmed().compare("charset", Qt::CaseInsensitive) == 0) {
+            charset = parameter.mid(equals + 1).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) {
+                charset = charset.mid(1, charset.size() - 2);
+            }
+            break;
+        }
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            return decoder.decode(body);
+        }
+    }
+    return QString::fromLatin1(body);
+}

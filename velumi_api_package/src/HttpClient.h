@@ -1,0 +1,45 @@
+#pragma once
+
+#include "velumi_api_package/src/HttpResponse.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QNetworkAccessManager;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The HTTP client of the service requests: one long-lived QNetworkAccessManager on the UI thread.
+//  - TLS is always verified: against the system's trust store plus, when `extraCaFile` names a PEM
+//    file, the CAs in it.
+//  - Every request takes the route of the HTTP client factory installed last (ProxiedHttpOverrides).
+//  - Redirects are not followed and no cookies are kept: every answer reaches the caller as it came.
+//  - There is no time-out and no retry.
+class HttpClient {
+public:
+    // The extra CA file of the build (BuildConfig::extraCaFile; empty in release builds).
+    static QString buildExtraCaFile();
+
+    explicit HttpClient(const QString& extraCaFile = buildExtraCaFile());
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends the request and completes with the answer, whatever its status. Throws HttpTransportError
+    // when the request cannot be carried out.
+    QCoro::Task<HttpResponse> send(QByteArray verb, QUrl url, HttpHeaders headers = {}, QByteArray body = {});
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QSslConfiguration m_tls;
+};
+
+// The body decoded by the "charset" parameter of the content type, or as ISO-8859-1 when there is
+// none or it names an encoding that is not supported.
+QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType);

@@ -1,0 +1,45 @@
+#pragma once
+
+// Reading decoded JSON objects member by member. Every failure is a FormatError whose message names
+// the record and the member but never quotes the input, which may be a secret.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace jsonfields {
+
+using Json = nlohmann::ordered_json;
+
+// Decodes UTF-8 JSON text. `what` names the text in the error ("The stored proxy configuration").
+Json parse(const QByteArray& utf8, const QString& what);
+// Decodes UTF-8 JSON text that must hold an object.
+Json parseObject(const QByteArray& utf8, const QString& what);
+
+// `object` must be a JSON object; `record` names the record being built ("ApiErrorResult").
+void requireObject(const Json& object, const QString& record);
+
+QString requireString(const Json& object, const char* member, const QString& record);
+// A string, or nothing for a null or missing member.
+std::optional<QString> optionalString(const Json& object, const char* member, const QString& record);
+qint64 requireInteger(const Json& object, const char* member, const QString& record);
+bool requireBool(const Json& object, const char* member, const QString& record);
+// A member that must be a string holding an ISO 8601 date-time (see parseIsoDateTime).
+QDateTime requireDateTime(const Json& object, const char* member, const QString& record);
+
+// The object member, which must exist and be an object.
+const Json& requireObjectMember(const Json& object, const char* member, const QString& record);
+
+// An ISO 8601 date-time: with a zone designator ("Z", "+01:00") the result is in UTC, without one it
+// is local time. Nothing when the text is no ISO 8601 date-time.
+std::optional<QDateTime> parseIsoDateTime(const QString& text);
+// Year-month-day "T" hours:minutes:seconds "." milliseconds, with "Z" for a time in UTC (times with
+// another offset are written in UTC) and nothing after it for local time.
+QString formatIsoDateTime(const QDateTime& dateTime);
+
+std::string toUtf8(const QString& text);
+QString fromUtf8(const std::string& text);
+
+} // namespace jsonfields

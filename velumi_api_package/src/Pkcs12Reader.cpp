@@ -1,0 +1,94 @@
+#include "velumi_api_package/src/Pkcs12Reader.h"
+
+#include "my_logger/models/MyLogger.h"
+#include "velumi_api_package/CryptoError.h"
+#include "velumi_api_package/src/OpenSslPtr.h"
+
+#include <functional>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+
+namespace {
+
+// Old bundles need the "legacy" provider. Loading a provider explicitly switches off the implicit
+// "default" one, so both are loaded, once, for the whole process.
+void loadProviders() {
+    static const bool loaded = [] {
+        static OsslProviderPtr legacy(OSSL_PROVIDER_load(nullptr, "legacy"));
+        static OsslProviderPtr standard(OSSL_PROVIDER_load(nullptr, "default"));
+        if (!legacy) {
+            MyLogger::warning(QStringLiteral("OpenSSL's legacy provider is not available: bundles made with "
+                                             "old algorithms cannot be opened"));
+        }
+        ERR_clear_error();
+        return true;
+    }();
+    (void)loaded;
+}
+
+QString openSslReason() {
+    const unsigned long code = ERR_peek_last_error();
+    ERR_clear_error();
+    if (code == 0) {
+        return QStringLiteral("no further detail");
+    }
+    const char* reason = ERR_reason_error_string(code);
+    return reason ? QString::fromUtf8(reason) : QStringLiteral("error %1").arg(code);
+}
+
+QString toPem(const std::function<int(BIO*)>& write) {
+    BioPtr bio(BIO_new(BIO_s_mem()));
+    if (!bio || write(bio.get()) != 1) {
+        throw CryptoError(QStringLiteral("An entry of the PKCS#12 bundle could not be written as PEM: ") +
+                          openSslReason());
+    }
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio.get(), &data);
+    const QString pem = QString::fromLatin1(data, length);
+    OPENSSL_cleanse(data, static_cast<size_t>(length));
+    return pem;
+}
+
+} // namespace
+
+Pkcs12Contents readPkcs12(const QByteArray& bundle, const QString& password) {
+    loadProviders();
+    ERR_clear_error();
+
+    BioPtr input(BIO_new_mem_buf(bundle.constData(), static_cast<int>(bundle.size())));
+    Pkcs12Ptr p12(input ? d2i_PKCS12_bio(input.get(), nullptr) : nullptr);
+    if (!p12) {
+        throw CryptoError(QStringLiteral("The data is not a readable PKCS#12 bundle: ") + openSslReason());
+    }
+
+    QByteArray passwordUtf8 = password.toUtf8();
+    EVP_PKEY* rawKey = nullptr;
+    X509* rawCert = nullptr;
+    STACK_OF(X509)* rawOthers = nullptr;
+    const int parsed = PKCS12_parse(p12.get(), passwordUtf8.constData(), &rawKey, &rawCert, &rawOthers);
+    OPENSSL_cleanse(passwordUtf8.data(), static_cast<size_t>(passwordUtf8.size()));
+    EvpPkeyPtr key(rawKey);
+    X509Ptr cert(rawCert);
+    X509StackPtr others(rawOthers);
+    if (parsed != 1) {
+        throw CryptoError(
+            QStringLiteral("The PKCS#12 bundle could not be opened (wrong password or damaged bundle): ") +
+            openSslReason());
+    }
+
+    Pkcs12Contents contents;
+    if (key) {
+        contents.privateKey = toPem([&](BIO* bio) {
+            return PEM_write_bio_PKCS8PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        });
+    }
+    if (cert) {
+        contents.certificate = toPem([&](BIO* bio) { return PEM_write_bio_X509(bio, cert.get()); });
+    }
+    for (int i = 0; others && i < sk_X509_num(others.get()); ++i) {
+        X509* other = sk_X509_value(others.get(), i);
+        contents.otherCertificates.append(toPem([&](BIO* bio) { return PEM_write_bio_X509(bio, other); }));
+    }
+    ERR_clear_error();
+    return contents;
+}

@@ -1,0 +1,42 @@
+#include "velumi_api_package/src/ProxiedHttpOverrides.h"
+
+namespace {
+
+std::optional<ProxiedHttpOverrides>& installed() {
+    static std::optional<ProxiedHttpOverrides> factory;
+    return factory;
+}
+
+} // namespace
+
+ProxiedHttpOverrides::ProxiedHttpOverrides(std::optional<ProxyConfig> config)
+    : m_config(std::move(config)) {}
+
+QNetworkProxy ProxiedHttpOverrides::proxy() const {
+    if (!m_config) {
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    }
+    return QNetworkProxy(QNetworkProxy::HttpProxy, m_config->address, m_config->port.toUShort(),
+                         m_config->username.value_or(QString()), m_config->password.value_or(QString()));
+}
+
+void ProxiedHttpOverrides::install(ProxiedHttpOverrides overrides) {
+    installed() = std::move(overrides);
+}
+
+const ProxiedHttpOverrides* ProxiedHttpOverrides::current() {
+    return installed() ? &*installed() : nullptr;
+}
+
+QNetworkProxy ProxiedHttpOverrides::currentRoute(const QUrl& url) {
+    if (installed()) {
+        return installed()->proxy();
+    }
+    // Qt's own default is no proxy at all; the system's settings come from the environment.
+    const QList<QNetworkProxy> system = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+    return system.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : system.first();
+}
+
+void ProxiedHttpOverrides::resetForTesting() {
+    installed().reset();
+}
