@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
+#include "my_logger/services/LogPruning.h"
 #include "platform/Preferences.h"
 #include "platform/WebSignInWindow.h"
 
@@ -42,7 +43,7 @@ QCoro::Task<> Startup::run() {
     prepareWindow(*windowManager);
 
     // INTEGRATION POINT (issue 3): co_await the start-up restore of the stored proxy here.
-    // INTEGRATION POINT (issue 2): start pruning the log records older than one week here.
+    pruneOldLogs();
 
     App::Options options;
     options.storedLanguage = stored.language;

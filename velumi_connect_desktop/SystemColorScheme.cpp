@@ -17,13 +17,16 @@ const QString colorSchemeKey = QStringLiteral("color-scheme");
 
 // The portal's Read wraps the value in one or two variants, depending on its version.
 QVariant unwrap(QVariant value) {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>()) {
-        value = value.value<QDBusVariant>().variant();
-    }
-    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-        QDBusVariant inner;
-        value.value<QDBusArgument>() >> inner;
-        value = unwrap(inner.variant());
+    for (int depth = 0; depth < 4; ++depth) {
+        if (value.userType() == qMetaTypeId<QDBusVariant>()) {
+            value = value.value<QDBusVariant>().variant();
+        } else if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+            QDBusVariant inner;
+            value.value<QDBusArgument>() >> inner;
+            value = inner.variant();
+        } else {
+            break;
+        }
     }
     return value;
 }
@@ -36,7 +39,11 @@ bool paletteIsDark() {
 } // namespace
 
 SystemColorScheme::SystemColorScheme(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+    , m_prefersDark(paletteIsDark()) {
+    // A desktop without the portal may still switch the palette (its platform theme) at run time.
+    QCoreApplication::instance()->installEventFilter(this);
+}
 
 void SystemColorScheme::start(QDBusConnection bus) {
     if (!bus.isConnected()) {
@@ -52,21 +59,23 @@ void SystemColorScheme::start(QDBusConnection bus) {
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, timeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
-        const QDBusPendingReply<QVariant> reply = *call;
+        const QDBusPendingReply<QDBusVariant> reply = *call;
         if (!reply.isError()) {
-            apply(reply.value());
+            apply(reply.argumentAt(0));
         }
     });
 }
 
 bool SystemColorScheme::prefersDark() const {
-    if (m_portalPreference == Preference::dark) {
-        return true;
+    return m_prefersDark;
+}
+
+bool SystemColorScheme::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+        // The event arrives before the new palette is in place: look once it is.
+        QMetaObject::invokeMethod(this, &SystemColorScheme::update, Qt::QueuedConnection);
     }
-    if (m_portalPreference == Preference::light) {
-        return false;
-    }
-    return paletteIsDark();
+    return QObject::eventFilter(watched, event);
 }
 
 void SystemColorScheme::onSettingChanged(const QString& settingNamespace, const QString& key,
@@ -79,12 +88,17 @@ void SystemColorScheme::onSettingChanged(const QString& settingNamespace, const 
 void SystemColorScheme::apply(const QVariant& portalValue) {
     bool ok = false;
     const auto value = unwrap(portalValue).toUInt(&ok);
-    if (!ok || value > static_cast<uint>(Preference::light)) {
-        return;
+    if (ok && value <= static_cast<uint>(Preference::light)) {
+        m_portalPreference = static_cast<Preference>(value);
+        update();
     }
-    const auto before = prefersDark();
-    m_portalPreference = static_cast<Preference>(value);
-    if (prefersDark() != before) {
+}
+
+void SystemColorScheme::update() {
+    const bool dark = m_portalPreference == Preference::dark ||
+                      (m_portalPreference != Preference::light && paletteIsDark());
+    if (dark != m_prefersDark) {
+        m_prefersDark = dark;
         emit changed();
     }
 }

@@ -25,11 +25,17 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void onSettingChanged(const QString& settingNamespace, const QString& key, const QDBusVariant& value);
 
 private:
     void apply(const QVariant& portalValue);
+    // Emits changed() when the answer differs from the last one given.
+    void update();
 
     std::optional<Preference> m_portalPreference;
+    bool m_prefersDark = false;
 };
