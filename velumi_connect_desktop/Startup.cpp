@@ -6,6 +6,7 @@
 #include "my_logger/services/LogPruning.h"
 #include "platform/Preferences.h"
 #include "platform/WebSignInWindow.h"
+#include "velumi_api_package/HttpProxyRestore.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -42,7 +43,8 @@ QCoro::Task<> Startup::run() {
     auto* windowManager = new WindowManager();
     prepareWindow(*windowManager);
 
-    // INTEGRATION POINT (issue 3): co_await the start-up restore of the stored proxy here.
+    auto proxy = restoreHttpProxyAtStartup();
+    co_await std::move(proxy);
     pruneOldLogs();
 
     App::Options options;

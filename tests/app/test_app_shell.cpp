@@ -4,7 +4,10 @@
 #include "AppTestSupport.h"
 #include "RunTask.h"
 #include "platform/Preferences.h"
+#include "platform/SecretStore.h"
 #include "platform/WebSignInWindow.h"
+#include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_api_package/src/ProxiedHttpOverrides.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
 #include "velumi_connect_desktop/LandingPage.h"
@@ -484,6 +487,11 @@ TEST(StartupTest, StartupAppliesThePreferencesAndPreparesTheWindow) {
     const DesktopPalette dark(true);
     Preferences().setBool(Preferences::darkmode, false);
     Preferences().setString(Preferences::locale, QStringLiteral("fr"));
+    Preferences().setBool(Preferences::useProxy, true);
+    const ProxyConfig proxy{QStringLiteral("proxy.example.org"), QStringLiteral("3128"), std::nullopt,
+                            std::nullopt};
+    runTask(SecretStore::write(SecretStoreKeys::proxyConfig, QString::fromStdString(proxy.toJson().dump())));
+    ProxiedHttpOverrides::resetForTesting();
     QCoreApplication::setApplicationVersion(QStringLiteral("4.5.6"));
     const LogWatch logs;
 
@@ -496,6 +504,8 @@ TEST(StartupTest, StartupAppliesThePreferencesAndPreparesTheWindow) {
     EXPECT_EQ(app->language(), "en") << "\"fr\" gives English";
     EXPECT_EQ(app->versionText(), QStringLiteral("velumi 4.5.6"));
     EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    ASSERT_NE(ProxiedHttpOverrides::current(), nullptr) << "the stored proxy is in place";
+    EXPECT_EQ(ProxiedHttpOverrides::current()->config(), proxy);
 
     auto* window = app->windowManager()->window();
     ASSERT_NE(window, nullptr);
@@ -510,4 +520,8 @@ TEST(StartupTest, StartupAppliesThePreferencesAndPreparesTheWindow) {
 
     const auto started = logs.records(QStringLiteral("Starting velumi-desktop"), LogLevel::INFO);
     EXPECT_EQ(started.size(), 1u);
+
+    ProxiedHttpOverrides::resetForTesting();
+    runTask(SecretStore::removeAll());
+    Preferences().setBool(Preferences::useProxy, false);
 }
