@@ -1,0 +1,254 @@
+// The screens drawn by their QML views offscreen, in English and German: the texts the screens show,
+// the window's caption buttons and close request, the navigation pane, and an accessible name on every
+// control.
+
+#include "AppTestSupport.h"
+#include "RunTask.h"
+#include "platform/Preferences.h"
+#include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/LandingPage.h"
+#include "velumi_connect_desktop/MainPage.h"
+#include "velumi_connect_desktop/Startup.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using test::makeApp;
+using test::press;
+using test::waitForDialog;
+using test::waitUntil;
+
+namespace {
+
+void forEachItem(QQuickItem* item, const std::function<void(QQuickItem*)>& visit) {
+    visit(item);
+    for (auto* child : item->childItems()) {
+        forEachItem(child, visit);
+    }
+}
+
+// The window's items, the popups' ones included (they live in the overlay under the root item).
+std::vector<QQuickItem*> allItems(QQuickWindow* window) {
+    std::vector<QQuickItem*> items;
+    auto* root = window->contentItem();
+    while (root->parentItem()) {
+        root = root->parentItem();
+    }
+    forEachItem(root, [&](QQuickItem* item) { items.push_back(item); });
+    return items;
+}
+
+std::vector<QQuickItem*> visibleItems(QQuickWindow* window) {
+    std::vector<QQuickItem*> items;
+    for (auto* item : allItems(window)) {
+        if (item->isVisible() && item->opacity() > 0) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+QQuickItem* findItem(QQuickWindow* window, const QString& objectName) {
+    for (auto* item : visibleItems(window)) {
+        if (item->objectName() == objectName) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+QString textOf(QQuickWindow* window, const QString& objectName) {
+    auto* item = findItem(window, objectName);
+    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
+}
+
+// The texts of every visible item that has one.
+QStringList visibleTexts(QQuickWindow* window) {
+    QStringList texts;
+    for (auto* item : visibleItems(window)) {
+        const auto text = item->property("text");
+        if (text.isValid() && !text.toString().isEmpty()) {
+            texts << text.toString();
+        }
+    }
+    return texts;
+}
+
+// The visible controls a user can operate (buttons, switches, pane items) without an accessible name.
+QStringList controlsWithoutAccessibleName(QQuickWindow* window) {
+    QStringList unnamed;
+    for (auto* item : visibleItems(window)) {
+        static const std::array operable{"QQuickAbstractButton", "QQuickProgressBar", "QQuickTextInput",
+                                         "QQuickTextEdit",       "QQuickComboBox",    "QQuickSlider"};
+        if (std::none_of(operable.begin(), operable.end(),
+                         [&](const char* type) { return item->inherits(type); })) {
+            continue;
+        }
+        auto* accessible = QAccessible::queryAccessibleInterface(item);
+        if (!accessible || accessible->text(QAccessible::Name).isEmpty()) {
+            unnamed << QStringLiteral("%1 (%2)").arg(item->objectName(),
+                                                     QString::fromUtf8(item->metaObject()->className()));
+        }
+    }
+    return unnamed;
+}
+
+// Clicks the middle of an item.
+void click(QQuickWindow* window, QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+}
+
+class ViewsTest : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override {
+        m_app = makeApp(GetParam(), AppTheme::ThemeMode::light);
+        auto* windowManager = m_app->windowManager();
+        Startup::prepareWindow(*windowManager);
+        m_app->run();
+        window = qobject_cast<QQuickWindow*>(windowManager->window());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* landing = qobject_cast<LandingPage*>(m_app->currentScreen());
+            return landing && !landing->isRedirecting();
+        }));
+        QTest::qWait(50);
+    }
+
+    bool german() const { return GetParam() == QLatin1String("de"); }
+    QString tr(const char* english, const char* deutsch) const {
+        return QString::fromUtf8(german() ? deutsch : english);
+    }
+
+    App* app() const { return m_app.app.get(); }
+
+    test::AppUnderTest m_app;
+    QQuickWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_P(ViewsTest, LoginScreenTexts) {
+    EXPECT_EQ(textOf(window, "prompt"),
+              tr("Please authenticate to continue", "Bitte authentifizieren um velumi zu nutzen"));
+    EXPECT_EQ(textOf(window, "loginButton"), tr("Login", "Anmelden"));
+    EXPECT_EQ(textOf(window, "versionText"), QStringLiteral("velumi 1.2.3"));
+    EXPECT_EQ(textOf(window, "darkModeToggle"), QStringLiteral("Dark mode"));
+    EXPECT_EQ(findItem(window, "restoreProgress"), nullptr) << "the progress bar goes when the restore ends";
+    auto* logo = findItem(window, "logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->property("status").toInt(), 1) << "the logo image loads (Image.Ready)";
+    EXPECT_NEAR(logo->height(), window->height() / 2.0, 1.0);
+    EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
+}
+
+TEST_P(ViewsTest, MainWindowTextsAndPane) {
+    app()->replace(App::homeRoute);
+    QTest::qWait(50);
+    EXPECT_EQ(textOf(window, "paneItem0"), QStringLiteral("Home"));
+    EXPECT_EQ(textOf(window, "paneItem1"), tr("My Account", "Mein Account"));
+    EXPECT_EQ(textOf(window, "paneItem2"), tr("Settings", "Einstellungen"));
+    EXPECT_NE(findItem(window, "paneSeparator"), nullptr);
+    EXPECT_EQ(textOf(window, "pageTitle"), QStringLiteral("Home"));
+    EXPECT_EQ(textOf(window, "versionText"), QStringLiteral("velumi 1.2.3"));
+    EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
+
+    // Choosing an item shows its page; narrowing the window changes the pane, not the page.
+    click(window, findItem(window, "paneItem2"));
+    auto* main = qobject_cast<MainPage*>(app()->currentScreen());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->selectedIndex(), MainPage::settingsIndex);
+    EXPECT_TRUE(waitUntil([&] { return textOf(window, "pageTitle") == tr("Settings", "Einstellungen"); }));
+
+    auto* pane = findItem(window, "navigationPane");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->property("mode").toString(), "open");
+    window->resize(800, 650);
+    EXPECT_TRUE(waitUntil([&] { return pane->property("mode").toString() == "compact"; }));
+    window->resize(620, 650);
+    EXPECT_TRUE(waitUntil([&] { return pane->property("mode").toString() == "minimal"; }));
+    EXPECT_EQ(main->selectedIndex(), MainPage::settingsIndex);
+    EXPECT_EQ(textOf(window, "pageTitle"), tr("Settings", "Einstellungen"));
+    EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
+}
+
+TEST_P(ViewsTest, CloseRequestOfTheWindowOpensTheDrawnConfirmation) {
+    app()->replace(App::homeRoute);
+    click(window, findItem(window, "closeButton"));
+    ASSERT_NE(waitForDialog(*app()->dialogs()), nullptr);
+    QTest::qWait(300);
+    EXPECT_TRUE(window->isVisible()) << "prevent-close keeps the window open";
+    const auto texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains(tr("Confirm close", "Anwendung schließen"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(
+        tr("Are you sure you want to close this window?", "Möchten Sie die Anwendung schließen?")));
+    EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
+
+    // "No" in the drawn dialog: nothing else happens.
+    QQuickItem* no = nullptr;
+    for (auto* item : visibleItems(window)) {
+        if (item->objectName() == "dialogButton" && item->property("text").toString() == tr("No", "Nein")) {
+            no = item;
+        }
+    }
+    click(window, no);
+    EXPECT_TRUE(waitUntil([&] { return app()->dialogs()->openDialogs().isEmpty(); }));
+    EXPECT_TRUE(m_app.exits->empty());
+    EXPECT_EQ(app()->currentRoute(), App::homeRoute);
+
+    // The desktop's own close command goes the same way; "Yes" ends the program with status 0.
+    window->close();
+    ASSERT_NE(waitForDialog(*app()->dialogs()), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    press(*app()->dialogs(), tr("Yes", "Ja"));
+    EXPECT_TRUE(waitUntil([&] { return !m_app.exits->empty(); }));
+    EXPECT_EQ(*m_app.exits, std::vector<int>{0});
+}
+
+TEST_P(ViewsTest, CaptionButtonsAndDarkModeToggle) {
+    EXPECT_EQ(textOf(window, "maximizeButton"), tr("Maximize", "Maximieren"));
+    click(window, findItem(window, "maximizeButton"));
+    EXPECT_TRUE(waitUntil([&] { return app()->windowManager()->isMaximized(); }));
+    EXPECT_EQ(textOf(window, "maximizeButton"), tr("Restore", "Wiederherstellen"));
+    click(window, findItem(window, "maximizeButton"));
+    EXPECT_TRUE(waitUntil([&] { return !app()->windowManager()->isMaximized(); }));
+    EXPECT_EQ(textOf(window, "maximizeButton"), tr("Maximize", "Maximieren"));
+
+    auto* toggle = findItem(window, "darkModeToggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    click(window, toggle);
+    EXPECT_TRUE(waitUntil([&] { return app()->isDarkTheme(); }));
+    EXPECT_EQ(Preferences().getBool(Preferences::darkmode), true);
+
+    // The other screen's toggle shows the new state.
+    app()->replace(App::homeRoute);
+    QTest::qWait(50);
+    EXPECT_TRUE(findItem(window, "darkModeToggle")->property("checked").toBool());
+    click(window, findItem(window, "darkModeToggle"));
+    EXPECT_TRUE(waitUntil([&] { return !app()->isDarkTheme(); }));
+    EXPECT_FALSE(findItem(window, "darkModeToggle")->property("checked").toBool());
+    EXPECT_EQ(Preferences().getBool(Preferences::darkmode), false);
+}
+
+TEST_P(ViewsTest, LanguageSwitchesWithoutRestart) {
+    app()->replace(App::homeRoute);
+    const auto other = german() ? QStringLiteral("en") : QStringLiteral("de");
+    app()->theme()->setLocale(other);
+    const bool nowGerman = other == QLatin1String("de");
+    EXPECT_TRUE(waitUntil([&] {
+        return textOf(window, "paneItem2") ==
+               (nowGerman ? QStringLiteral("Einstellungen") : QStringLiteral("Settings"));
+    }));
+    EXPECT_EQ(textOf(window, "paneItem1"),
+              nowGerman ? QStringLiteral("Mein Account") : QStringLiteral("My Account"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ViewsTest, ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
+                         [](const auto& info) { return info.param.toStdString(); });
