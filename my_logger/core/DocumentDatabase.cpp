@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <memory>
 #include <numeric>
+#include <simdjson.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -47,12 +49,16 @@ public:
         , path_(path) {}
 
     std::string_view read(std::uint64_t offset, std::uint64_t length) {
-        if (offset < start_ || offset + length > start_ + buffer_.size()) {
-            buffer_.resize(std::max<std::uint64_t>(chunkSize, length));
-            std::size_t filled = 0;
-            while (filled < buffer_.size()) {
-                const ssize_t got = ::pread(descriptor_, buffer_.data() + filled, buffer_.size() - filled,
-                                            static_cast<off_t>(offset + filled));
+        if (offset < start_ || offset + length > start_ + filled_) {
+            const std::size_t wanted = std::max<std::uint64_t>(chunkSize, length);
+            if (wanted > capacity_) {
+                buffer_ = std::make_unique_for_overwrite<char[]>(wanted); // only what is read gets touched
+                capacity_ = wanted;
+            }
+            filled_ = 0;
+            while (filled_ < wanted) {
+                const ssize_t got = ::pread(descriptor_, buffer_.get() + filled_, wanted - filled_,
+                                            static_cast<off_t>(offset + filled_));
                 if (got < 0 && errno == EINTR) {
                     continue;
                 }
@@ -62,25 +68,26 @@ public:
                 if (got == 0) {
                     break;
                 }
-                filled += static_cast<std::size_t>(got);
+                filled_ += static_cast<std::size_t>(got);
             }
-            buffer_.resize(filled);
             start_ = offset;
-            if (filled < length) {
+            if (filled_ < length) {
                 throw std::runtime_error(path_.string() + " changed on disk: a record lies beyond its end");
             }
         }
-        return std::string_view(buffer_).substr(offset - start_, length);
+        return std::string_view(buffer_.get() + (offset - start_), length);
     }
 
 private:
     int descriptor_;
     const fs::path& path_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t filled_ = 0;
     std::uint64_t start_ = 0;
 };
 
-// What one line of the file says, found by a SAX pass without building the document.
+// What one line of the file says.
 struct LineFacts {
     enum class Kind { undecodable, header, record, deletion };
     Kind kind = Kind::undecodable;
@@ -90,152 +97,87 @@ struct LineFacts {
     std::int64_t version = 0;
 };
 
+// Reads lines with simdjson, which validates a whole line (syntax and UTF-8) several times faster than a
+// general JSON parser; replay spends nearly all its time here. Documents are read with nlohmann::json
+// when queried. Where members repeat, the last one counts, as it does there.
 class LineScanner {
 public:
-    using number_integer_t = Json::number_integer_t;
-    using number_unsigned_t = Json::number_unsigned_t;
-    using number_float_t = Json::number_float_t;
-    using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
-
     explicit LineScanner(std::string_view orderField)
         : orderField_(orderField) {}
 
-    bool null() { return scalar(); }
-    bool boolean(bool value) {
-        if (atTop() && topKey_ == "deleted") {
-            deleted_ = value;
-        }
-        return scalar();
-    }
-    bool number_integer(number_integer_t value) {
-        integer(value);
-        return scalar();
-    }
-    bool number_unsigned(number_unsigned_t value) {
-        if (value <= static_cast<number_unsigned_t>(INT64_MAX)) {
-            integer(static_cast<std::int64_t>(value));
-        }
-        return scalar();
-    }
-    bool number_float(number_float_t, const string_t&) { return scalar(); }
-    bool string(string_t& value) {
-        if (atTop() && topKey_ == "store") {
-            store_ = std::move(value);
-        }
-        return scalar();
-    }
-    bool binary(binary_t&) { return scalar(); }
-    bool start_object(std::size_t) { return open(true); }
-    bool start_array(std::size_t) { return open(false); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-    bool key(string_t& name) {
-        if (depth_ == 1) {
-            topKey_ = std::move(name);
-        } else if (depth_ == 2 && inValueObject_) {
-            valueKey_ = std::move(name);
-        }
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
-    LineFacts facts() && {
+    // `line` must be followed by simdjson::SIMDJSON_PADDING readable bytes.
+    LineFacts scan(std::string_view line) {
         LineFacts facts;
-        if (!topIsObject_) {
+        simdjson::dom::object object;
+        if (parser_.parse(line.data(), line.size(), false).get_object().get(object) != simdjson::SUCCESS) {
             return facts;
         }
-        if (key_ && store_) {
-            if (deleted_ == true) {
+        std::optional<std::int64_t> key;
+        std::optional<std::string_view> store;
+        bool deleted = false;
+        bool hasValue = false;
+        std::optional<std::int64_t> version;
+        std::optional<std::int64_t> marker;
+        for (const auto member : object) {
+            if (member.key == "key") {
+                key = integer(member.value);
+            } else if (member.key == "store") {
+                std::string_view text;
+                store = member.value.get_string().get(text) == simdjson::SUCCESS ? std::optional(text)
+                                                                                 : std::nullopt;
+            } else if (member.key == "deleted") {
+                bool flag = false;
+                deleted = member.value.get_bool().get(flag) == simdjson::SUCCESS && flag;
+            } else if (member.key == "value") {
+                hasValue = true;
+                facts.order = orderIn(member.value);
+            } else if (member.key == "version") {
+                version = integer(member.value);
+            } else if (member.key == DocumentDatabase::formatMarker) {
+                marker = integer(member.value);
+            }
+        }
+        if (key && store) {
+            if (deleted) {
                 facts.kind = LineFacts::Kind::deletion;
-            } else if (hasValue_) {
+                facts.order.reset();
+            } else if (hasValue) {
                 facts.kind = LineFacts::Kind::record;
             } else {
                 return facts;
             }
-            facts.key = *key_;
-            facts.store = std::move(*store_);
-            facts.order = order_;
-        } else if (!key_ && version_ && marker_ == 1) {
+            facts.key = *key;
+            facts.store = std::string(*store);
+        } else if (!key && version && marker == 1) {
             facts.kind = LineFacts::Kind::header;
-            facts.version = *version_;
+            facts.version = *version;
         }
         return facts;
     }
 
 private:
-    bool atTop() const { return depth_ == 1; }
+    static std::optional<std::int64_t> integer(simdjson::dom::element element) {
+        std::int64_t value = 0;
+        return element.get_int64().get(value) == simdjson::SUCCESS ? std::optional(value) : std::nullopt;
+    }
 
-    void integer(std::int64_t value) {
-        if (atTop()) {
-            if (topKey_ == "key") {
-                key_ = value;
-            } else if (topKey_ == "version") {
-                version_ = value;
-            } else if (topKey_ == DocumentDatabase::formatMarker) {
-                marker_ = value;
+    std::optional<std::int64_t> orderIn(simdjson::dom::element value) const {
+        simdjson::dom::object object;
+        if (value.get_object().get(object) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        std::optional<std::int64_t> order;
+        for (const auto member : object) {
+            if (member.key == orderField_) {
+                order = integer(member.value);
             }
-        } else if (depth_ == 2 && inValueObject_ && valueKey_ == orderField_) {
-            order_ = value;
         }
-    }
-
-    bool scalar() {
-        if (depth_ == 0) {
-            topIsObject_ = false;
-        } else if (atTop()) {
-            noteTopMember(false);
-        }
-        return true;
-    }
-
-    void noteTopMember(bool isObject) {
-        if (topKey_ == "value") {
-            hasValue_ = true;
-            inValueObject_ = isObject;
-        }
-    }
-
-    bool open(bool isObject) {
-        if (depth_ == 0) {
-            topIsObject_ = isObject;
-        } else if (atTop()) {
-            noteTopMember(isObject);
-        }
-        ++depth_;
-        return true;
-    }
-
-    bool close() {
-        --depth_;
-        if (depth_ == 1) {
-            inValueObject_ = false;
-        }
-        return true;
+        return order;
     }
 
     std::string_view orderField_;
-    int depth_ = 0;
-    bool topIsObject_ = false;
-    bool inValueObject_ = false;
-    bool hasValue_ = false;
-    std::string topKey_;
-    std::string valueKey_;
-    std::optional<std::int64_t> key_;
-    std::optional<std::string> store_;
-    std::optional<bool> deleted_;
-    std::optional<std::int64_t> version_;
-    std::optional<std::int64_t> marker_;
-    std::optional<std::int64_t> order_;
+    simdjson::dom::parser parser_;
 };
-
-LineFacts scanLine(std::string_view line, std::string_view orderField) {
-    LineScanner scanner(orderField);
-    if (!Json::sax_parse(line.begin(), line.end(), &scanner)) {
-        return {};
-    }
-    return std::move(scanner).facts();
-}
 
 std::string headerLine(std::int64_t version) {
     Json header = Json::object();
@@ -326,7 +268,9 @@ DocumentDatabase DocumentDatabase::open(const fs::path& file, std::string orderF
 
 void DocumentDatabase::replay(bool& needsRewrite) {
     std::string pending; // the current line, when it spans chunks
-    std::string chunk(chunkSize, '\0');
+    // The scanner may read a little past each line's end.
+    const auto chunk = std::make_unique_for_overwrite<char[]>(chunkSize + simdjson::SIMDJSON_PADDING);
+    LineScanner scanner(orderField_);
     std::uint64_t offset = 0; // of the next byte read
     std::uint64_t lineStart = 0;
     bool sawHeader = false;
@@ -334,7 +278,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
     const auto applyLine = [&](std::string_view line, std::uint64_t start) {
         const bool first = lines_ == 0;
         ++lines_;
-        LineFacts facts = scanLine(line, orderField_);
+        LineFacts facts = scanner.scan(line);
         if (first && facts.kind == LineFacts::Kind::header) {
             version_ = facts.version;
             sawHeader = true;
@@ -365,7 +309,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
     };
 
     for (;;) {
-        const ssize_t got = ::read(file_.get(), chunk.data(), chunk.size());
+        const ssize_t got = ::read(file_.get(), chunk.get(), chunkSize);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -375,7 +319,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
         if (got == 0) {
             break;
         }
-        std::string_view data(chunk.data(), static_cast<std::size_t>(got));
+        std::string_view data(chunk.get(), static_cast<std::size_t>(got));
         const std::uint64_t chunkStart = offset;
         offset += data.size();
         std::size_t position = 0;
@@ -389,6 +333,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
                 applyLine(data.substr(position, end - position), chunkStart + position);
             } else {
                 pending.append(data.substr(position, end - position));
+                pending.reserve(pending.size() + simdjson::SIMDJSON_PADDING);
                 applyLine(pending, lineStart);
                 pending.clear();
             }
@@ -397,6 +342,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
         }
     }
     if (!pending.empty()) {
+        pending.reserve(pending.size() + simdjson::SIMDJSON_PADDING);
         applyLine(pending, lineStart); // a last line without line break, perhaps cut short
         endsWithoutLineBreak_ = true;
         needsRewrite = true;

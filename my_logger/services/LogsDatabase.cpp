@@ -14,6 +14,7 @@
 #include <errno.h>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <stdexcept>
 #include <thread>
 #include <variant>
@@ -83,6 +84,7 @@ struct LogsDatabase::Worker {
     // Everything below runs on the writer thread only.
 
     void run() {
+        pthread_setname_np(pthread_self(), "log-writer");
         std::deque<Operation> batch;
         for (;;) {
             {

@@ -4,6 +4,7 @@
 
 #include "RunTask.h"
 #include "my_logger/core/DataDirectory.h"
+#include "my_logger/core/DocumentDatabase.h"
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/LogFilter.h"
 #include "my_logger/models/MyLogger.h"
@@ -11,10 +12,13 @@
 #include "my_logger/services/LogsDatabase.h"
 #include "my_logger/services/LogsProvider.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -377,6 +381,82 @@ TEST_F(LogStore, ReopeningReplaysWhatWasStored) {
     const std::vector<Log> records = allRecords();
     ASSERT_EQ(records.size(), 20u);
     EXPECT_EQ(records.back().text, QStringLiteral("record 19"));
+}
+
+// --- Whole processes ---------------------------------------------------------------------------------
+
+// Run as a child of the tests below (skipped otherwise): logs LOGGER_CHILD_RECORDS records, or without
+// end when that is 0, and returns.
+TEST(LogStoreChild, LogsAndEnds) {
+    if (!qEnvironmentVariableIsSet("LOGGER_CHILD_RECORDS")) {
+        GTEST_SKIP() << "runs only as a child process";
+    }
+    const int records = qEnvironmentVariableIntValue("LOGGER_CHILD_RECORDS");
+    for (int i = 0; records == 0 || i < records; ++i) {
+        MyLogger::info(QStringLiteral("record %1").arg(i));
+    }
+}
+
+class ChildProcess {
+public:
+    ChildProcess(const fs::path& dataHome, int records) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dataHome.string()));
+        environment.insert(QStringLiteral("LOGGER_CHILD_RECORDS"), QString::number(records));
+        process_.setProcessEnvironment(environment);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=LogStoreChild.LogsAndEnds")});
+        process_.waitForStarted();
+    }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+std::vector<std::string> textsIn(const fs::path& file) {
+    const DocumentDatabase database = DocumentDatabase::open(file, "timeInMillis");
+    std::vector<std::string> texts;
+    std::int64_t expectedKey = 1;
+    for (const auto& record : database.find("my_logger", {})) {
+        EXPECT_EQ(record.key, expectedKey++);
+        texts.push_back(record.value.at("text").get<std::string>());
+    }
+    return texts;
+}
+
+TEST(LogStoreProcess, EndingTheProcessWritesEveryQueuedRecordFirst) {
+    QTemporaryDir dataHome;
+    ChildProcess child(dataHome.path().toStdString(), 3000);
+    ASSERT_TRUE(child.process().waitForFinished(60'000));
+    ASSERT_EQ(child.process().exitCode(), 0) << child.process().readAllStandardError().toStdString();
+
+    const std::vector<std::string> texts =
+        textsIn(fs::path(dataHome.path().toStdString()) / "org.velumi.Connect" / "my_logger.db");
+    ASSERT_EQ(texts.size(), 3000u);
+    EXPECT_EQ(texts.back(), "record 2999");
+}
+
+TEST(LogStoreProcess, AKillWhileWritingLosesNothingThatWasWritten) {
+    QTemporaryDir dataHome;
+    const fs::path file = fs::path(dataHome.path().toStdString()) / "org.velumi.Connect" / "my_logger.db";
+    ChildProcess child(dataHome.path().toStdString(), 0);
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::error_code ignored;
+        return fs::file_size(file, ignored) > 200'000 && fs::file_size(file, ignored) != std::uintmax_t(-1);
+    }));
+    ::kill(static_cast<pid_t>(child.process().processId()), SIGKILL);
+    child.process().waitForFinished();
+
+    // Every line the child wrote is there, in order; at most a torn last one is gone.
+    const std::vector<std::string> texts = textsIn(file);
+    ASSERT_GT(texts.size(), 100u);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(texts[i], "record " + std::to_string(i));
+    }
+    const std::vector<std::string> lines = fileLines(file);
+    EXPECT_EQ(lines.size(), texts.size() + 1);
 }
 
 } // namespace
