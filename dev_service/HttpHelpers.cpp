@@ -52,13 +52,19 @@ bool hasBody(const httplib::Request& request) {
 
 bool parseForm(const std::string& text, httplib::Params& fields) {
     fields.clear();
-    httplib::detail::parse_query_text(text, fields);
-    for (auto it = fields.begin(); it != fields.end(); it = fields.upper_bound(it->first)) {
-        if (fields.count(it->first) > 1) {
-            return false;
-        }
-    }
-    return true;
+    bool unique = true;
+    // Not detail::parse_query_text: it drops a repeated name=value pair silently.
+    httplib::detail::split(text.data(), text.data() + text.size(), '&', [&](const char* b, const char* e) {
+        const std::string pair(b, e);
+        const auto equals = pair.find('=');
+        const auto name = httplib::detail::decode_url(pair.substr(0, equals), true);
+        const auto value = equals == std::string::npos
+                               ? std::string()
+                               : httplib::detail::decode_url(pair.substr(equals + 1), true);
+        unique = unique && !fields.contains(name);
+        fields.emplace(name, value);
+    });
+    return unique;
 }
 
 void sendJson(httplib::Response& response, int status, const nlohmann::ordered_json& body) {

@@ -14,13 +14,13 @@ namespace devservice {
 struct CertificateRequest {
     enum class Kind { authority, tlsServer, tlsClient };
 
-    std::string commonName;
+    std::string commonName{};
     Kind kind = Kind::tlsClient;
-    std::vector<std::string> dnsNames;    // subject alternative names
-    std::vector<std::string> ipAddresses; // subject alternative names
-    std::chrono::system_clock::time_point notBefore;
-    std::chrono::system_clock::time_point notAfter;
-    std::string serialHex; // upper-case hexadecimal, no leading zero
+    std::vector<std::string> dnsNames{};    // subject alternative names
+    std::vector<std::string> ipAddresses{}; // subject alternative names
+    std::chrono::system_clock::time_point notBefore{};
+    std::chrono::system_clock::time_point notAfter{};
+    std::string serialHex{}; // upper-case hexadecimal, no leading zero
 };
 
 // Throws std::runtime_error with `what` and OpenSSL's first queued error.

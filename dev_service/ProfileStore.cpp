@@ -51,7 +51,8 @@ ProfileStore::ProfileStore(std::filesystem::path file)
         return;
     }
     try {
-        for (const auto& entry : nlohmann::json::parse(*contents).at("profiles")) {
+        const auto document = nlohmann::json::parse(*contents);
+        for (const auto& entry : document.at("profiles")) {
             profiles_.push_back(fromStoredJson(entry));
         }
     } catch (const nlohmann::json::exception& error) {

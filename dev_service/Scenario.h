@@ -46,12 +46,12 @@ struct ForcedAnswer {
         delay,   // wait `delay`, then answer as usual
     };
 
-    std::string path;   // the decoded path, e.g. "/api/profile"; a trailing "*" matches any rest
-    std::string method; // empty: any method
+    std::string path{};   // the decoded path, e.g. "/api/profile"; a trailing "*" matches any rest
+    std::string method{}; // empty: any method
     Kind kind = Kind::status;
     int status = 500;
-    std::string body;
-    std::string errorSubId;
+    std::string body{};
+    std::string errorSubId{};
     std::chrono::milliseconds delay{0};
     int times = 1; // how many requests in a row get this answer
 

@@ -17,6 +17,8 @@ struct TokenLifetimes {
     std::chrono::seconds access{3600};
     std::chrono::seconds refresh{30 * 24 * 3600};
     std::chrono::seconds id{3600};
+
+    bool operator==(const TokenLifetimes&) const = default;
 };
 
 // Who a token is for and what it allows.

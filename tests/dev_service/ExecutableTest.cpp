@@ -1,0 +1,109 @@
+// The executable velumi-dev-service: command line, READY line, signals, and state kept across restarts.
+
+#include "DevServiceTestSupport.h"
+#include "dev_service/Encoding.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
+
+using namespace devtest;
+
+namespace {
+
+QString executable() {
+    return QStringLiteral(VELUMI_DEV_SERVICE_EXECUTABLE);
+}
+
+TEST(DevServiceExecutable, PrintsOneReadyLineServesAndStopsOnSigterm) {
+    QTemporaryDir state;
+    QProcess process;
+    process.start(executable(),
+                  {"--state-dir", state.path(), "--ca-dir",
+                   QString::fromStdString(devservice::DevService::buildCaDir().string()), "--auth-port", "0",
+                   "--api-port", "0", "--control-port", "0", "--deny-sign-in"});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForReadyRead(30000)) << process.readAllStandardError().toStdString();
+    while (!process.canReadLine() && process.waitForReadyRead(5000)) {
+    }
+    const auto line = process.readLine().toStdString();
+    ASSERT_TRUE(line.starts_with("READY {")) << line;
+    ASSERT_TRUE(line.ends_with("}\n"));
+    const auto ready = nlohmann::ordered_json::parse(line.substr(6));
+    EXPECT_EQ(
+        std::vector<std::string>({"authPort", "apiPort", "controlPort", "caFile"}),
+        std::vector<std::string>({ready.begin().key(), std::next(ready.begin()).key(),
+                                  std::next(ready.begin(), 2).key(), std::next(ready.begin(), 3).key()}));
+    EXPECT_EQ(ready["caFile"], (devservice::DevService::buildCaDir() / "ca.pem").string());
+
+    httplib::Client control("http://127.0.0.1:" + std::to_string(ready["controlPort"].get<int>()));
+    const auto scenario = control.Get("/control/scenario");
+    ASSERT_TRUE(scenario);
+    EXPECT_EQ(nlohmann::json::parse(scenario->body)["denySignIn"], true);
+    httplib::Client api("https://localhost:" + std::to_string(ready["apiPort"].get<int>()));
+    api.set_ca_cert_path(ready["caFile"].get<std::string>());
+    const auto realm = api.Get("/api/realm");
+    ASSERT_TRUE(realm) << httplib::to_string(realm.error());
+    EXPECT_EQ(realm->status, 401);
+
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << "nothing but the READY line on standard output";
+}
+
+TEST(DevServiceExecutable, InitCaCreatesTheAuthorityOnceAndRefusesBadArguments) {
+    QTemporaryDir root;
+    const auto caDir = root.path() + "/ca";
+    ASSERT_EQ(QProcess::execute(executable(), {"--ca-dir", caDir, "--init-ca"}), 0);
+    std::ifstream first((caDir + "/ca.pem").toStdString());
+    const std::string pem((std::istreambuf_iterator<char>(first)), {});
+    EXPECT_TRUE(pem.starts_with("-----BEGIN CERTIFICATE-----"));
+    EXPECT_EQ(std::filesystem::status((caDir + "/ca-key.pem").toStdString()).permissions() &
+                  std::filesystem::perms::group_all,
+              std::filesystem::perms::none);
+    ASSERT_EQ(QProcess::execute(executable(), {"--ca-dir", caDir, "--init-ca"}), 0);
+    std::ifstream second((caDir + "/ca.pem").toStdString());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(second)), {}), pem);
+
+    EXPECT_EQ(QProcess::execute(executable(), {"--auth-port", "0"}), 2) << "no state directory";
+    EXPECT_EQ(QProcess::execute(executable(), {"--state-dir", root.path(), "--api-port", "x"}), 1);
+    EXPECT_EQ(QProcess::execute(executable(), {"--state-dir", root.path(), "--profile-limit", "many"}), 1);
+}
+
+class RestartTest : public ServiceTest {};
+
+TEST_F(RestartTest, StateSurvivesARestart) {
+    const auto tokens = service_->mintTokens();
+    const auto kept = requestProfile(tokens.accessToken, "kept").at("serial").get<std::string>();
+    const auto gone = requestProfile(tokens.accessToken, "gone");
+    const auto device = openPkcs12(devservice::base64Decode(gone.at("data").get<std::string>()).value(), "");
+    auto before = apiClient();
+    ASSERT_EQ(
+        before.Delete("/api/profile/" + gone.at("serial").get<std::string>(), bearer(tokens.accessToken))
+            ->status,
+        200);
+    const auto radiusCa = service_->radiusCaPem();
+
+    restart();
+    auto api = apiClient();
+    // Tokens from before still hold, the profiles and the revocation are kept, and so are the CAs.
+    const auto list = api.Get("/api/profile", bearer(tokens.accessToken));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->status, 200);
+    const auto data = nlohmann::json::parse(list->body)["data"];
+    ASSERT_EQ(data.size(), 1u) << list->body << " " << service_->profiles().size();
+    EXPECT_EQ(data[0]["serial"], kept);
+    EXPECT_EQ(service_->radiusCaPem(), radiusCa);
+    const auto grant = tokenRequest(
+        {{"grant_type", "client_certificate"},
+         {"client_id", "264187013378512384.velumi.auth"},
+         {"client_certificate", certificateBody(device.certificate.get())},
+         {"scope",
+          "openid offline_access profile.create profile.delete profile.read profile.modify realm.read"}});
+    ASSERT_TRUE(grant);
+    EXPECT_EQ(grant->status, 400) << "the revoked certificate stays revoked";
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+// Scenario settings, forced answers, the request log, legacy "cert" records and the control interface.
+
+#include "BuildConfig.h"
+#include "DevServiceTestSupport.h"
+#include "dev_service/Encoding.h"
+#include "dev_service/Pki.h"
+
+#include <chrono>
+#include <openssl/provider.h>
+
+using namespace devtest;
+using devservice::ForcedAnswer;
+
+namespace {
+
+constexpr const char* profileBody =
+    R"({"format":"pkcs12","deviceType":"Linux","allowAuth":true,"sendRadiusCA":true})";
+
+class ScenarioTest : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        token_ = service_->mintTokens().accessToken;
+    }
+
+    httplib::Result postProfile() {
+        auto api = apiClient();
+        return api.Post("/api/profile/device", bearer(token_), profileBody, "application/json");
+    }
+
+    std::string subIdOf(const httplib::Result& answer) {
+        return nlohmann::json::parse(answer->body).value("error_sub_id", "");
+    }
+
+    std::string token_;
+};
+
+TEST_F(ScenarioTest, RestrictedAccount) {
+    auto scenario = service_->scenario();
+    scenario.accountRestricted = true;
+    service_->setScenario(scenario);
+    auto api = apiClient();
+    const auto status = api.Get("/api/user/status", bearer(token_));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(nlohmann::json::parse(status->body)["data"], true);
+    const auto refused = postProfile();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    EXPECT_EQ(subIdOf(refused), "account_status_bad");
+}
+
+TEST_F(ScenarioTest, ProfileLimitWithEitherSubIdentifier) {
+    using devservice::ProfileLimit;
+    for (const auto& [limit, text] : {std::pair{ProfileLimit::profileCountLimited, "profile_count_limited"},
+                                      std::pair{ProfileLimit::profileCountLimt, "profile_count_limt"}}) {
+        auto scenario = service_->scenario();
+        scenario.profileLimit = limit;
+        service_->setScenario(scenario);
+        const auto refused = postProfile();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 403);
+        EXPECT_EQ(subIdOf(refused), text);
+    }
+
+    // The realm's own limit holds as well.
+    auto scenario = service_->scenario();
+    scenario.profileLimit = ProfileLimit::off;
+    scenario.maxProfiles = 2;
+    service_->setScenario(scenario);
+    for (int i = 0; i < 2; ++i) {
+        const auto accepted = postProfile();
+        ASSERT_TRUE(accepted);
+        EXPECT_EQ(accepted->status, 200);
+    }
+    const auto refused = postProfile();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    EXPECT_EQ(subIdOf(refused), "profile_count_limited");
+}
+
+TEST_F(ScenarioTest, EmptyLogoUri) {
+    auto scenario = service_->scenario();
+    scenario.emptyLogoUri = true;
+    service_->setScenario(scenario);
+    auto api = apiClient();
+    const auto realm = api.Get("/api/realm", bearer(token_));
+    ASSERT_TRUE(realm);
+    EXPECT_EQ(nlohmann::json::parse(realm->body)["data"]["logoURI"], "");
+}
+
+TEST_F(ScenarioTest, ForcedAnswers) {
+    auto api = apiClient();
+    const auto get = [&](const std::string& path) { return api.Get(path, bearer(token_)); };
+
+    // A status, once, then the usual answer again.
+    service_->forceNext({.path = "/api/profile", .kind = ForcedAnswer::Kind::status, .status = 500});
+    auto answer = get("/api/profile");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+    answer = get("/api/profile");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+
+    // A 4xx carries the error body with the sub-identifier asked for; a body may be given outright.
+    service_->forceNext(
+        {.path = "/api/profile/*", .kind = ForcedAnswer::Kind::status, .status = 409, .errorSubId = "odd"});
+    answer = postProfile();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 409);
+    EXPECT_EQ(subIdOf(answer), "odd");
+    service_->forceNext(
+        {.path = "/api/realm", .kind = ForcedAnswer::Kind::status, .status = 403, .body = "{}"});
+    answer = get("/api/realm");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 403);
+    EXPECT_EQ(answer->body, "{}");
+
+    service_->forceNext({.path = "/api/realm", .kind = ForcedAnswer::Kind::empty});
+    answer = get("/api/realm");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 204);
+    EXPECT_TRUE(answer->body.empty());
+
+    service_->forceNext({.path = "/api/user/status", .kind = ForcedAnswer::Kind::garbage});
+    answer = get("/api/user/status");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(nlohmann::json::parse(answer->body, nullptr, false).is_discarded());
+
+    // Only the method asked for, as many times as asked for.
+    service_->forceNext({.path = "/api/realm",
+                         .method = "DELETE",
+                         .kind = ForcedAnswer::Kind::status,
+                         .status = 418,
+                         .times = 2});
+    answer = get("/api/realm");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    for (int i = 0; i < 2; ++i) {
+        answer = api.Delete("/api/realm", bearer(token_));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 418);
+    }
+    answer = api.Delete("/api/realm", bearer(token_));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 405);
+
+    // The sign-in server obeys too.
+    service_->forceNext({.path = "/oauth/token", .kind = ForcedAnswer::Kind::status, .status = 503});
+    answer = tokenRequest({{"grant_type", "refresh_token"}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 503);
+}
+
+TEST_F(ScenarioTest, DelayedAndDroppedAnswers) {
+    auto api = apiClient();
+    service_->forceNext(
+        {.path = "/api/realm", .kind = ForcedAnswer::Kind::delay, .delay = std::chrono::milliseconds(400)});
+    const auto start = std::chrono::steady_clock::now();
+    auto answer = api.Get("/api/realm", bearer(token_));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+
+    service_->forceNext({.path = "/api/realm", .kind = ForcedAnswer::Kind::drop});
+    answer = api.Get("/api/realm", bearer(token_));
+    EXPECT_FALSE(answer) << "status " << (answer ? answer->status : 0);
+    answer = api.Get("/api/realm", bearer(token_));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+}
+
+TEST_F(ScenarioTest, RequestLogKeepsWhatWasSent) {
+    service_->clearRequests();
+    auto api = apiClient();
+    ASSERT_TRUE(api.Post("/api/profile/My%20PC%2F%C3%A4", bearer(token_), profileBody,
+                         "application/json; charset=utf-8"));
+    ASSERT_TRUE(api.Get("/api/realm?x=1", bearer(token_)));
+    const auto requests = service_->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].listener, "api");
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/api/profile/My%20PC%2F%C3%A4");
+    EXPECT_EQ(requests[0].body, profileBody);
+    EXPECT_EQ(requests[0].header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(requests[0].header("AUTHORIZATION"), "Bearer " + token_);
+    EXPECT_EQ(requests[1].target, "/api/realm?x=1");
+    EXPECT_EQ(requests[1].path, "/api/realm");
+    EXPECT_FALSE(requests[1].header("REMOTE_ADDR"));
+}
+
+TEST_F(ScenarioTest, LegacyCertRecord) {
+    const auto record = nlohmann::json::parse(service_->makeLegacyCertRecord());
+    ASSERT_EQ(record.size(), 3u);
+    const auto identity = record.at("identity").get<std::string>();
+    const auto serial = identity.substr(0, identity.find('@'));
+    EXPECT_EQ(identity, serial + "@university.example");
+
+    // "ca": the RADIUS CA's DER body without marker lines.
+    const auto ca =
+        devservice::certificateFromDer(devservice::base64Decode(record.at("ca").get<std::string>()).value());
+    EXPECT_EQ(pemOf(ca.get()), service_->radiusCaPem());
+
+    // "client_cert": a bundle that needs the legacy provider and the legacy password.
+    const auto bundle = devservice::base64Decode(record.at("client_cert").get<std::string>()).value();
+    EXPECT_FALSE(openPkcs12(bundle, BuildConfig::legacyBundlePassword).key)
+        << "opened without the legacy provider";
+    static const OsslProviderPtr legacy(OSSL_PROVIDER_load(nullptr, "legacy"));
+    static const OsslProviderPtr standard(OSSL_PROVIDER_load(nullptr, "default"));
+    ASSERT_TRUE(legacy && standard);
+    EXPECT_FALSE(openPkcs12(bundle, "wrong").key);
+    const auto device = openPkcs12(bundle, BuildConfig::legacyBundlePassword);
+    ASSERT_TRUE(device.key && device.certificate);
+    EXPECT_EQ(devservice::serialHexOf(device.certificate.get()), serial);
+
+    // The service knows the profile: it is listed and its certificate signs in.
+    auto api = apiClient();
+    const auto list = api.Get("/api/profile", bearer(token_));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(nlohmann::json::parse(list->body)["data"][0]["serial"], serial);
+    const auto grant = tokenRequest(
+        {{"grant_type", "client_certificate"},
+         {"client_id", "264187013378512384.velumi.auth"},
+         {"client_certificate", certificateBody(device.certificate.get())},
+         {"scope",
+          "openid offline_access profile.create profile.delete profile.read profile.modify realm.read"}});
+    ASSERT_TRUE(grant);
+    EXPECT_EQ(grant->status, 200) << grant->body;
+}
+
+TEST_F(ScenarioTest, ControlInterface) {
+    auto control = controlClient();
+    auto answer = control.Put("/control/scenario", R"({"accountRestricted":true,"accessTokenLifetime":-5})",
+                              "application/json");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+    EXPECT_TRUE(service_->scenario().accountRestricted);
+    EXPECT_EQ(service_->scenario().tokenLifetimes.access, std::chrono::seconds(-5));
+
+    for (const auto& [name, body] : std::vector<std::pair<const char*, std::string>>{
+             {"unknown setting", R"({"nonsense":1})"},
+             {"wrong type", R"({"accountRestricted":"yes"})"},
+             {"bad sub-identifier", R"({"profileLimit":"many"})"},
+             {"bad key length", R"({"certificateGrantKeyBytes":20})"}}) {
+        SCOPED_TRACE(name);
+        answer = control.Put("/control/scenario", body, "application/json");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 400);
+    }
+
+    answer = control.Post("/control/tokens", R"({"accessTokenLifetime":100})", "application/json");
+    ASSERT_TRUE(answer);
+    const auto tokens = nlohmann::json::parse(answer->body);
+    const auto claims = jwtPayload(tokens.at("access_token"));
+    EXPECT_EQ(claims["exp"].get<long long>() - claims["iat"].get<long long>(), 100);
+    EXPECT_TRUE(tokens.contains("refresh_token") && tokens.contains("id_token"));
+
+    answer = control.Post("/control/force", R"({"path":"/api/realm","kind":"status","status":502})",
+                          "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    auto api = apiClient();
+    answer = api.Get("/api/realm", bearer(tokens["access_token"]));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 502);
+
+    answer = control.Post("/control/legacy-cert", R"({"name":"Old laptop"})", "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(nlohmann::json::parse(answer->body).contains("client_cert"));
+    answer = control.Get("/control/profiles");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(nlohmann::json::parse(answer->body)[0]["name"], "Old laptop");
+
+    answer = control.Get("/control/requests");
+    ASSERT_TRUE(answer);
+    const auto requests = nlohmann::json::parse(answer->body);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back()["target"], "/api/realm");
+    ASSERT_TRUE(control.Delete("/control/requests"));
+    EXPECT_TRUE(service_->requests().empty());
+
+    answer = control.Post("/control/reset", "", "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(service_->scenario(), devservice::Scenario{});
+
+    // Only local tools may steer it.
+    answer = control.Get("/control/scenario",
+                         {{"Host", "attacker.example:" + std::to_string(service_->controlPort())}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 403);
+    answer = control.Put("/control/scenario", "accountRestricted=true", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 415);
+}
+
+} // namespace
