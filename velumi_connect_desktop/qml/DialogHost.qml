@@ -1,71 +1,26 @@
 import QtQuick
-import QtQml.Models
-import QtQuick.Layouts
-import QtQuick.Controls.Universal
 import Velumi.App
 
-// Draws the open dialogs of the App, each modal and centred, the newest on top. A dialog closed by
-// Escape or a click outside answers as dismissed.
+// Draws the open dialogs of the App, each modal and centred, the newest on top. The dialogs' views are
+// loaded when the first dialog opens, so that they cost nothing before.
 Item {
     id: host
 
     required property Dialogs dialogs
+    property bool needed: false
 
     anchors.fill: parent
 
-    Instantiator {
-        model: host.dialogs.open
+    Connections {
+        target: host.dialogs
+        function onOpenChanged() { host.needed = true }
+    }
 
-        Dialog {
-            id: dialog
-
-            required property DialogRequest modelData
-            property bool answered: false
-
-            function answer(button) {
-                answered = true
-                modelData.answer(button)
-            }
-
-            objectName: "dialog"
-            parent: host
-            anchors.centerIn: parent
-            width: Math.min(host.width - 48, 460)
-            modal: true
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            title: modelData.title
-
-            contentItem: Label {
-                objectName: "dialogBody"
-                text: dialog.modelData.body
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-
-            footer: RowLayout {
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                Repeater {
-                    model: dialog.modelData.buttons
-                    DialogButton {
-                        required property string modelData
-                        required property int index
-                        objectName: "dialogButton"
-                        text: modelData
-                        emphasized: index === dialog.modelData.emphasizedButton
-                        Layout.minimumWidth: 100
-                        Layout.bottomMargin: 24
-                        Layout.rightMargin: index === dialog.modelData.buttons.length - 1 ? 24 : 0
-                        Accessible.name: modelData
-                        onClicked: dialog.answer(index)
-                    }
-                }
-            }
-
-            onClosed: if (!answered) answer(-1)
-            Component.onCompleted: open()
+    Loader {
+        anchors.fill: parent
+        active: host.needed || host.dialogs.open.length > 0
+        sourceComponent: DialogStack {
+            dialogs: host.dialogs
         }
     }
 }
