@@ -1,4 +1,4 @@
-#include "velumi_api_package/src/HttpClient.h"
+#include "velumi_api_package/src/HttpBodyDecoding.h"
 
 #include <gtest/gtest.h>
 

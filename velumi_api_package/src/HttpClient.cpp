@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "my_logger/models/MyLogger.h"
+#include "velumi_api_package/src/HttpBodyDecoding.h"
 #include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
@@ -11,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
-#include <QStringDecoder>
 
 namespace {
 
@@ -92,27 +92,4 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeader
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     co_return HttpResponse{status, decodeHttpBody(reply->readAll(), reply->rawHeader("Content-Type"))};
-}
-
-QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType) {
-    QByteArray charset;
-    const QList<QByteArray> parts = contentType.split(';');
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QByteArray parameter = parts[i].trimmed();
-        const qsizetype equals = parameter.indexOf('=');
-        if (equals > 0 && parameter.left(equals).trimmed().compare("charset", Qt::CaseInsensitive) == 0) {
-            charset = parameter.mid(equals + 1).trimmed();
-            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) {
-                charset = charset.mid(1, charset.size() - 2);
-            }
-            break;
-        }
-    }
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid()) {
-            return decoder.decode(body);
-        }
-    }
-    return QString::fromLatin1(body);
 }

@@ -39,7 +39,3 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QSslConfiguration m_tls;
 };
-
-// The body decoded by the "charset" parameter of the content type, or as ISO-8859-1 when there is
-// none or it names an encoding that is not supported.
-QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType);
