@@ -115,20 +115,48 @@ void BM_InsertOneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertOneByOne)->UseRealTime();
 
-// The limit: the same lines appended by stdio, flushed once at the end.
+std::vector<std::string> sampleLines(std::int64_t count) {
+    std::vector<std::string> lines;
+    for (std::int64_t i = 0; i < count; ++i) {
+        lines.push_back(recordLine(i));
+    }
+    return lines;
+}
+
+// The limit: the same lines, already made, appended by stdio and flushed once at the end.
 void BM_PlainBufferedAppend(benchmark::State& state) {
-    const auto count = state.range(0);
+    const std::vector<std::string> lines = sampleLines(state.range(0));
     for (auto _ : state) {
         std::FILE* file = std::fopen(scratchPath("plain-append.txt").c_str(), "a");
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::string line = recordLine(i);
+        for (const std::string& line : lines) {
+            std::fwrite(line.data(), 1, line.size(), file);
+        }
+        std::fclose(file);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlainBufferedAppend)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the JSON text of each record made on the way, as the writer has to.
+void BM_PlainBufferedAppendWithJson(benchmark::State& state) {
+    const auto count = state.range(0);
+    std::vector<Log> records;
+    for (std::int64_t i = 0; i < count; ++i) {
+        records.push_back(sampleRecord(i));
+    }
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(scratchPath("plain-append.txt").c_str(), "a");
+        std::int64_t key = 0;
+        for (const Log& record : records) {
+            const std::string line = R"({"key":)" + std::to_string(++key) +
+                                     R"(,"store":"my_logger","value":)" + record.toJson().dump() + "}\n";
             std::fwrite(line.data(), 1, line.size(), file);
         }
         std::fclose(file);
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_PlainBufferedAppend)->Arg(10'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBufferedAppendWithJson)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same lines with one write(2) each.
 void BM_PlainAppendOneByOne(benchmark::State& state) {

@@ -34,8 +34,19 @@ QString StackTrace::current() {
     void* frames[maxFrames];
     const int count = backtrace(frames, maxFrames);
 
+    // Start after this function's own frame (a sanitizer may add frames of its own before it).
+    const auto self = reinterpret_cast<void*>(&StackTrace::current);
+    int first = 1;
+    for (int i = 0; i < count; ++i) {
+        Dl_info info{};
+        if (dladdr(frames[i], &info) != 0 && info.dli_saddr == self) {
+            first = i + 1;
+            break;
+        }
+    }
+
     std::string trace;
-    for (int i = 1; i < count; ++i) { // frame 0 is this function
+    for (int i = first; i < count; ++i) {
         // Return addresses point after the call; step back into it to name the right function.
         const auto address = reinterpret_cast<std::uintptr_t>(frames[i]) - 1;
         Dl_info info{};
@@ -54,7 +65,7 @@ QString StackTrace::current() {
         if (!trace.empty()) {
             trace += '\n';
         }
-        trace += '#' + std::to_string(i - 1) + ' ' + function + " (" + module + line;
+        trace += '#' + std::to_string(i - first) + ' ' + function + " (" + module + line;
     }
     return QString::fromStdString(trace);
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <variant>
@@ -85,6 +86,9 @@ struct LogsDatabase::Worker {
 
     void run() {
         pthread_setname_np(pthread_self(), "log-writer");
+        // A background thread: waking it must not preempt the thread that logs.
+        const sched_param background{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &background);
         std::deque<Operation> batch;
         for (;;) {
             {
