@@ -112,6 +112,17 @@ void answerForced(const ForcedAnswer& answer, const httplib::Request& request, h
         response.set_content("<<this is not JSON>>", "application/json");
         break;
     case ForcedAnswer::Kind::drop:
+        // Headers that promise a body, then the end of the connection.
+        response.status = 200;
+        response.set_content_provider(64, "application/json",
+                                      [ssl = request.ssl](std::size_t, std::size_t, httplib::DataSink&) {
+                                          if (ssl != nullptr) {
+                                              ::shutdown(SSL_get_fd(ssl), SHUT_RDWR);
+                                          }
+                                          return false;
+                                      });
+        break;
+    case ForcedAnswer::Kind::close:
         // Close the connection before a single byte of an answer.
         if (request.ssl != nullptr) {
             ::shutdown(SSL_get_fd(request.ssl), SHUT_RDWR);

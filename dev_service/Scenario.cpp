@@ -135,11 +135,13 @@ ForcedAnswer forcedAnswerFromJson(const nlohmann::json& json) {
                 answer.kind = ForcedAnswer::Kind::garbage;
             } else if (kind == "drop") {
                 answer.kind = ForcedAnswer::Kind::drop;
+            } else if (kind == "close") {
+                answer.kind = ForcedAnswer::Kind::close;
             } else if (kind == "delay") {
                 answer.kind = ForcedAnswer::Kind::delay;
             } else {
                 throw std::invalid_argument(
-                    "\"kind\" is \"status\", \"empty\", \"garbage\", \"drop\" or \"delay\"");
+                    "\"kind\" is \"status\", \"empty\", \"garbage\", \"drop\", \"close\" or \"delay\"");
             }
         } else if (name == "status") {
             answer.status = static_cast<int>(integer(value, name));

@@ -42,7 +42,8 @@ struct ForcedAnswer {
         status,  // answer `status` with `body`, or with the error body (and `errorSubId`) when empty
         empty,   // answer 204 without a body
         garbage, // answer 200 with a body that is not JSON
-        drop,    // close the connection without answering
+        drop,    // cut the connection after the answer's headers: the client sees a broken answer
+        close,   // close the connection before a byte of an answer (HTTP clients may resend the request)
         delay,   // wait `delay`, then answer as usual
     };
 
@@ -58,8 +59,9 @@ struct ForcedAnswer {
     bool matches(const std::string& requestMethod, const std::string& requestPath) const;
 };
 
-// {"path":"/api/profile","method":"GET","kind":"status"|"empty"|"garbage"|"drop"|"delay",
-//  "status":500,"body":"","errorSubId":"","delayMs":0,"times":1}; only "path" and "kind" are needed.
+// {"path":"/api/profile","method":"GET","kind":"status"|"empty"|"garbage"|"drop"|"close"|"delay",
+//  "status":500,"body":"","errorSubId":"","delayMs":0,"times":1}; only "path" and "kind" are needed;
+// "kind" is also "close".
 ForcedAnswer forcedAnswerFromJson(const nlohmann::json& json);
 
 } // namespace devservice

@@ -162,12 +162,15 @@ TEST_F(ScenarioTest, DelayedAndDroppedAnswers) {
     EXPECT_EQ(answer->status, 200);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
 
-    service_->forceNext({.path = "/api/realm", .kind = ForcedAnswer::Kind::drop});
-    answer = api.Get("/api/realm", bearer(token_));
-    EXPECT_FALSE(answer) << "status " << (answer ? answer->status : 0);
-    answer = api.Get("/api/realm", bearer(token_));
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 200);
+    // Cut after the headers, or closed before any answer: either way no answer reaches the client.
+    for (const auto kind : {ForcedAnswer::Kind::drop, ForcedAnswer::Kind::close}) {
+        service_->forceNext({.path = "/api/realm", .kind = kind});
+        answer = api.Get("/api/realm", bearer(token_));
+        EXPECT_FALSE(answer) << "status " << (answer ? answer->status : 0);
+        answer = api.Get("/api/realm", bearer(token_));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+    }
 }
 
 TEST_F(ScenarioTest, RequestLogKeepsWhatWasSent) {
