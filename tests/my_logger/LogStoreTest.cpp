@@ -116,6 +116,13 @@ public:
         co_return delay;
     }
     static void create() { MyLogger::info(QStringLiteral("from a static member")); }
+    QCoro::Task<> reload() {
+        const auto step = [](int delay) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+            MyLogger::info(QStringLiteral("from a coroutine lambda"));
+        };
+        co_await step(1);
+    }
 };
 
 template <typename T>
@@ -146,6 +153,7 @@ TEST_F(LogStore, CallerNamesComeFromRealCalls) {
     api.initWithLambda();
     EXPECT_EQ(test::runTask(api.refresh(5)), 5);
     Api::create();
+    test::runTask(api.reload());
     Box<std::string>().put("x");
     logFromAFreeFunction();
 
@@ -156,6 +164,7 @@ TEST_F(LogStore, CallerNamesComeFromRealCalls) {
         {"Api", "refresh", "coroutine before suspending"},
         {"Api", "refresh", "coroutine after resuming"},
         {"Api", "create", "from a static member"},
+        {"Api", "reload", "from a coroutine lambda"},
         {"Box", "put", "from a template"},
         {"", "logFromAFreeFunction", "from a free function"},
         {"", "logFromAFreeFunction", "from a lambda in a free function"},
