@@ -90,10 +90,9 @@ QCoro::Task<QUrl> WebSignInWindow::authenticate(QUrl url, QString callbackScheme
     auto finished = qCoro(outcome, &Outcome::finished);
     const auto callback = co_await std::move(finished);
     outcome->deleteLater();
-    if (window) {
-        window->hide();
-        window->deleteLater();
-    }
+    // Deleted at once (this runs from the event loop, not from one of the window's signals): its web
+    // view must be gone before clearWebSession() may delete the profile it uses.
+    delete window.data();
 
     if (callback.isEmpty()) {
         throw PlatformException(PlatformException::canceled,
@@ -107,7 +106,10 @@ void WebSignInWindow::clearWebSession() {
         m_window->close();
         delete m_window.data();
     }
-    delete m_profile.data();
+    if (m_profile) {
+        m_profile->deleteLater();
+        m_profile = nullptr;
+    }
 }
 
 void WebSignInWindow::setDarkTheme(bool dark) {

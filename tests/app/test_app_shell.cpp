@@ -5,6 +5,7 @@
 #include "RunTask.h"
 #include "platform/Preferences.h"
 #include "platform/SecretStore.h"
+#include "platform/StateError.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
@@ -20,10 +21,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -524,4 +529,28 @@ TEST(StartupTest, StartupAppliesThePreferencesAndPreparesTheWindow) {
     ProxiedHttpOverrides::resetForTesting();
     runTask(SecretStore::removeAll());
     Preferences().setBool(Preferences::useProxy, false);
+}
+
+// --- Sign-in window ------------------------------------------------------------------------------
+
+// In a process that has not loaded Qt WebEngine (once loaded, its module stays registered).
+TEST(WebSignInWindowTest, MissingWebEngineModuleIsAStateError) {
+    // An engine that sees every QML module of the system except QtWebEngine.
+    QTemporaryDir imports;
+    const QDir qml(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    for (const auto& entry : qml.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry != QLatin1String("QtWebEngine")) {
+            QFile::link(qml.filePath(entry), imports.filePath(entry));
+        }
+    }
+    QQmlEngine withoutWebEngine;
+    withoutWebEngine.setImportPathList({imports.path()});
+    WebSignInWindow window(withoutWebEngine);
+    try {
+        runTask(window.authenticate(QUrl(QStringLiteral("https://localhost:1/")), QStringLiteral("velumi")));
+        FAIL() << "no error without QtWebEngine";
+    } catch (const StateError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("QtWebEngine"))) << error.what();
+    }
+    EXPECT_EQ(window.window(), nullptr);
 }

@@ -1,0 +1,256 @@
+// The sign-in window with the real Qt WebEngine against the local provisioning service: the callback,
+// closing the window, a page whose certificate is not trusted, the web session and its clearing.
+// (A missing QtWebEngine QML module is tested where Qt WebEngine is never loaded: test_app_shell.)
+
+#include "RunTask.h"
+#include "dev_service/DevService.h"
+#include "platform/PlatformException.h"
+#include "platform/WebSignInWindow.h"
+
+#include <QDir>
+#include <QJSEngine>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using test::runTask;
+using test::waitUntil;
+
+namespace {
+
+// Qt WebEngine shares OpenGL contexts with Qt Quick; this has to be set before the application object.
+const bool shareContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+constexpr auto signInTimeout = std::chrono::seconds(90);
+
+// Makes the web view trust a CA: the user's NSS database under the test's own HOME.
+void trustInNss(const std::filesystem::path& caFile) {
+    const auto database = QDir::home().filePath(QStringLiteral(".pki/nssdb"));
+    QDir().mkpath(database);
+    const auto run = [](const QStringList& arguments) {
+        QProcess certutil;
+        certutil.start(QStringLiteral("certutil"), arguments);
+        ASSERT_TRUE(certutil.waitForFinished(30000));
+        ASSERT_EQ(certutil.exitCode(), 0) << certutil.readAllStandardError().toStdString();
+    };
+    if (!QFile::exists(database + QStringLiteral("/cert9.db"))) {
+        run({QStringLiteral("-N"), QStringLiteral("-d"), QStringLiteral("sql:") + database,
+             QStringLiteral("--empty-password")});
+    }
+    run({QStringLiteral("-A"), QStringLiteral("-d"), QStringLiteral("sql:") + database, QStringLiteral("-n"),
+         QStringLiteral("velumi-dev-ca"), QStringLiteral("-t"), QStringLiteral("C,,"), QStringLiteral("-i"),
+         QString::fromStdString(caFile.string())});
+}
+
+QUrl authorizeUrl(const std::string& authUri) {
+    QUrl url(QString::fromStdString(authUri) + QStringLiteral("/oauth/authorize"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client_id"), QStringLiteral("264187013378512384.velumi.auth"));
+    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    query.addQueryItem(QStringLiteral("redirect_uri"), QStringLiteral("velumi://callback"));
+    query.addQueryItem(QStringLiteral("state"), QStringLiteral("state12chars"));
+    query.addQueryItem(QStringLiteral("nonce"), QStringLiteral("nonce12chars"));
+    query.addQueryItem(QStringLiteral("reponse_mode"), QStringLiteral("query"));
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    query.addQueryItem(QStringLiteral("code_challenge"), QString(43, QLatin1Char('A')));
+    query.addQueryItem(QStringLiteral("scope"), QStringLiteral("openid offline_access profile.read"));
+    url.setQuery(query);
+    return url;
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
+    if (item->objectName() == objectName) {
+        return item;
+    }
+    for (auto* child : item->childItems()) {
+        if (auto* found = findItem(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Outcome of an authenticate() run in the background.
+struct SignInRun {
+    std::optional<QUrl> callback;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+QCoro::Task<> runSignIn(WebSignInWindow& window, QUrl url, std::shared_ptr<SignInRun> run) {
+    try {
+        auto signIn = window.authenticate(std::move(url), QStringLiteral("velumi"));
+        run->callback = co_await std::move(signIn);
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    run->done = true;
+}
+
+QString platformCode(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlatformException& exception) {
+        return exception.code();
+    } catch (...) {
+        return QStringLiteral("<not a PlatformException>");
+    }
+}
+
+class SignInWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_engine = std::make_unique<QQmlEngine>();
+        s_stateDir = std::make_unique<QTemporaryDir>();
+        const auto caDir = devservice::DevService::buildCaDir();
+        ASSERT_FALSE(caDir.empty()) << "a development build trusts the local service's CA";
+        trustInNss(devservice::DevService::initCa(caDir));
+    }
+    static void TearDownTestSuite() {
+        s_engine.reset();
+        s_stateDir.reset();
+    }
+
+    void TearDown() override {
+        // Qt WebEngine finishes deleting pages and profiles from the event loop.
+        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
+
+    void startService(bool autoSubmit, std::filesystem::path caDir = devservice::DevService::buildCaDir()) {
+        devservice::DevServiceOptions options;
+        options.stateDir = s_stateDir->path().toStdString();
+        options.caDir = std::move(caDir);
+        options.controlListener = false;
+        options.scenario.autoSubmitSignIn = autoSubmit;
+        service = std::make_unique<devservice::DevService>(options);
+    }
+
+    // Starts a sign-in and waits until the sign-in page has loaded in the window.
+    std::shared_ptr<SignInRun> openPage(WebSignInWindow& window) {
+        auto run = std::make_shared<SignInRun>();
+        runSignIn(window, authorizeUrl(service->authUri()), run);
+        EXPECT_TRUE(waitUntil([&] { return window.window() != nullptr; }));
+        if (auto* view = webView(window)) {
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    return !view->property("loading").toBool() &&
+                           view->property("loadProgress").toInt() == 100;
+                },
+                signInTimeout));
+        }
+        return run;
+    }
+
+    static QQuickItem* webView(WebSignInWindow& window) {
+        return window.window() ? findItem(window.window()->contentItem(), QStringLiteral("signInWebView"))
+                               : nullptr;
+    }
+
+    // Runs a script in the page and gives its result as text.
+    QString runJavaScript(WebSignInWindow& window, const QString& script) {
+        auto results = engine.newArray();
+        engine.globalObject().setProperty(QStringLiteral("scriptResults"), results);
+        const auto callback =
+            engine.evaluate(QStringLiteral("(function(result) { scriptResults.push(String(result)) })"));
+        auto* view = webView(window);
+        if (!view) {
+            return QStringLiteral("<no web view>");
+        }
+        QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback));
+        waitUntil([&] { return results.property(QStringLiteral("length")).toInt() > 0; },
+                  std::chrono::seconds(20));
+        return results.property(0).toString();
+    }
+
+    void closeWithCaptionButton(WebSignInWindow& window, const std::shared_ptr<SignInRun>& run) {
+        auto* button = findItem(window.window()->contentItem(), QStringLiteral("signInCloseButton"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(window.window(), Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return run->done; }));
+        EXPECT_EQ(platformCode(run->error), PlatformException::canceled);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_stateDir;
+    // One engine for all, as in the program, where it lives as long as the process.
+    static inline std::unique_ptr<QQmlEngine> s_engine;
+    QQmlEngine& engine = *s_engine;
+    std::unique_ptr<devservice::DevService> service;
+};
+
+} // namespace
+
+TEST_F(SignInWindowTest, CompletesWithTheFirstNavigationToTheCallbackScheme) {
+    startService(true);
+    WebSignInWindow window(engine);
+    const auto callback = runTask(
+        window.authenticate(authorizeUrl(service->authUri()), QStringLiteral("velumi")), signInTimeout);
+    EXPECT_EQ(callback.scheme(), QStringLiteral("velumi"));
+    EXPECT_EQ(callback.host(), QStringLiteral("callback"));
+    const QUrlQuery query(callback);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("state")), QStringLiteral("state12chars"));
+    EXPECT_FALSE(query.queryItemValue(QStringLiteral("code")).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return window.window() == nullptr; })) << "the window goes";
+}
+
+TEST_F(SignInWindowTest, ClosingTheWindowCancels) {
+    startService(false);
+    WebSignInWindow window(engine);
+    const auto run = openPage(window);
+    ASSERT_NE(window.window(), nullptr);
+    EXPECT_TRUE(window.window()->flags().testFlag(Qt::FramelessWindowHint))
+        << "the window draws its own caption";
+    EXPECT_TRUE(runJavaScript(window, QStringLiteral("document.forms.signin !== undefined")) == "true")
+        << "the service's sign-in page is shown";
+    closeWithCaptionButton(window, run);
+    EXPECT_FALSE(run->callback);
+
+    // The desktop's close command cancels too.
+    const auto second = openPage(window);
+    window.window()->close();
+    ASSERT_TRUE(waitUntil([&] { return second->done; }));
+    EXPECT_EQ(platformCode(second->error), PlatformException::canceled);
+}
+
+TEST_F(SignInWindowTest, PageWithAnUntrustedCertificateIsNeverShown) {
+    // A service whose TLS certificate comes from a CA that nobody trusts; its page would submit itself.
+    QTemporaryDir untrustedCa;
+    startService(true, untrustedCa.path().toStdString());
+    WebSignInWindow window(engine);
+    auto run = std::make_shared<SignInRun>();
+    runSignIn(window, authorizeUrl(service->authUri()), run);
+    ASSERT_TRUE(waitUntil([&] { return window.window() != nullptr; }));
+    EXPECT_FALSE(waitUntil([&] { return run->done; }, std::chrono::seconds(5))) << "no callback ever comes";
+    EXPECT_NE(runJavaScript(window, QStringLiteral("document.forms.signin !== undefined")), "true");
+    closeWithCaptionButton(window, run);
+}
+
+TEST_F(SignInWindowTest, WebSessionLastsUntilCleared) {
+    startService(false);
+    WebSignInWindow window(engine);
+    auto run = openPage(window);
+    runJavaScript(window, QStringLiteral("document.cookie = 'velumi_session=1; path=/; max-age=3600'"));
+    closeWithCaptionButton(window, run);
+
+    run = openPage(window);
+    EXPECT_TRUE(runJavaScript(window, QStringLiteral("document.cookie")).contains("velumi_session=1"))
+        << "the session survives the window";
+    closeWithCaptionButton(window, run);
+
+    window.clearWebSession();
+    run = openPage(window);
+    EXPECT_FALSE(runJavaScript(window, QStringLiteral("document.cookie")).contains("velumi_session"))
+        << "no session after clearing it";
+
+    // Clearing while a window is open closes it as canceled.
+    window.clearWebSession();
+    ASSERT_TRUE(waitUntil([&] { return run->done; }));
+    EXPECT_EQ(platformCode(run->error), PlatformException::canceled);
+}
