@@ -98,9 +98,10 @@ TEST_F(HttpClientTest, SendsVerbPathHeadersAndBodyAsGiven) {
         runTask(http->send("PUT", https->url("/api/profile/s1"), headers, "{\"name\":\"x\"}")).statusCode,
         200);
     EXPECT_EQ(runTask(http->send("DELETE", https->url("/api/profile/s1"))).statusCode, 200);
+    EXPECT_EQ(runTask(http->send("POST", https->url("/api/profile/s1"), {}, QByteArray(""))).statusCode, 200);
 
     const auto& requests = https->requests();
-    ASSERT_EQ(requests.size(), 3);
+    ASSERT_EQ(requests.size(), 4);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/api/profile/Gr%C3%BC%C3%9Fe%20a%2Fb");
     EXPECT_EQ(requests[0].header("authorization"), "Bearer abc");
@@ -112,6 +113,8 @@ TEST_F(HttpClientTest, SendsVerbPathHeadersAndBodyAsGiven) {
     EXPECT_EQ(requests[2].body, QByteArray());
     // Cookies the service sets are not sent back.
     EXPECT_EQ(requests[2].header("cookie"), QByteArray());
+    EXPECT_EQ(requests[3].method, "POST");
+    EXPECT_EQ(requests[3].header("content-length"), "0");
 }
 
 TEST_F(HttpClientTest, TlsIsVerifiedAgainstTheTrustedCasOnly) {

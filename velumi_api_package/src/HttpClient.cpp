@@ -83,8 +83,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeader
     }
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body.isEmpty() ? m_manager->sendCustomRequest(request, verb)
-                       : m_manager->sendCustomRequest(request, verb, body));
+        body.isNull() ? m_manager->sendCustomRequest(request, verb)
+                      : m_manager->sendCustomRequest(request, verb, body));
     co_await reply.get();
 
     if (isTransportFailure(*reply)) {

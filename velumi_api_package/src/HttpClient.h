@@ -31,8 +31,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Sends the request and completes with the answer, whatever its status. Throws HttpTransportError
-    // when the request cannot be carried out.
+    // Sends the request and completes with the answer, whatever its status. A null body sends none; an
+    // empty one is sent as such (Content-Length: 0). Throws HttpTransportError when the request cannot
+    // be carried out.
     QCoro::Task<HttpResponse> send(QByteArray verb, QUrl url, HttpHeaders headers = {}, QByteArray body = {});
 
 private:
