@@ -31,6 +31,8 @@ ApplicationWindow {
 
     Universal.theme: app.darkTheme ? Universal.Dark : Universal.Light
     Universal.accent: app.theme.accentColor
+    // A softer black than the style's own, as desktops draw dark windows.
+    Universal.background: app.darkTheme ? "#1c1c1c" : "#ffffff"
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
