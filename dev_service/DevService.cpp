@@ -96,12 +96,12 @@ void answerForced(const ForcedAnswer& answer, const httplib::Request& request, h
     case ForcedAnswer::Kind::status:
         response.status = answer.status;
         if (!answer.body.empty()) {
-            response.set_content(answer.body, "application/json");
+            response.set_content(answer.body, "application/json; charset=utf-8");
         } else if (answer.status >= 400) {
             response.set_content(apiErrorBody(answer.status, "forced",
                                               "an answer forced by the control interface", answer.errorSubId)
                                      .dump(),
-                                 "application/json");
+                                 "application/json; charset=utf-8");
         }
         break;
     case ForcedAnswer::Kind::empty:

@@ -10,6 +10,9 @@ namespace devservice {
 
 namespace {
 
+// Clients decode a body without a charset as ISO-8859-1, which would garble names outside ASCII.
+constexpr const char* jsonContentType = "application/json; charset=utf-8";
+
 std::string lower(std::string text) {
     std::ranges::transform(text, text.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -71,7 +74,7 @@ void sendJson(httplib::Response& response, int status, const nlohmann::ordered_j
     response.status = status;
     response.set_header("Cache-Control", "no-store");
     response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                         "application/json");
+                         jsonContentType);
 }
 
 nlohmann::ordered_json apiErrorBody(int status, const std::string& error, const std::string& description,
