@@ -113,6 +113,12 @@ void OAuthEndpoints::handle(const httplib::Request& request, httplib::Response& 
     }
 }
 
+void OAuthEndpoints::forgetExpired() {
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(pending_, [&](const auto& entry) { return entry.second.expires < now; });
+    std::erase_if(codes_, [&](const auto& entry) { return entry.second.signIn.expires < now; });
+}
+
 void OAuthEndpoints::showSignInPage(const httplib::Request& request, httplib::Response& response) {
     httplib::Params query;
     const auto queryStart = request.target.find('?');
@@ -158,6 +164,7 @@ void OAuthEndpoints::showSignInPage(const httplib::Request& request, httplib::Re
     const auto requestId = randomToken();
     {
         const std::lock_guard lock(mutex_);
+        forgetExpired();
         pending_[requestId] =
             PendingSignIn{state, field(query, "nonce"), field(query, "code_challenge"), field(query, "scope"),
                           std::chrono::steady_clock::now() + signInLifetime};
@@ -192,6 +199,7 @@ void OAuthEndpoints::completeSignIn(const httplib::Request& request, httplib::Re
     const auto code = randomToken();
     {
         const std::lock_guard lock(mutex_);
+        forgetExpired();
         codes_[code] = IssuedCode{signIn, demo::userId, false};
     }
     response.set_redirect(callbackUrl({{"code", code}, {"state", signIn.state}}), 302);

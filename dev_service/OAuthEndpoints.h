@@ -33,6 +33,8 @@ private:
         bool used = false;
     };
 
+    // Drops sign-ins and codes past their time; the caller holds `mutex_`.
+    void forgetExpired();
     void showSignInPage(const httplib::Request& request, httplib::Response& response);
     void completeSignIn(const httplib::Request& request, httplib::Response& response);
     void token(const httplib::Request& request, httplib::Response& response);

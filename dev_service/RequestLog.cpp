@@ -24,6 +24,9 @@ nlohmann::ordered_json recordedRequestToJson(const RecordedRequest& request) {
 
 void RequestLog::add(RecordedRequest request) {
     const std::lock_guard lock(mutex_);
+    if (entries_.size() >= capacity) {
+        entries_.erase(entries_.begin());
+    }
     entries_.push_back(std::move(request));
 }
 

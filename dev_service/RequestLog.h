@@ -18,7 +18,8 @@ struct RecordedRequest {
     std::string method;
     std::string target; // path and query exactly as sent, percent-encoding included
     std::string path;   // `target` without the query, still percent-encoded
-    std::vector<std::pair<std::string, std::string>> headers; // names as sent
+    // Names as sent, ordered by name; cpp-httplib percent-decodes the values.
+    std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 
     // The first value of a header, the name compared without regard to case.
@@ -27,8 +28,11 @@ struct RecordedRequest {
 
 nlohmann::ordered_json recordedRequestToJson(const RecordedRequest& request);
 
+// Keeps the latest `capacity` requests.
 class RequestLog {
 public:
+    static constexpr std::size_t capacity = 10000;
+
     void add(RecordedRequest request);
     std::vector<RecordedRequest> entries() const;
     void clear();
