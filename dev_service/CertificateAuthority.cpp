@@ -20,7 +20,7 @@ CertificateAuthority::CertificateAuthority(X509Ptr certificate, EvpPkeyPtr key,
 
 CertificateAuthority CertificateAuthority::loadOrCreate(const std::filesystem::path& directory,
                                                         const std::string& name,
-                                                        const std::string& commonName) {
+                                                        const std::string& commonName, KeyType keyType) {
     const auto certificateFile = directory / (name + ".pem");
     const auto keyFile = directory / (name + "-key.pem");
     DirectoryLock lock(directory);
@@ -35,7 +35,7 @@ CertificateAuthority CertificateAuthority::loadOrCreate(const std::filesystem::p
         return CertificateAuthority(std::move(certificate), std::move(key), certificateFile);
     }
 
-    auto key = generateRsaKey();
+    auto key = keyType == KeyType::rsa ? generateRsaKey() : generateEcKey();
     const auto now = std::chrono::system_clock::now();
     CertificateRequest request{.commonName = commonName,
                                .kind = CertificateRequest::Kind::authority,

@@ -13,9 +13,11 @@ namespace devservice {
 
 class CertificateAuthority {
 public:
+    enum class KeyType { rsa, ec };
+
     // Loads "<name>.pem" and "<name>-key.pem" from `directory`, or creates them when either is missing.
     static CertificateAuthority loadOrCreate(const std::filesystem::path& directory, const std::string& name,
-                                             const std::string& commonName);
+                                             const std::string& commonName, KeyType keyType = KeyType::rsa);
 
     X509* certificate() const { return certificate_.get(); }
     std::string certificatePem() const;

@@ -54,7 +54,7 @@ ServerIdentity loadOrIssueServerCertificate(const fs::path& stateDir, const Cert
             return {std::move(certificate), std::move(key)};
         }
     }
-    auto key = generateRsaKey();
+    auto key = generateEcKey();
     const auto now = std::chrono::system_clock::now();
     auto certificate = authority.issue(CertificateRequest{.commonName = "localhost",
                                                           .kind = CertificateRequest::Kind::tlsServer,
@@ -191,8 +191,10 @@ DevService::DevService(DevServiceOptions options)
     d.server = loadOrIssueServerCertificate(d.options.stateDir, tlsAuthority);
     d.context = std::make_unique<ServiceContext>(
         d.options.clientId,
-        CertificateAuthority::loadOrCreate(d.options.stateDir, "client-ca", "velumi-dev-service client CA"),
-        CertificateAuthority::loadOrCreate(d.options.stateDir, "radius-ca", "velumi-dev-service RADIUS CA"),
+        CertificateAuthority::loadOrCreate(d.options.stateDir, "client-ca", "velumi-dev-service client CA",
+                                           CertificateAuthority::KeyType::ec),
+        CertificateAuthority::loadOrCreate(d.options.stateDir, "radius-ca", "velumi-dev-service RADIUS CA",
+                                           CertificateAuthority::KeyType::ec),
         TokenIssuer(loadOrCreateSigningKey(d.options.stateDir)), d.options.stateDir / "profiles.json",
         d.options.scenario);
 

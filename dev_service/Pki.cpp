@@ -93,6 +93,14 @@ EvpPkeyPtr generateRsaKey(int bits) {
     return key;
 }
 
+EvpPkeyPtr generateEcKey() {
+    EvpPkeyPtr key(EVP_EC_gen("P-256"));
+    if (!key) {
+        throwOpenSslError("cannot generate an EC key");
+    }
+    return key;
+}
+
 std::string newSerialHex() {
     auto bytes = randomBytes(8);
     // Positive, and no leading zero digit, so that the text survives a round trip through a BIGNUM.
@@ -147,7 +155,10 @@ X509Ptr issueCertificate(const CertificateRequest& request, EVP_PKEY* subjectKey
         break;
     case CertificateRequest::Kind::tlsServer:
         addExtension(certificate.get(), issuer, NID_basic_constraints, "critical,CA:FALSE");
-        addExtension(certificate.get(), issuer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
+        addExtension(certificate.get(), issuer, NID_key_usage,
+                     EVP_PKEY_get_base_id(subjectKey) == EVP_PKEY_RSA
+                         ? "critical,digitalSignature,keyEncipherment"
+                         : "critical,digitalSignature");
         addExtension(certificate.get(), issuer, NID_ext_key_usage, "serverAuth");
         break;
     case CertificateRequest::Kind::tlsClient:

@@ -27,6 +27,8 @@ struct CertificateRequest {
 [[noreturn]] void throwOpenSslError(const std::string& what);
 
 EvpPkeyPtr generateRsaKey(int bits = 2048);
+// An EC key on P-256: made in a millisecond, where an RSA key takes a good part of a second.
+EvpPkeyPtr generateEcKey();
 
 // A fresh positive 64-bit serial in upper-case hexadecimal, 16 digits.
 std::string newSerialHex();
