@@ -7,6 +7,7 @@
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/ScreenState.h"
+#include "velumi_connect_desktop/ServiceUris.h"
 #include "velumi_connect_desktop/SystemColorScheme.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ void registerQmlTypes() {
 App::App(Options options, QObject* parent)
     : QObject(parent)
     , m_versionText(std::move(options.versionText))
+    , m_authUri(options.authUri.isEmpty() ? ::authUri() : options.authUri)
+    , m_apiUri(options.apiUri.isEmpty() ? ::apiUri() : options.apiUri)
     , m_systemLanguages(std::move(options.systemLanguages))
     , m_exit(options.exit ? std::move(options.exit) : [](int status) { QCoreApplication::exit(status); })
     , m_theme(new AppTheme(std::move(options.storedLanguage), options.storedMode, this))

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -56,6 +57,9 @@ public:
         std::function<void(int)> exit;
         // The window manager that start-up has set up; App takes it over. A new one when not given.
         WindowManager* windowManager = nullptr;
+        // The provisioning service's sign-in and API servers (the build settings when not given).
+        QUrl authUri;
+        QUrl apiUri;
     };
 
     explicit App(Options options, QObject* parent = nullptr);
@@ -73,6 +77,8 @@ public:
     WindowManager* windowManager() const { return m_windowManager; }
     SystemColorScheme* systemColorScheme() const { return m_colorScheme; }
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
+    const QUrl& authUri() const { return m_authUri; }
+    const QUrl& apiUri() const { return m_apiUri; }
     // The window with the embedded browser for the web sign-in, created on first use.
     WebSignInWindow& signInWindow();
 
@@ -115,6 +121,8 @@ private:
     void updateDarkTheme();
 
     const QString m_versionText;
+    const QUrl m_authUri;
+    const QUrl m_apiUri;
     const QStringList m_systemLanguages;
     std::function<void(int)> m_exit;
     AppTheme* const m_theme;

@@ -6,7 +6,6 @@
 #include "platform/StateError.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_connect_desktop/App.h"
-#include "velumi_connect_desktop/ServiceUris.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 
 LandingPage::LandingPage(App& app, QObject* parent)
@@ -37,7 +36,7 @@ QCoro::Task<> LandingPage::_doRedirect() {
     std::exception_ptr failure;
     bool restored = false;
     try {
-        // INTEGRATION POINT (issue 5): restored = co_await Api::init(apiUri(), authUri());
+        // INTEGRATION POINT (issue 5): restored = co_await Api::init(app()->apiUri(), app()->authUri());
         restored = false;
     } catch (...) {
         failure = std::current_exception();
@@ -62,7 +61,7 @@ QCoro::Task<> LandingPage::_tryLogin() {
     try {
         // INTEGRATION POINT (issue 5): co_await Api::authenticateUser();
         auto& window = app->signInWindow();
-        auto signIn = window.authenticate(authUri(), QStringLiteral("velumi"));
+        auto signIn = window.authenticate(app->authUri(), QStringLiteral("velumi"));
         co_await std::move(signIn);
         if (shown) {
             app->replace(App::homeRoute);

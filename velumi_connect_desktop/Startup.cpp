@@ -7,6 +7,7 @@
 #include "platform/Preferences.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_api_package/HttpProxyRestore.h"
+#include "velumi_wifi/NetworkManagerInstaller.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -23,6 +24,15 @@ Startup::StoredSettings Startup::readStoredSettings(const Preferences& preferenc
 
 QString Startup::versionText() {
     return QStringLiteral("velumi ") + QCoreApplication::applicationVersion();
+}
+
+void Startup::registerPlatformServices() {
+    try {
+        NetworkManagerInstaller::registerOnChannel();
+    } catch (const std::exception& error) {
+        std::printf("Could not register the Wi-Fi installer (NetworkManager): %s\n", error.what());
+        std::fflush(stdout);
+    }
 }
 
 void Startup::prepareWindow(WindowManager& windowManager) {
@@ -92,6 +102,7 @@ int runVelumiDesktop(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::version));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(BuildConfig::appId));
 
+    Startup::registerPlatformServices();
     Startup startup;
     start(startup);
     return QGuiApplication::exec();

@@ -27,6 +27,10 @@ public:
     // "velumi " followed by the application's version ("velumi " alone when it has none).
     static QString versionText();
 
+    // Registers the native services the program talks to over channels (the Wi-Fi installer). A
+    // registration that fails prints one line naming the service and the error; start-up goes on.
+    static void registerPlatformServices();
+
     // The settings applied to the window when start-up begins.
     static void prepareWindow(WindowManager& windowManager);
 

@@ -11,6 +11,8 @@
 #include "velumi_connect_desktop/Startup.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -252,3 +254,40 @@ TEST_P(ViewsTest, LanguageSwitchesWithoutRestart) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, ViewsTest, ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
                          [](const auto& info) { return info.param.toStdString(); });
+
+TEST(SkeletonTest, RoundedFaintBoxWithAHighlightSweepingEveryOneAndAHalfSeconds) {
+    App::Options options;
+    App app(std::move(options));
+    app.run();
+    QQmlComponent component(app.engine());
+    component.setData("import Velumi.App\nSkeleton { width: 300; height: 185 }", QUrl());
+    std::unique_ptr<QObject> skeleton(component.create());
+    ASSERT_NE(skeleton, nullptr) << component.errorString().toStdString();
+    EXPECT_EQ(skeleton->property("radius").toReal(), 16.0);
+    EXPECT_EQ(skeleton->property("height").toReal(), 185.0);
+    const auto base = skeleton->property("baseColor").value<QColor>();
+    EXPECT_EQ(base.rgb() & 0xffffff, 0u) << "black";
+    EXPECT_NEAR(base.alphaF(), 0.04, 0.005);
+    const auto highlight = skeleton->property("highlightColor").value<QColor>();
+    EXPECT_EQ(highlight.rgb() & 0xffffff, 0xffffffu) << "white";
+    EXPECT_NEAR(highlight.alphaF(), 0.4, 0.005);
+
+    // The band moves left to right and starts again every 1.5 s.
+    QElapsedTimer clock;
+    clock.start();
+    double previous = skeleton->property("sweep").toDouble();
+    bool movedRight = false;
+    std::vector<qint64> restarts;
+    while (clock.elapsed() < 5000 && restarts.size() < 2) {
+        QTest::qWait(10);
+        const double now = skeleton->property("sweep").toDouble();
+        movedRight = movedRight || now > previous;
+        if (now < previous - 0.5) {
+            restarts.push_back(clock.elapsed());
+        }
+        previous = now;
+    }
+    EXPECT_TRUE(movedRight);
+    ASSERT_EQ(restarts.size(), 2u) << "the sweep starts again without end";
+    EXPECT_NEAR(static_cast<double>(restarts[1] - restarts[0]), 1500.0, 250.0);
+}
