@@ -29,7 +29,9 @@ public:
     }
 
     devservice::DevService& service() { return *service_; }
+    const devservice::DevService& service() const { return *service_; }
     devservice::DevService* operator->() { return service_.get(); }
+    const devservice::DevService* operator->() const { return service_.get(); }
 
     // Stops the service and starts it again on the same ports with the same state.
     void restart() {
