@@ -10,26 +10,6 @@
 
 namespace devtest {
 
-using devservice::DevService;
-using devservice::DevServiceOptions;
-
-void ServiceTest::SetUp() {
-    ASSERT_TRUE(stateDir_.isValid());
-    restart();
-}
-
-void ServiceTest::TearDown() {
-    service_.reset();
-}
-
-void ServiceTest::restart() {
-    service_.reset();
-    DevServiceOptions options;
-    options.stateDir = stateDir_.path().toStdString();
-    options.caDir = DevService::buildCaDir();
-    service_ = std::make_unique<DevService>(options);
-}
-
 namespace {
 
 httplib::Client httpsClient(int port, const std::filesystem::path& caFile) {

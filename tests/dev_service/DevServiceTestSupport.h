@@ -3,10 +3,10 @@
 // Helpers of the local provisioning service's tests: a service on free ports with its own state, an
 // HTTPS client that trusts the build's CA, and the client's side of the protocols done by hand.
 
+#include "DevServiceFixture.h"
 #include "dev_service/DevService.h"
 #include "velumi_api_package/src/OpenSslPtr.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <map>
@@ -23,9 +23,7 @@ using Parameters = std::vector<std::pair<std::string, std::string>>;
 // A running service with a fresh state directory and the CA that development builds trust.
 class ServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    void restart();
+    void restart() { service_.restart(); }
 
     // Clients that trust the service's CA and send targets exactly as given.
     httplib::Client authClient() const;
@@ -55,8 +53,7 @@ protected:
         return {{"Authorization", "Bearer " + accessToken}};
     }
 
-    QTemporaryDir stateDir_;
-    std::unique_ptr<devservice::DevService> service_;
+    test::DevServiceFixture service_;
 };
 
 inline constexpr const char* verifier64 =
