@@ -1,19 +1,79 @@
 #include "velumi_api_package/Api.h"
 
+#include "BuildConfig.h"
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/LogLevel.h"
 #include "my_logger/models/MyLogger.h"
 #include "platform/SecretStore.h"
+#include "platform/SignInWindow.h"
+#include "platform/StateError.h"
 #include "velumi_api_package/CryptoError.h"
+#include "velumi_api_package/ExceptionType.h"
+#include "velumi_api_package/FormatError.h"
+#include "velumi_api_package/HttpProxyRestore.h"
+#include "velumi_api_package/PlainException.h"
+#include "velumi_api_package/Profile.h"
 #include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_api_package/ServiceUrl.h"
+#include "velumi_api_package/TokenExpiry.h"
+#include "velumi_api_package/VelumiApiException.h"
 #include "velumi_api_package/src/HttpClient.h"
+#include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_api_package/src/JsonFields.h"
 #include "velumi_api_package/src/Pkcs12Reader.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
+#include "velumi_api_package/src/TokenCrypto.h"
+#include "velumi_api_package/src/WebSignIn.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 
 namespace {
+
+const QString redirectPath = QStringLiteral("://callback");
+const QString tokenAnswer = QStringLiteral("The token answer");
+const QString certificateAnswer = QStringLiteral("The certificate sign-in answer");
+const QString legacyRecord = QStringLiteral("The legacy certificate record");
+
+// The failed token requests write plain lines to standard output, not to the log.
+void printLine(const QString& line) {
+    const QByteArray utf8 = line.toUtf8() + '\n';
+    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
+    std::fflush(stdout);
+}
+
+QByteArray requireBase64(const nlohmann::ordered_json& json, const char* member, const QString& record) {
+    const QString text = jsonfields::requireString(json, member, record);
+    const auto bytes = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes) {
+        throw FormatError(
+            QStringLiteral("%1: member \"%2\" is not Base64").arg(record, QString::fromUtf8(member)));
+    }
+    return *bytes;
+}
+
+// The content type of a request body: the caller's, with its charset set to UTF-8.
+QByteArray withUtf8Charset(const QByteArray& contentType) {
+    QList<QByteArray> parts = contentType.split(';');
+    QByteArray result = parts.takeFirst().trimmed();
+    for (const QByteArray& part : parts) {
+        const QByteArray parameter = part.trimmed();
+        if (!parameter.isEmpty() && !parameter.toLower().startsWith("charset=")) {
+            result += "; " + parameter;
+        }
+    }
+    return result + "; charset=utf-8";
+}
+
+// A keyring write that nobody waits for and whose outcome nobody observes.
+QCoro::Task<> writeSecretWithoutWaiting(QString key, QString value) {
+    try {
+        co_await SecretStore::write(key, value);
+    } catch (...) {
+        // Not observed: the record is written again the next time it changes.
+    }
+}
 
 std::unique_ptr<Api>& processApi() {
     static std::unique_ptr<Api> api;
@@ -58,6 +118,279 @@ Api::Api()
     : m_httpClient(std::make_unique<HttpClient>()) {}
 
 Api::~Api() = default;
+
+void Api::setSignInWindowProvider(SignInWindowProvider provider) {
+    m_signInWindowProvider = std::move(provider);
+}
+
+SignInWindow& Api::signInWindow() {
+    if (!m_signInWindowProvider) {
+        throw StateError(QStringLiteral("No sign-in window is available to this program"));
+    }
+    return m_signInWindowProvider();
+}
+
+QString Api::_getRandomString(qsizetype length) {
+    return secureRandomString(length, randomAlphabet);
+}
+
+QByteArray Api::_aesCbcDecrypt(const QByteArray& key, const QByteArray& data) {
+    return aesCbcDecrypt(key, data);
+}
+
+QCoro::Task<bool> Api::init(QUrl apiUri, QUrl authUri) {
+    m_apiUri = std::move(apiUri);
+    m_authUri = std::move(authUri);
+    m_clientId = QString::fromUtf8(BuildConfig::clientId);
+    m_scope = defaultScope;
+    if (m_initialized) {
+        throw PlainException(QStringLiteral("API is already initialized"));
+    }
+    m_initialized = true;
+
+    co_await installHttpProxyForInit();
+
+    const auto idToken = co_await SecretStore::read(SecretStoreKeys::idToken);
+    if (idToken) {
+        m_idToken = *idToken;
+    }
+    bool valid = false;
+    const auto accessToken = co_await SecretStore::read(SecretStoreKeys::accessToken);
+    if (accessToken && !isTokenExpired(*accessToken)) {
+        m_accessToken = *accessToken;
+        valid = true;
+    }
+    const auto refreshToken = co_await SecretStore::read(SecretStoreKeys::refreshToken);
+    if (refreshToken && !isTokenExpired(*refreshToken)) {
+        m_refreshToken = *refreshToken;
+        if (valid) {
+            co_return true;
+        }
+        valid = co_await _doTokenRefresh();
+    }
+    if (valid) {
+        co_return true;
+    }
+
+    const auto device = co_await getLocalUserPEMProfile();
+    if (device) {
+        co_return co_await _doCertificateAuthentication(withoutCertificateMarkers(device->clientCert),
+                                                        device->privateKey);
+    }
+    const auto legacy = co_await SecretStore::read(SecretStoreKeys::cert);
+    if (!legacy) {
+        co_return false;
+    }
+    co_return co_await migrateLegacyCertificate(*legacy);
+}
+
+QCoro::Task<bool> Api::migrateLegacyCertificate(QString record) {
+    const auto json = jsonfields::parseObject(record.toUtf8(), legacyRecord);
+    const QByteArray bundle = requireBase64(json, "client_cert", legacyRecord);
+    const QString identity = jsonfields::requireString(json, "identity", legacyRecord);
+    const QString ca = jsonfields::requireString(json, "ca", legacyRecord);
+    const QString password = QString::fromUtf8(BuildConfig::legacyBundlePassword);
+
+    const Pkcs12Pem pem = getPEMFromVelumiPkcs12(bundle, password);
+    const bool signedIn =
+        co_await _doCertificateAuthentication(withoutCertificateMarkers(pem.clientCert), pem.privateKey);
+    if (!signedIn) {
+        co_return false;
+    }
+
+    const QString serial = identity.section(QLatin1Char('@'), 0, 0);
+    const QList<Profile> profiles = co_await Profile::getUserProfiles();
+    const auto match = std::find_if(profiles.cbegin(), profiles.cend(),
+                                    [&](const Profile& profile) { return profile.serial == serial; });
+    if (match == profiles.cend()) {
+        throw PlainException(
+            QStringLiteral("The profile of the legacy certificate record is not among the user's profiles"));
+    }
+    PFXProfile migrated;
+    static_cast<Profile&>(migrated) = *match;
+    migrated.serial = serial;
+    migrated.data = QString::fromLatin1(bundle.toBase64());
+    migrated.identity = identity;
+    migrated.radiusCN = QString::fromUtf8(BuildConfig::legacyRadiusCN);
+    migrated.radiusCA =
+        QStringLiteral("-----BEGIN CERTIFICATE-----\n") + ca + QStringLiteral("\n-----END CERTIFICATE-----");
+    migrated.password = password;
+    writeSecretWithoutWaiting(SecretStoreKeys::userProfile, QString::fromStdString(migrated.toJson().dump()));
+    co_return true;
+}
+
+QCoro::Task<> Api::authenticateUser() {
+    const QString state = _getRandomString(12);
+    const QString nonce = _getRandomString(12);
+    const QString verifier = _getRandomString(64);
+    const QString redirectUri = callbackScheme + redirectPath;
+    const QUrl url =
+        authorizeUrl(m_authUri, {{QStringLiteral("client_id"), m_clientId},
+                                 {QStringLiteral("response_type"), QStringLiteral("code")},
+                                 {QStringLiteral("redirect_uri"), redirectUri},
+                                 {QStringLiteral("state"), state},
+                                 {QStringLiteral("nonce"), nonce},
+                                 {QStringLiteral("reponse_mode"), QStringLiteral("query")},
+                                 {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
+                                 {QStringLiteral("code_challenge"), codeChallengeS256(verifier)},
+                                 {QStringLiteral("scope"), m_scope}});
+
+    auto signingIn = signInWindow().authenticate(url, callbackScheme);
+    const QUrl callback = co_await std::move(signingIn);
+    const QString code = checkSignInCallback(callback, state);
+
+    const FormFields fields{{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                            {QStringLiteral("code"), code},
+                            {QStringLiteral("client_id"), m_clientId},
+                            {QStringLiteral("code_verifier"), verifier},
+                            {QStringLiteral("redirect_uri"), redirectUri}};
+    const HttpResponse response = co_await sendTokenRequest(fields);
+    if (response.statusCode != 200) {
+        throw PlainException(QStringLiteral("Error during token request: ") + response.body);
+    }
+    const auto json = jsonfields::parseObject(response.body.toUtf8(), tokenAnswer);
+    m_accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
+    m_refreshToken = jsonfields::requireString(json, "refresh_token", tokenAnswer);
+    m_idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
+    co_await SecretStore::write(SecretStoreKeys::accessToken, *m_accessToken);
+    co_await SecretStore::write(SecretStoreKeys::refreshToken, *m_refreshToken);
+    co_await SecretStore::write(SecretStoreKeys::idToken, *m_idToken);
+}
+
+QCoro::Task<QString> Api::getAccessToken() {
+    // Copies: QCoro 0.8 moves from a non-const lvalue given to co_return, which would empty the field.
+    if (m_accessToken && !isTokenExpired(*m_accessToken)) {
+        co_return QString(*m_accessToken);
+    }
+    if (m_refreshToken && !isTokenExpired(*m_refreshToken)) {
+        const bool refreshed = co_await _doTokenRefresh();
+        if (refreshed) {
+            co_return QString(*m_accessToken);
+        }
+    }
+    const auto device = co_await getLocalUserPEMProfile();
+    if (device) {
+        const bool signedIn = co_await _doCertificateAuthentication(
+            withoutCertificateMarkers(device->clientCert), device->privateKey);
+        if (signedIn) {
+            co_return QString(*m_accessToken);
+        }
+    }
+    throw VelumiApiException(
+        ExceptionType::authenticationFailure,
+        QStringLiteral("getAccessToken finished without being able to renew the access token"));
+}
+
+QCoro::Task<HttpResponse> Api::get(QUrl uri) {
+    return sendAuthorised("GET", std::move(uri), std::nullopt, {});
+}
+
+QCoro::Task<HttpResponse> Api::post(QUrl uri, QString body, HttpHeaders headers) {
+    return sendAuthorised("POST", std::move(uri), std::move(body), std::move(headers));
+}
+
+QCoro::Task<HttpResponse> Api::put(QUrl uri, QString body, HttpHeaders headers) {
+    return sendAuthorised("PUT", std::move(uri), std::move(body), std::move(headers));
+}
+
+QCoro::Task<HttpResponse> Api::delete_(QUrl uri) {
+    return sendAuthorised("DELETE", std::move(uri), std::nullopt, {});
+}
+
+QCoro::Task<HttpResponse> Api::sendAuthorised(QByteArray verb, QUrl uri, std::optional<QString> body,
+                                              HttpHeaders callerHeaders) {
+    try {
+        const QString token = co_await getAccessToken();
+        HttpHeaders headers{
+            {QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8()}};
+        QByteArray payload;
+        if (body) {
+            bool contentType = false;
+            for (auto [name, value] : callerHeaders) {
+                if (name.compare("content-type", Qt::CaseInsensitive) == 0) {
+                    value = withUtf8Charset(value);
+                    contentType = true;
+                }
+                headers.append({name, value});
+            }
+            if (!contentType) {
+                headers.append(
+                    {QByteArrayLiteral("content-type"), QByteArrayLiteral("text/plain; charset=utf-8")});
+            }
+            payload = body->toUtf8();
+            if (payload.isNull()) {
+                payload = QByteArray(""); // an empty body is still a body
+            }
+        }
+        co_return co_await m_httpClient->send(verb, uri, headers, payload);
+    } catch (const HttpTransportError& error) {
+        throw VelumiApiException(ExceptionType::internetFailure, error.message());
+    }
+}
+
+QCoro::Task<HttpResponse> Api::sendTokenRequest(FormFields fields) {
+    const QUrl url = serviceUrl(m_authUri, QStringLiteral("/oauth/token"));
+    const HttpHeaders headers{{QByteArrayLiteral("content-type"),
+                               QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8")}};
+    co_return co_await m_httpClient->send("POST", url, headers, formEncode(fields));
+}
+
+QCoro::Task<bool> Api::_doTokenRefresh() {
+    if (!m_refreshToken) {
+        co_return false;
+    }
+    const FormFields fields{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                            {QStringLiteral("refresh_token"), *m_refreshToken},
+                            {QStringLiteral("client_id"), m_clientId}};
+    const HttpResponse response = co_await sendTokenRequest(fields);
+    if (response.statusCode != 200) {
+        printLine(QStringLiteral("Error during refresh token request: ") + response.body);
+        co_return false;
+    }
+    const auto json = jsonfields::parseObject(response.body.toUtf8(), tokenAnswer);
+    // A new refresh token in the answer is not taken: the one presented stays in use.
+    m_accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
+    m_idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
+    co_await SecretStore::write(SecretStoreKeys::accessToken, *m_accessToken);
+    co_await SecretStore::write(SecretStoreKeys::idToken, *m_idToken);
+    co_return true;
+}
+
+QCoro::Task<bool> Api::_doCertificateAuthentication(QString certificate, QString privateKeyPem) {
+    const FormFields fields{{QStringLiteral("grant_type"), QStringLiteral("client_certificate")},
+                            {QStringLiteral("client_id"), m_clientId},
+                            {QStringLiteral("client_certificate"), certificate},
+                            {QStringLiteral("scope"), m_scope}};
+    const HttpResponse response = co_await sendTokenRequest(fields);
+    if (response.statusCode != 200) {
+        printLine(QStringLiteral("ErrorCode: %1").arg(response.statusCode));
+        printLine(QStringLiteral("Error during certificate authentication: ") + response.body);
+        co_return false;
+    }
+    const auto json = jsonfields::parseObject(response.body.toUtf8(), certificateAnswer);
+    const QByteArray aesKey =
+        rsaPkcs1Decrypt(privateKeyPem, requireBase64(json, "encryption_key", certificateAnswer));
+    const auto decrypt = [&](const char* member) {
+        return QString::fromLatin1(_aesCbcDecrypt(aesKey, requireBase64(json, member, certificateAnswer)));
+    };
+    m_accessToken = decrypt("access_token");
+    co_await SecretStore::write(SecretStoreKeys::accessToken, *m_accessToken);
+    m_refreshToken = decrypt("refresh_token");
+    co_await SecretStore::write(SecretStoreKeys::refreshToken, *m_refreshToken);
+    m_idToken = decrypt("id_token");
+    co_await SecretStore::write(SecretStoreKeys::idToken, *m_idToken);
+    co_return true;
+}
+
+std::optional<QString> Api::getPairwiseID() const {
+    nlohmann::ordered_json payload;
+    try {
+        payload = decodeTokenPayload(m_idToken.value_or(QString()));
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
+    return jsonfields::optionalString(payload, "pairwise_id", QStringLiteral("The ID token"));
+}
 
 Api::Pkcs12Pem Api::getPEMFromVelumiPkcs12(const QByteArray& bundle, const QString& password) {
     Pkcs12Contents contents = readPkcs12(bundle, password);

@@ -3,15 +3,19 @@
 #include "velumi_api_package/PEMProfile.h"
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/ProxyConfig.h"
+#include "velumi_api_package/src/FormEncoding.h"
+#include "velumi_api_package/src/HttpClient.h"
+#include "velumi_api_package/src/HttpResponse.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
-class HttpClient;
+class SignInWindow;
 
 // The client of the velumi provisioning service: one object per process, created on first use by
 // Api::instance() (creating it does no I/O) and kept until the application object is destroyed.
@@ -41,8 +45,62 @@ public:
     const std::optional<QString>& idToken() const { return m_idToken; }
     bool initialized() const { return m_initialized; }
 
-    // The long-lived HTTP client of the requests to the service.
+    // The long-lived HTTP client of the requests to the service (token requests included): it takes
+    // the route of the HTTP client factory installed last at every request.
     HttpClient& httpClient() { return *m_httpClient; }
+
+    // "openid offline_access profile.create profile.delete profile.read profile.modify realm.read".
+    static inline const QString defaultScope = QStringLiteral(
+        "openid offline_access profile.create profile.delete profile.read profile.modify realm.read");
+
+    // The sign-in window that authenticateUser() opens, asked for each time a sign-in starts. The
+    // application installs its web window; tests install their own.
+    using SignInWindowProvider = std::function<SignInWindow&()>;
+    void setSignInWindowProvider(SignInWindowProvider provider);
+
+    // Restores the signed-in state, once per process: stores the base addresses, sets clientId and
+    // scope, installs the proxy route (the stored proxy when the preference "useProxy" is on, direct
+    // otherwise), takes the stored tokens, renews them with the refresh token or signs in with the
+    // stored device certificate when needed, and migrates a legacy "cert" record into "user-profile".
+    // True when the client holds a usable access token afterwards, false when the user has to sign in
+    // on the web. A second call fails with PlainException "API is already initialized"; every other
+    // failure of its steps (a stored token that is no JWT: FormatError "Invalid token"; transport
+    // failures: HttpTransportError; keyring errors) passes on.
+    QCoro::Task<bool> init(QUrl apiUri, QUrl authUri);
+
+    // The web sign-in: opens the sign-in window on the authorize URL (PKCE, method S256), checks the
+    // callback, exchanges the code for the three tokens and stores them. Fails with PlainException
+    // ("Error during authentication: ...", "Invalid state parameter", "No code parameter in response",
+    // "Error during token request: " + the answer's body), with the window's own PlatformException
+    // (code "CANCELED" when the user closed it) or StateError (no browser component, or no window
+    // installed), with HttpTransportError, or with FormatError for an answer without the tokens.
+    QCoro::Task<> authenticateUser();
+
+    // A valid access token: the current one, else one renewed with the refresh token, else one from
+    // the certificate sign-in with the stored device profile. Throws VelumiApiException
+    // authenticationFailure when none of these works; transport failures pass on as HttpTransportError.
+    QCoro::Task<QString> getAccessToken();
+
+    // The authorised requests to the service: "authorization: Bearer <token>" from getAccessToken(),
+    // then, for post and put, the caller's header fields, with "charset=utf-8" set on the caller's
+    // content type ("text/plain; charset=utf-8" when it gives none) and the body sent as UTF-8. They
+    // complete with the answer whatever its status. A transport failure (of the request or of a token
+    // renewal) becomes VelumiApiException internetFailure with the HTTP client's message; everything
+    // else, authenticationFailure included, passes on unchanged. (`delete_`: DELETE.)
+    QCoro::Task<HttpResponse> get(QUrl uri);
+    QCoro::Task<HttpResponse> post(QUrl uri, QString body, HttpHeaders headers = {});
+    QCoro::Task<HttpResponse> put(QUrl uri, QString body, HttpHeaders headers = {});
+    QCoro::Task<HttpResponse> delete_(QUrl uri);
+
+    // The claim "pairwise_id" of the ID token; nothing when there is no ID token, when it cannot be
+    // decoded or when the claim is missing or null. A claim of another type throws FormatError.
+    std::optional<QString> getPairwiseID() const;
+
+    // `length` characters of randomAlphabet drawn uniformly from the secure random source.
+    static QString _getRandomString(qsizetype length);
+    // One token member of the certificate sign-in's answer (initialisation vector + AES-CBC cipher
+    // text) decrypted with `key`; throws CryptoError (see aesCbcDecrypt).
+    static QByteArray _aesCbcDecrypt(const QByteArray& key, const QByteArray& data);
 
     // The private key PEM and the client certificate PEM of a PKCS#12 bundle of the service.
     struct Pkcs12Pem {
@@ -70,6 +128,21 @@ public:
 private:
     Api();
 
+    // The refresh grant: true when it gave new access and ID tokens (both stored); the refresh token
+    // stays. False without a refresh token, and when the service refuses (one line on standard output).
+    QCoro::Task<bool> _doTokenRefresh();
+    // The certificate grant with the certificate text (the PEM without its marker texts) and the
+    // private key PEM: true when the three tokens are decrypted and stored. False when the service
+    // refuses (two lines on standard output).
+    QCoro::Task<bool> _doCertificateAuthentication(QString certificate, QString privateKeyPem);
+    // The certificate sign-in with the legacy "cert" record, and on success the device profile rebuilt
+    // from it, written under "user-profile" without waiting.
+    QCoro::Task<bool> migrateLegacyCertificate(QString record);
+    QCoro::Task<HttpResponse> sendTokenRequest(FormFields fields);
+    QCoro::Task<HttpResponse> sendAuthorised(QByteArray verb, QUrl uri, std::optional<QString> body,
+                                             HttpHeaders headers);
+    SignInWindow& signInWindow();
+
     QUrl m_apiUri;
     QUrl m_authUri;
     QString m_clientId;
@@ -79,4 +152,5 @@ private:
     std::optional<QString> m_refreshToken;
     std::optional<QString> m_idToken;
     bool m_initialized = false;
+    SignInWindowProvider m_signInWindowProvider;
 };

@@ -20,5 +20,23 @@ struct PFXProfile : Profile {
     // "expirationTime", "authable", "lastLogin", "deviceType", "owner", "password", in this order.
     nlohmann::ordered_json toJson() const;
 
+    // POST "/api/profile/" + the name (UTF-8, percent-encoded as one path segment, so that no
+    // character of it adds a segment) with {"format":"pkcs12","deviceType":"Linux","allowAuth":true,
+    // "sendRadiusCA":true}. On 200 the new profile (its bundle unopened, its CA bundle's certificate as
+    // radiusCA, empty password) is stored under "user-profile" before it is given. Other statuses go
+    // by the status rule with the label "requestProfile (PFX)"; a 200 body without the members throws
+    // FormatError, a CA bundle that cannot be read CryptoError; nothing is stored then.
+    static QCoro::Task<PFXProfile> requestProfile(QString name);
+
+    // Profile::setName, then the record with its new name is stored under "user-profile".
+    QCoro::Task<> setName(QString name) override;
+    // Profile::revoke, then "user-profile" and "cert" are removed from the keyring. A failed
+    // revocation removes nothing.
+    QCoro::Task<> revoke() override;
+
+    // GET "/api/profile/<serial>": on 200 takes "name" and "lastLogin" from the answer's "data" and
+    // stores the record under "user-profile"; any other status changes nothing and raises nothing.
+    QCoro::Task<> update();
+
     bool operator==(const PFXProfile&) const = default;
 };

@@ -1,0 +1,21 @@
+#include "velumi_api_package/AccountStatus.h"
+
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/ServiceUrl.h"
+#include "velumi_api_package/VelumiApiException.h"
+#include "velumi_api_package/src/JsonFields.h"
+
+AccountStatus AccountStatus::fromJson(const nlohmann::ordered_json& json) {
+    return {jsonfields::requireBool(json, "data", QStringLiteral("AccountStatus"))};
+}
+
+QCoro::Task<AccountStatus> AccountStatus::getUserAccountStatus() {
+    const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/user/status"));
+    const HttpResponse response = co_await Api::instance().get(url);
+    if (response.statusCode != 200) {
+        throw VelumiApiException(ExceptionType::unknownFailure,
+                                 QStringLiteral("getUserAccountStatus status code was not 200"));
+    }
+    co_return fromJson(
+        jsonfields::parseObject(response.body.toUtf8(), QStringLiteral("The account status answer")));
+}

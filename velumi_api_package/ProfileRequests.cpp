@@ -1,0 +1,129 @@
+// The requests of Profile and PFXProfile to the service. They live apart from the records' JSON
+// readers because coroutines cannot be built with the fuzzers' coverage instrumentation (clang 14),
+// which the readers need.
+
+#include "platform/SecretStore.h"
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/CryptoError.h"
+#include "velumi_api_package/FormatError.h"
+#include "velumi_api_package/PFXProfile.h"
+#include "velumi_api_package/Profile.h"
+#include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_api_package/ServiceUrl.h"
+#include "velumi_api_package/StatusRule.h"
+#include "velumi_api_package/src/JsonFields.h"
+#include "velumi_api_package/src/Pkcs12Reader.h"
+
+namespace {
+
+// The RADIUS server's CA certificate from the CA bundle of a profile answer (Base64 of a PKCS#12
+// bundle without password): the first certificate it holds.
+QString radiusCaFromBundle(const QString& base64) {
+    const auto bundle = QByteArray::fromBase64Encoding(
+        base64.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!bundle) {
+        throw FormatError(QStringLiteral("The new profile: member \"radiusCA\" is not Base64"));
+    }
+    const Pkcs12Contents contents = readPkcs12(*bundle, QString());
+    if (contents.certificate) {
+        return *contents.certificate;
+    }
+    if (contents.otherCertificates.isEmpty()) {
+        throw CryptoError(QStringLiteral("The CA bundle of the new profile holds no certificate"));
+    }
+    return contents.otherCertificates.first();
+}
+
+QCoro::Task<> storeDeviceProfile(const PFXProfile& profile) {
+    return SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump()));
+}
+
+} // namespace
+
+QUrl Profile::profileUrl() const {
+    return serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/profile/"), serial);
+}
+
+QCoro::Task<QList<Profile>> Profile::getUserProfiles() {
+    const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/profile"));
+    const HttpResponse response = co_await Api::instance().get(url);
+    applyStatusRule(response, QStringLiteral("getUserProfiles"));
+    const QString answer = QStringLiteral("The profile list");
+    const auto json = jsonfields::parseObject(response.body.toUtf8(), answer);
+    const auto data = json.find("data");
+    if (data == json.end() || !data->is_array()) {
+        throw FormatError(QStringLiteral("%1: member \"data\" is missing or not an array").arg(answer));
+    }
+    QList<Profile> profiles;
+    for (const auto& element : *data) {
+        profiles.append(fromJson(element));
+    }
+    co_return profiles;
+}
+
+QCoro::Task<> Profile::setName(QString name) {
+    if (name.isEmpty()) {
+        name = QStringLiteral("No Name");
+    }
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["name"] = jsonfields::toUtf8(name);
+    const HttpHeaders headers{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
+    const HttpResponse response =
+        co_await Api::instance().put(profileUrl(), QString::fromStdString(body.dump()), headers);
+    applyStatusRule(response, QStringLiteral("setName"));
+    this->name = name;
+}
+
+QCoro::Task<> Profile::revoke() {
+    const HttpResponse response = co_await Api::instance().delete_(profileUrl());
+    applyStatusRule(response, QStringLiteral("revoke"));
+}
+
+QCoro::Task<PFXProfile> PFXProfile::requestProfile(QString name) {
+    const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/profile/"), name);
+    const HttpHeaders headers{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
+    const QString body =
+        QStringLiteral(R"({"format":"pkcs12","deviceType":"Linux","allowAuth":true,"sendRadiusCA":true})");
+    const HttpResponse response = co_await Api::instance().post(url, body, headers);
+    applyStatusRule(response, QStringLiteral("requestProfile (PFX)"));
+
+    using namespace jsonfields;
+    const QString record = QStringLiteral("The new profile");
+    const auto json = parseObject(response.body.toUtf8(), record);
+    const auto& data = requireObjectMember(json, "data", record);
+    PFXProfile profile;
+    profile.radiusCA = radiusCaFromBundle(requireString(data, "radiusCA", record));
+    profile.data = requireString(data, "data", record);
+    profile.identity = requireString(data, "identity", record);
+    profile.radiusCN = requireString(data, "radiusCN", record);
+    static_cast<Profile&>(profile) = Profile::fromJson(data, record);
+    co_await storeDeviceProfile(profile);
+    co_return profile;
+}
+
+QCoro::Task<> PFXProfile::setName(QString name) {
+    co_await Profile::setName(std::move(name));
+    co_await storeDeviceProfile(*this);
+}
+
+QCoro::Task<> PFXProfile::revoke() {
+    co_await Profile::revoke();
+    co_await SecretStore::remove(SecretStoreKeys::userProfile);
+    co_await SecretStore::remove(SecretStoreKeys::cert);
+}
+
+QCoro::Task<> PFXProfile::update() {
+    const HttpResponse response = co_await Api::instance().get(profileUrl());
+    if (response.statusCode != 200) {
+        co_return;
+    }
+    using namespace jsonfields;
+    const QString record = QStringLiteral("The profile");
+    const auto json = parseObject(response.body.toUtf8(), record);
+    const auto& data = requireObjectMember(json, "data", record);
+    const QString newName = requireString(data, "name", record);
+    const QDateTime newLastLogin = requireDateTime(data, "lastLogin", record);
+    name = newName;
+    lastLogin = newLastLogin;
+    co_await storeDeviceProfile(*this);
+}

@@ -1,0 +1,33 @@
+#include "velumi_api_package/Realm.h"
+
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/ServiceUrl.h"
+#include "velumi_api_package/VelumiApiException.h"
+#include "velumi_api_package/src/JsonFields.h"
+
+Realm Realm::fromJson(const nlohmann::ordered_json& data) {
+    using namespace jsonfields;
+    const QString record = QStringLiteral("Realm");
+    Realm realm;
+    realm.realmName = requireString(data, "realmName", record);
+    realm.displayName = requireString(data, "displayName", record);
+    const QString logo = requireString(data, "logoURI", record);
+    if (!logo.isEmpty()) {
+        realm.logoURI = logo;
+    }
+    realm.maxProfiles = requireInteger(data, "maxProfiles", record);
+    realm.maxValid = requireInteger(data, "maxValid", record);
+    return realm;
+}
+
+QCoro::Task<Realm> Realm::getRealmSettings() {
+    const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/realm"));
+    const HttpResponse response = co_await Api::instance().get(url);
+    if (response.statusCode != 200) {
+        throw VelumiApiException(ExceptionType::unknownFailure,
+                                 QStringLiteral("getRealmSettings status code was not 200"));
+    }
+    const QString answer = QStringLiteral("The realm answer");
+    const auto json = jsonfields::parseObject(response.body.toUtf8(), answer);
+    co_return fromJson(jsonfields::requireObjectMember(json, "data", answer));
+}
