@@ -73,6 +73,13 @@ HttpClient::HttpClient(const QString& extraCaFile)
 HttpClient::~HttpClient() = default;
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body) {
+    auto sent = sendForBytes(std::move(verb), std::move(url), std::move(headers), std::move(body));
+    const BinaryResponse answer = co_await std::move(sent);
+    co_return HttpResponse{answer.statusCode, decodeHttpBody(answer.body, answer.contentType)};
+}
+
+QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb, QUrl url,
+                                                                 HttpHeaders headers, QByteArray body) {
     QNetworkRequest request(url);
     request.setSslConfiguration(m_tls);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -91,5 +98,5 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeader
         throw HttpTransportError(reply->errorString());
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    co_return HttpResponse{status, decodeHttpBody(reply->readAll(), reply->rawHeader("Content-Type"))};
+    co_return BinaryResponse{status, reply->rawHeader("Content-Type"), reply->readAll()};
 }

@@ -36,6 +36,17 @@ public:
     // be carried out.
     QCoro::Task<HttpResponse> send(QByteArray verb, QUrl url, HttpHeaders headers = {}, QByteArray body = {});
 
+    // An answer whose body is not text (an image): the status, the content type and the bytes as they
+    // came.
+    struct BinaryResponse {
+        int statusCode = 0;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    // As send(), with the body left undecoded.
+    QCoro::Task<BinaryResponse> sendForBytes(QByteArray verb, QUrl url, HttpHeaders headers = {},
+                                             QByteArray body = {});
+
 private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QSslConfiguration m_tls;
