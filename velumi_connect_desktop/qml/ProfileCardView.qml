@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Universal
+import Velumi.App
+
+// The card of this device's profile: with no profile a red badge and "Install new profile"; otherwise
+// the name with its rename button, the state badge, the dates, the serial number and the actions.
+Rectangle {
+    id: card
+
+    required property ProfileCard state
+    readonly property bool hasProfile: state.profileStatus !== "none"
+    readonly property bool dark: Universal.theme === Universal.Dark
+
+    implicitHeight: hasProfile ? 188 : 180
+    radius: 4
+    color: dark ? "#2b2b2b" : "#fbfbfb"
+    border.color: dark ? Qt.rgba(0, 0, 0, 0.3) : Qt.rgba(0, 0, 0, 0.08)
+
+    // State "none".
+    ColumnLayout {
+        anchors { fill: parent; margins: 12 }
+        visible: !card.hasProfile
+        spacing: 8
+
+        StatusBadge {
+            objectName: "profileStatusBadge"
+            color: "#ccf73131"
+            icon: "error"
+            text: qsTr("No profile installed")
+        }
+
+        Item { Layout.fillHeight: true }
+
+        AccentButton {
+            objectName: "installButton"
+            text: qsTr("Install new profile")
+            onClicked: card.state.pressInstallNewProfile()
+        }
+    }
+
+    // States "valid" and "invalid".
+    ColumnLayout {
+        anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 8; bottomMargin: 8 }
+        visible: card.hasProfile
+        spacing: 2
+
+        ProfileNameRow {
+            Layout.fillWidth: true
+            Layout.maximumWidth: 400
+            nameText: card.state.nameText
+            maxLength: card.state.maxNameLength
+            editStatus: card.state.editStatus
+            onEdited: text => card.state.nameText = text
+            onRenamePressed: card.state.pressRename()
+        }
+
+        StatusBadge {
+            objectName: "profileStatusBadge"
+            readonly property bool valid: card.state.profileStatus === "valid"
+            color: valid ? "#ff107c10" : "#ffa80000"
+            icon: valid ? "status" : "error"
+            text: valid ? qsTr("Valid") : qsTr("Expired/Revoked")
+        }
+
+        Label {
+            objectName: "createdOn"
+            text: qsTr("Created on") + ": " + card.state.createdOn
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Label {
+            objectName: "validUntil"
+            text: qsTr("Valid until") + ": " + card.state.validUntil
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        RowLayout {
+            spacing: 0
+            Label {
+                id: serialLabel
+                text: qsTr("Serialnumber") + ": "
+                Accessible.ignored: true
+            }
+            TextEdit {
+                objectName: "serialNumber"
+                Layout.fillWidth: true
+                text: card.state.serial
+                readOnly: true
+                selectByMouse: true
+                selectByKeyboard: true
+                wrapMode: TextEdit.NoWrap
+                font: serialLabel.font
+                color: card.Universal.foreground
+                selectionColor: card.Universal.accent
+                selectedTextColor: "white"
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("Serialnumber")
+                Accessible.description: text
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: actions.implicitHeight
+
+            RowLayout {
+                id: actions
+                anchors.fill: parent
+                visible: !card.state.isBusy
+                spacing: 8
+
+                Button {
+                    objectName: "requestNewButton"
+                    text: qsTr("Request new")
+                    Accessible.name: text
+                    onClicked: card.state.pressRequestNew()
+                }
+                Button {
+                    objectName: "reinstallButton"
+                    text: qsTr("Reinstall")
+                    Accessible.name: text
+                    onClicked: card.state.pressReinstall()
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "revokeButton"
+                    text: qsTr("Revoke")
+                    Accessible.name: text
+                    onClicked: card.state.pressRevoke()
+                }
+            }
+
+            ProgressBar {
+                objectName: "busyProgress"
+                anchors.centerIn: parent
+                width: Math.min(parent.width, 300)
+                indeterminate: true
+                visible: card.state.isBusy
+                Accessible.name: qsTr("Working on the profile")
+            }
+        }
+    }
+}

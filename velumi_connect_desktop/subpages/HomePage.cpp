@@ -1,0 +1,217 @@
+#include "velumi_connect_desktop/subpages/HomePage.h"
+
+#include "my_logger/core/StackTrace.h"
+#include "my_logger/models/MyLogger.h"
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/VelumiApiException.h"
+#include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/widgets/ProfileCard.h"
+#include "velumi_connect_desktop/widgets/ProfileTile.h"
+
+#include <QCoroTimer>
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// The placeholder stands at least this long on every load.
+constexpr std::chrono::seconds loadWait(1);
+
+HomePage::Failure failureOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const VelumiApiException& exception) {
+        switch (exception.type()) {
+        case ExceptionType::authenticationFailure:
+            return HomePage::Failure::sessionExpired;
+        case ExceptionType::internetFailure:
+            return HomePage::Failure::noConnection;
+        case ExceptionType::unknownFailure:
+        case ExceptionType::clientFailure:
+            break;
+        }
+    } catch (...) {
+    }
+    return HomePage::Failure::other;
+}
+
+} // namespace
+
+HomePage::HomePage(App& app, QObject* parent)
+    : ScreenState(app, parent) {
+    connect(&app, &App::languageChanged, this, &HomePage::refresh);
+}
+
+HomePage::~HomePage() = default;
+
+void HomePage::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    load();
+}
+
+void HomePage::hide() {
+    discardContent();
+    ScreenState::hide();
+}
+
+void HomePage::refresh() {
+    if (!m_started || !isShown()) {
+        return;
+    }
+    load();
+}
+
+void HomePage::login() {
+    if (isShown()) {
+        app()->replace(App::loginRoute);
+    }
+}
+
+QCoro::Task<> HomePage::load() {
+    const ShownGuard shown(this);
+    const auto number = ++m_loadNumber;
+    discardContent();
+    m_failure.reset();
+    setContent(Content::loading);
+
+    std::exception_ptr failure;
+    QList<Profile> profiles;
+    try {
+        auto fetch = _fetchProfiles();
+        profiles = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown || number != m_loadNumber) {
+        co_return;
+    }
+    if (failure) {
+        MyLogger::log(failure, QStringLiteral("Failed to fetch profiles"), LogLevel::ERROR,
+                      StackTrace::current());
+        m_failure = failureOf(failure);
+        setContent(Content::failed);
+        co_return;
+    }
+    showProfiles(profiles);
+}
+
+QCoro::Task<QList<Profile>> HomePage::_fetchProfiles() {
+    const ShownGuard shown(this);
+    const auto number = m_loadNumber;
+    auto wait = QCoro::sleepFor(loadWait);
+    co_await std::move(wait);
+
+    auto fetch = Profile::getUserProfiles();
+    QList<Profile> profiles = co_await std::move(fetch);
+    auto read = Api::instance().getLocalUserPFXProfile();
+    std::optional<PFXProfile> localProfile = co_await std::move(read);
+
+    auto status = ProfileStatus::none;
+    if (localProfile) {
+        std::exception_ptr updateFailure;
+        try {
+            auto update = localProfile->update();
+            co_await std::move(update);
+        } catch (...) {
+            updateFailure = std::current_exception();
+        }
+        if (updateFailure) {
+            MyLogger::log(updateFailure, QStringLiteral("Error updating installed profile"),
+                          LogLevel::WARNING);
+        }
+        const bool listed = std::any_of(profiles.cbegin(), profiles.cend(), [&](const Profile& profile) {
+            return profile.serial == localProfile->serial;
+        });
+        status = listed ? ProfileStatus::valid : ProfileStatus::invalid;
+    }
+    if (shown && number == m_loadNumber) {
+        m_localProfile = std::move(localProfile);
+        m_profileStatus = status;
+    }
+    co_return profiles;
+}
+
+void HomePage::showProfiles(const QList<Profile>& profiles) {
+    const QPointer<HomePage> page(this);
+    const auto onRefresh = [page] {
+        if (page) {
+            page->refresh();
+        }
+    };
+    m_card = new ProfileCard(*app(), m_profileStatus, m_localProfile, onRefresh, this);
+    const QString localSerial = m_localProfile ? m_localProfile->serial : QString();
+    for (const auto& profile : profiles) {
+        if (profile.serial != localSerial) {
+            m_tiles.append(new ProfileTile(*app(), profile, onRefresh, this));
+        }
+    }
+    setContent(Content::loaded);
+}
+
+void HomePage::discardContent() {
+    if (m_card) {
+        m_card->hide();
+        m_card->deleteLater();
+        m_card = nullptr;
+    }
+    for (auto* tile : std::as_const(m_tiles)) {
+        tile->hide();
+        tile->deleteLater();
+    }
+    m_tiles.clear();
+}
+
+void HomePage::setContent(Content content) {
+    m_content = content;
+    MyLogger::info(QStringLiteral("Called home snapshot builder"));
+    emit contentChanged();
+}
+
+QString HomePage::contentName() const {
+    switch (m_content) {
+    case Content::loading:
+        return QStringLiteral("loading");
+    case Content::loaded:
+        return QStringLiteral("loaded");
+    case Content::failed:
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("loading");
+}
+
+QList<QObject*> HomePage::tileObjects() const {
+    return {m_tiles.cbegin(), m_tiles.cend()};
+}
+
+QString HomePage::infoSeverity() const {
+    if (!m_failure) {
+        return {};
+    }
+    return *m_failure == Failure::other ? QStringLiteral("error") : QStringLiteral("warning");
+}
+
+QString HomePage::infoTitle() const {
+    if (!m_failure) {
+        return {};
+    }
+    return *m_failure == Failure::other ? tr("Error") : tr("Connection error");
+}
+
+QString HomePage::infoText() const {
+    if (!m_failure) {
+        return {};
+    }
+    switch (*m_failure) {
+    case Failure::sessionExpired:
+        return tr("Your session expired please log in again to continue");
+    case Failure::noConnection:
+        return tr("We couldn't reach our server. Please check your internet connection and try again");
+    case Failure::other:
+        break;
+    }
+    return tr("Something went wrong. Please try again later or try restarting your device");
+}

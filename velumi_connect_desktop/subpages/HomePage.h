@@ -1,0 +1,104 @@
+#pragma once
+
+#include "velumi_api_package/PFXProfile.h"
+#include "velumi_api_package/Profile.h"
+#include "velumi_connect_desktop/ScreenState.h"
+#include "velumi_connect_desktop/util/ProfileStatus.h"
+#include "velumi_connect_desktop/widgets/ProfileCard.h"
+#include "velumi_connect_desktop/widgets/ProfileTile.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+// The page "Home" of the main window: this device's profile card and one tile for each of the user's
+// other profiles, loaded from the service and the keyring.
+//
+// A load starts when the page is first shown, on refresh() and when the display language changes. Only
+// the latest load is bound to the content: while it runs the placeholder is shown, and when it ends the
+// page shows either the new card and tiles or an info bar about the failure. Every reload discards the
+// card and the tiles of the one before.
+class HomePage : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Pages are created by the MainPage")
+    Q_PROPERTY(QString content READ contentName NOTIFY contentChanged)
+    Q_PROPERTY(ProfileCard* card READ card NOTIFY contentChanged)
+    Q_PROPERTY(QList<QObject*> tiles READ tileObjects NOTIFY contentChanged)
+    Q_PROPERTY(QString infoSeverity READ infoSeverity NOTIFY contentChanged)
+    Q_PROPERTY(QString infoTitle READ infoTitle NOTIFY contentChanged)
+    Q_PROPERTY(QString infoText READ infoText NOTIFY contentChanged)
+    Q_PROPERTY(bool infoHasLogin READ infoHasLogin NOTIFY contentChanged)
+
+public:
+    // What the content area shows.
+    enum class Content {
+        loading, // the placeholder
+        loaded,  // the card, the heading and the tiles
+        failed,  // an info bar about the failure
+    };
+    // The failures that the info bar tells apart.
+    enum class Failure {
+        sessionExpired, // warning, with the "Login" button
+        noConnection,   // warning
+        other,          // error
+    };
+
+    explicit HomePage(App& app, QObject* parent = nullptr);
+    ~HomePage() override;
+
+    // Starts the first load.
+    void start() override;
+    // Discards the card and the tiles with the page.
+    void hide() override;
+
+    // Draws the page anew: discards the content and starts a new load. Does nothing once the page is
+    // no longer shown.
+    Q_INVOKABLE void refresh();
+    // The "Login" button of the expired-session info bar: the login screen replaces the main window.
+    Q_INVOKABLE void login();
+
+    Content content() const { return m_content; }
+    // The failure of the last load, when the content is failed.
+    std::optional<Failure> failure() const { return m_failure; }
+    ProfileCard* card() const { return m_card; }
+    const QList<ProfileTile*>& tiles() const { return m_tiles; }
+
+    // What the last load decided: the stored device profile and its state.
+    const std::optional<PFXProfile>& localProfile() const { return m_localProfile; }
+    ProfileStatus profileStatus() const { return m_profileStatus; }
+
+    // Waits a second, fetches the user's profiles and reads the stored device profile, refreshes it
+    // from the service and decides its state from the list; completes with the list. The state is
+    // written only while this is the latest load.
+    QCoro::Task<QList<Profile>> _fetchProfiles();
+
+signals:
+    void contentChanged();
+
+private:
+    QString contentName() const;
+    QList<QObject*> tileObjects() const;
+    QString infoSeverity() const;
+    QString infoTitle() const;
+    QString infoText() const;
+    bool infoHasLogin() const { return m_failure == Failure::sessionExpired; }
+
+    QCoro::Task<> load();
+    void setContent(Content content);
+    void discardContent();
+    void showProfiles(const QList<Profile>& profiles);
+
+    Content m_content = Content::loading;
+    std::optional<Failure> m_failure;
+    QPointer<ProfileCard> m_card;
+    QList<ProfileTile*> m_tiles;
+    std::optional<PFXProfile> m_localProfile;
+    ProfileStatus m_profileStatus = ProfileStatus::none;
+    // Counts the loads; a load whose number is no longer the latest leaves the page alone.
+    quint64 m_loadNumber = 0;
+    bool m_started = false;
+};

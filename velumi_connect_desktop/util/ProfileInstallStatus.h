@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class VelumiApiException;
+
+// The outcome of requesting and installing a profile for this device.
+enum class ProfileInstallStatus {
+    ok,                // profile obtained, stored and installed
+    errorRestricted,   // the account is restricted and may not create profiles
+    errorLimited,      // the account has reached its maximum number of profiles
+    errorNoConnection, // the service could not be reached
+    errorNoSession,    // the sign-in is no longer valid
+    errorUnknown,      // any other failure, a failed or refused installation included
+};
+
+// The member's name: "ok", "errorRestricted", ...
+QString memberName(ProfileInstallStatus status);
+// "ProfileInstallStatus." followed by the member's name.
+QString toString(ProfileInstallStatus status);
+
+// The message shown for the outcome, in the language in effect; empty for ok.
+QString profileInstallMessage(ProfileInstallStatus status);
+
+// The outcome of a request that failed with a service error, and the line to log about it, if any.
+struct ProfileInstallFailure {
+    ProfileInstallStatus status;
+    std::optional<QString> note;
+
+    bool operator==(const ProfileInstallFailure&) const = default;
+};
+
+// authenticationFailure gives errorNoSession, internetFailure errorNoConnection, unknownFailure
+// errorUnknown; a clientFailure goes by the error result's sub-id: accountStatusBad gives
+// errorRestricted, profileCountLimited errorLimited, unknown errorUnknown with the note
+// "Api error response sub id was unknown ApiErrorSubId.unknown"; without an error result it gives
+// errorUnknown with the note "Api error response was null on client failure".
+ProfileInstallFailure profileInstallFailureFor(const VelumiApiException& error);
