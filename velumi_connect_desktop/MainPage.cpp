@@ -1,7 +1,10 @@
 #include "velumi_connect_desktop/MainPage.h"
 
 #include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/subpages/AccountPage.h"
+#include "velumi_connect_desktop/subpages/HomePage.h"
 #include "velumi_connect_desktop/subpages/PlaceholderPage.h"
+#include "velumi_connect_desktop/subpages/SettingsPage.h"
 
 MainPage::MainPage(App& app, QObject* parent)
     : ScreenState(app, parent) {}
@@ -40,6 +43,15 @@ void MainPage::setSelectedIndex(int index) {
 ScreenState* MainPage::createPage(int index) {
     // The pages' own state objects take the place of the placeholders here: HomePage (homeIndex),
     // AccountPage (accountIndex), SettingsPage (settingsIndex).
+    if (index == homeIndex) {
+        return new HomePage(*app(), this);
+    }
+    if (index == accountIndex) {
+        return new AccountPage(*app(), this);
+    }
+    if (index == settingsIndex) {
+        return new SettingsPage(*app(), this);
+    }
     return new PlaceholderPage(*app(), index, this);
 }
 

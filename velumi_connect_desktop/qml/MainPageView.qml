@@ -10,9 +10,9 @@ Item {
 
     // The views of the pages, by pane index.
     readonly property var pageViews: [
-        "PlaceholderPageView.qml",   // HomePageView
-        "PlaceholderPageView.qml",   // AccountPageView
-        "PlaceholderPageView.qml"    // SettingsPageView
+        "HomePageView.qml",
+        "AccountPageView.qml",
+        "SettingsPageView.qml"
     ]
 
     function showPage() {
