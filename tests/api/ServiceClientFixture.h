@@ -6,12 +6,14 @@
 #include "BrowserSignInWindow.h"
 #include "RunTask.h"
 #include "dev_service/DevService.h"
+#include "platform/Preferences.h"
 #include "platform/SecretStore.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,6 +33,7 @@ protected:
         m_service = std::make_unique<devservice::DevService>(options);
         resetClient();
         runTask(SecretStore::removeAll());
+        QFile::remove(Preferences::defaultFilePath());
     }
 
     void TearDown() override {
@@ -40,6 +43,7 @@ protected:
         // Connections still open would hold up the service's end by its keep-alive time.
         m_window.reset();
         m_service.reset();
+        QFile::remove(Preferences::defaultFilePath());
     }
 
     // A new process as far as the client goes: a fresh Api object (not initialised), no proxy factory.

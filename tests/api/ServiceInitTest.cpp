@@ -4,6 +4,7 @@
 #include "BuildConfig.h"
 #include "ServiceClientFixture.h"
 #include "StdoutCapture.h"
+#include "platform/Preferences.h"
 #include "velumi_api_package/FormatError.h"
 #include "velumi_api_package/PlainException.h"
 #include "velumi_api_package/TokenExpiry.h"
@@ -44,7 +45,32 @@ TEST_F(InitTest, NothingStoredGivesFalseWithoutARequest) {
     EXPECT_EQ(api().clientId(), QStringLiteral("264187013378512384.velumi.auth"));
     EXPECT_EQ(api().scope(), Api::defaultScope);
     EXPECT_EQ(api().apiUri(), apiUri());
+    EXPECT_EQ(api().getPairwiseID(), std::nullopt); // no ID token
     EXPECT_TRUE(service().requests().empty());
+
+    // An ID token is taken as it is stored, without a test; one that is no JWT has no pairwise ID.
+    resetClient();
+    store(SecretStoreKeys::idToken, QStringLiteral("not-a-jwt"));
+    EXPECT_FALSE(init());
+    EXPECT_EQ(api().idToken(), QStringLiteral("not-a-jwt"));
+    EXPECT_EQ(api().getPairwiseID(), std::nullopt);
+}
+
+TEST_F(InitTest, InstallsTheStoredProxyOnlyWhenTheSwitchIsOn) {
+    // Direct when the switch is off, although a proxy is stored; the record stays.
+    const ProxyConfig proxy{QStringLiteral("proxy.example"), QStringLiteral("3128"), std::nullopt,
+                            std::nullopt};
+    store(SecretStoreKeys::proxyConfig, QString::fromStdString(proxy.toJson().dump()));
+    EXPECT_FALSE(init());
+    ASSERT_TRUE(ProxiedHttpOverrides::current());
+    EXPECT_EQ(ProxiedHttpOverrides::current()->config(), std::nullopt);
+    EXPECT_TRUE(stored(SecretStoreKeys::proxyConfig));
+
+    resetClient();
+    Preferences().setBool(Preferences::useProxy, true);
+    EXPECT_FALSE(init());
+    ASSERT_TRUE(ProxiedHttpOverrides::current());
+    EXPECT_EQ(ProxiedHttpOverrides::current()->config(), proxy);
 }
 
 TEST_F(InitTest, ValidStoredTokensAreUsedWithoutARequest) {
@@ -193,6 +219,18 @@ TEST_F(InitTest, LegacyRecordIsMigratedIntoADeviceProfile) {
     EXPECT_TRUE(init());
     EXPECT_EQ(grants(requests("auth")), std::vector<std::string>{"/oauth/token client_certificate"});
     EXPECT_TRUE(requests("api").empty());
+}
+
+TEST_F(InitTest, LegacyIdentityWithoutRealmIsTheSerial) {
+    auto record = nlohmann::ordered_json::parse(service().makeLegacyCertRecord());
+    const std::string identity = record["identity"];
+    record["identity"] = identity.substr(0, identity.find('@'));
+    store(SecretStoreKeys::cert, QString::fromStdString(record.dump()));
+    EXPECT_TRUE(init());
+    ASSERT_TRUE(test::waitUntil([] { return stored(SecretStoreKeys::userProfile).has_value(); }));
+    const auto migrated = runTask(api().getLocalUserPFXProfile());
+    EXPECT_EQ(migrated->serial.toStdString(), record["identity"]);
+    EXPECT_EQ(migrated->identity, migrated->serial);
 }
 
 TEST_F(InitTest, FailedRefreshWithoutDeviceProfileGoesOnToTheLegacyRecord) {
