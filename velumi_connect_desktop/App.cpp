@@ -9,6 +9,7 @@
 #include "velumi_connect_desktop/ScreenState.h"
 #include "velumi_connect_desktop/ServiceUris.h"
 #include "velumi_connect_desktop/SystemColorScheme.h"
+#include "velumi_connect_desktop/models/AccountDataProvider.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -39,6 +40,7 @@ App::App(Options options, QObject* parent)
     , m_exit(options.exit ? std::move(options.exit) : [](int status) { QCoreApplication::exit(status); })
     , m_theme(new AppTheme(std::move(options.storedLanguage), options.storedMode, this))
     , m_dialogs(new Dialogs(this))
+    , m_accountDataProvider(new AccountDataProvider(this))
     , m_windowManager(options.windowManager ? options.windowManager : new WindowManager())
     , m_colorScheme(new SystemColorScheme(this)) {
     m_windowManager->setParent(this);
@@ -48,7 +50,6 @@ App::App(Options options, QObject* parent)
     connect(m_theme, &AppTheme::changed, this, &App::updateLanguage);
     connect(m_theme, &AppTheme::changed, this, &App::updateDarkTheme);
     connect(m_colorScheme, &SystemColorScheme::changed, this, &App::updateDarkTheme);
-    // AccountDataProvider (the account page) joins the shared objects here.
 }
 
 App::~App() {

@@ -16,14 +16,16 @@
 #include <optional>
 #include <vector>
 
+class AccountDataProvider;
 class ScreenState;
 class SystemColorScheme;
 Q_MOC_INCLUDE("velumi_connect_desktop/ScreenState.h")
+Q_MOC_INCLUDE("velumi_connect_desktop/models/AccountDataProvider.h")
 class WebSignInWindow;
 
 // The root of the user interface. It owns what every screen shares (the theme, the dialogs, the
-// window), keeps the stack of screens with the route table, puts the language in effect into place
-// and builds the window from qml/Main.qml.
+// account data, the window), keeps the stack of screens with the route table, puts the language in effect
+// into place and builds the window from qml/Main.qml.
 //
 // Route table: "/" is the login screen (LandingPage), "/home" the main window (MainPage); the first
 // route is "/".
@@ -35,6 +37,7 @@ class App : public QObject {
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(AppTheme* theme READ theme CONSTANT)
     Q_PROPERTY(Dialogs* dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(AccountDataProvider* accountDataProvider READ accountDataProvider CONSTANT)
     Q_PROPERTY(WindowManager* windowManager READ windowManager CONSTANT)
     Q_PROPERTY(bool darkTheme READ isDarkTheme NOTIFY darkThemeChanged)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
@@ -74,6 +77,8 @@ public:
     const QString& versionText() const { return m_versionText; }
     AppTheme* theme() const { return m_theme; }
     Dialogs* dialogs() const { return m_dialogs; }
+    // The account data of the account page, shared by every screen.
+    AccountDataProvider* accountDataProvider() const { return m_accountDataProvider; }
     WindowManager* windowManager() const { return m_windowManager; }
     SystemColorScheme* systemColorScheme() const { return m_colorScheme; }
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
@@ -127,6 +132,7 @@ private:
     std::function<void(int)> m_exit;
     AppTheme* const m_theme;
     Dialogs* const m_dialogs;
+    AccountDataProvider* const m_accountDataProvider;
     WindowManager* const m_windowManager;
     SystemColorScheme* const m_colorScheme;
     std::shared_ptr<const AppLocalizations> m_localizations;

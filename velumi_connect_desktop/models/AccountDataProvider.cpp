@@ -1,0 +1,61 @@
+#include "velumi_connect_desktop/models/AccountDataProvider.h"
+
+#include "my_logger/core/StackTrace.h"
+#include "my_logger/models/MyLogger.h"
+#include "velumi_api_package/AccountStatus.h"
+#include "velumi_api_package/Profile.h"
+#include "velumi_api_package/Realm.h"
+
+#include <QPointer>
+#include <stdexcept>
+
+AccountDataProvider::AccountDataProvider(QObject* parent)
+    : QObject(parent) {}
+
+void AccountDataProvider::setIsLoading(bool loading) {
+    m_isLoading = loading;
+    emit changed();
+}
+
+void AccountDataProvider::setHasException(bool failed) {
+    m_hasException = failed;
+    emit changed();
+}
+
+QCoro::Task<> AccountDataProvider::fetchRealmUserData() {
+    const QPointer<AccountDataProvider> self(this);
+    setIsLoading(true);
+    setHasException(false);
+    MyLogger::info(QStringLiteral("Called realm user data fetch"));
+
+    std::exception_ptr failure;
+    try {
+        auto realmRequest = Realm::getRealmSettings();
+        const Realm realm = co_await std::move(realmRequest);
+        auto profilesRequest = Profile::getUserProfiles();
+        const QList<Profile> profiles = co_await std::move(profilesRequest);
+        auto statusRequest = AccountStatus::getUserAccountStatus();
+        const AccountStatus status = co_await std::move(statusRequest);
+        if (!self) {
+            co_return;
+        }
+        m_realmUserData = RealmUserData::fromRealm(status.restricted, profiles.size(), realm);
+        m_isLoading = false;
+        emit changed();
+        co_return;
+    } catch (const std::logic_error&) {
+        // A programming error, not a failure of the service client.
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    m_caughtException = failure;
+    setHasException(true);
+    setIsLoading(false);
+    MyLogger::log(failure, QStringLiteral("Failed to fetch user data"), LogLevel::ERROR,
+                  StackTrace::current());
+    emit changed();
+}
