@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Universal
+import Velumi.App
+
+// The page "Settings": reset, language, HTTP proxy and log export, top to bottom; the page scrolls.
+Item {
+    id: view
+
+    required property SettingsPage state
+
+    readonly property color errorColor: Universal.theme === Universal.Dark ? "#ff99a4" : "#c42b1c"
+
+    component Separator: Rectangle {
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        Layout.bottomMargin: 8
+        implicitHeight: 1
+        color: Universal.baseLowColor
+    }
+
+    component FieldLabel: Label {
+        Layout.fillWidth: true
+        font.bold: true
+    }
+
+    component FieldMessage: Label {
+        Layout.fillWidth: true
+        visible: text !== ""
+        color: view.errorColor
+        font.pixelSize: 12
+        wrapMode: Text.Wrap
+    }
+
+    PageHeader {
+        id: header
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: qsTr("Settings")
+    }
+
+    Flickable {
+        id: flickable
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        contentHeight: content.implicitHeight + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: content
+            x: 24
+            width: flickable.width - 48
+            spacing: 6
+
+            Button {
+                objectName: "resetButton"
+                Layout.fillWidth: true
+                icon.source: "qrc:/assets/img/icon_warning.svg"
+                icon.width: 18
+                icon.height: 18
+                icon.color: Universal.foreground
+                text: qsTr("Reset this app")
+                Accessible.name: text
+                onClicked: view.state.reset()
+            }
+
+            FieldLabel {
+                objectName: "languageLabel"
+                Layout.topMargin: 12
+                text: qsTr("Language")
+            }
+            ComboBox {
+                objectName: "languageChoice"
+                Layout.preferredWidth: 240
+                textRole: "text"
+                valueRole: "value"
+                model: [
+                    { "text": "Deutsch", "value": "de" },
+                    { "text": "English", "value": "en" }
+                ]
+                currentIndex: view.state.language === "de" ? 0 : 1
+                Accessible.name: qsTr("Language")
+                onActivated: view.state.chooseLanguage(currentValue)
+            }
+
+            Separator {}
+
+            FieldLabel {
+                objectName: "proxyLabel"
+                text: qsTr("Use a proxy server")
+            }
+            Switch {
+                objectName: "proxySwitch"
+                checked: view.state.proxyOn
+                text: checked ? qsTr("On") : qsTr("Off")
+                Accessible.name: qsTr("Use a proxy server")
+                onToggled: view.state.switchProxy(checked)
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                spacing: 12
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 3
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 4
+                    FieldLabel { text: qsTr("Address") }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Label {
+                            objectName: "addressScheme"
+                            visible: view.state.proxyOn
+                            text: "http://"
+                        }
+                        TextField {
+                            objectName: "addressField"
+                            Layout.fillWidth: true
+                            enabled: view.state.proxyOn
+                            text: view.state.address
+                            inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                            Accessible.name: qsTr("Address")
+                            onTextEdited: view.state.address = text
+                        }
+                    }
+                    FieldMessage {
+                        objectName: "addressMessage"
+                        text: view.state.addressMessage
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 4
+                    FieldLabel { text: "Port" }
+                    TextField {
+                        objectName: "portField"
+                        Layout.fillWidth: true
+                        enabled: view.state.proxyOn
+                        text: view.state.port
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        Accessible.name: "Port"
+                        onTextEdited: view.state.port = text
+                    }
+                    FieldMessage {
+                        objectName: "portMessage"
+                        text: view.state.portMessage
+                    }
+                }
+            }
+
+            FieldLabel {
+                Layout.topMargin: 6
+                text: qsTr("Username")
+            }
+            TextField {
+                objectName: "usernameField"
+                Layout.fillWidth: true
+                enabled: view.state.proxyOn
+                text: view.state.username
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                Accessible.name: qsTr("Username")
+                onTextEdited: view.state.username = text
+            }
+            FieldMessage {
+                objectName: "usernameMessage"
+                text: view.state.usernameMessage
+            }
+
+            FieldLabel {
+                Layout.topMargin: 6
+                text: qsTr("Password")
+            }
+            TextField {
+                objectName: "passwordField"
+                Layout.fillWidth: true
+                enabled: view.state.proxyOn
+                text: view.state.password
+                echoMode: TextInput.Password
+                inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                Accessible.name: qsTr("Password")
+                Accessible.passwordEdit: true
+                onTextEdited: view.state.password = text
+            }
+            FieldMessage {
+                objectName: "passwordMessage"
+                text: view.state.passwordMessage
+            }
+
+            AccentButton {
+                objectName: "saveButton"
+                Layout.topMargin: 8
+                Layout.preferredWidth: Math.max(implicitWidth, 120)
+                text: qsTr("Save")
+                onClicked: view.state.save()
+            }
+
+            Separator {}
+
+            FieldLabel {
+                objectName: "logsLabel"
+                text: qsTr("Logs")
+            }
+            Button {
+                objectName: "exportButton"
+                text: qsTr("Export log file")
+                Accessible.name: text
+                onClicked: view.state.exportLogs()
+            }
+        }
+    }
+}

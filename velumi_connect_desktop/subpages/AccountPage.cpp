@@ -1,0 +1,202 @@
+#include "velumi_connect_desktop/subpages/AccountPage.h"
+
+#include "BuildConfig.h"
+#include "my_logger/models/MyLogger.h"
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/FormatError.h"
+#include "velumi_api_package/VelumiApiException.h"
+#include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/models/AccountDataProvider.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+// A copy of the failure, when it is a VelumiApiException.
+std::optional<VelumiApiException> velumiApiException(const std::exception_ptr& failure) {
+    if (!failure) {
+        return std::nullopt;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const VelumiApiException& error) {
+        return error;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QUrl AccountPage::defaultFallbackLogoUri() {
+    return QUrl(QString::fromUtf8(BuildConfig::fallbackLogoUri));
+}
+
+AccountPage::AccountPage(App& app, QObject* parent, QUrl fallbackLogoUri)
+    : ScreenState(app, parent)
+    , m_provider(app.accountDataProvider())
+    , m_fallbackLogoUri(std::move(fallbackLogoUri)) {
+    connect(m_provider, &AccountDataProvider::changed, this, &AccountPage::onProviderChanged);
+}
+
+void AccountPage::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    onProviderChanged();
+    // Right after the page has been built, as its first drawing shows the state before the fetch.
+    QTimer::singleShot(0, this, [this] {
+        if (isShown()) {
+            m_provider->fetchRealmUserData();
+        }
+    });
+}
+
+void AccountPage::refresh() {
+    m_provider->fetchRealmUserData();
+}
+
+void AccountPage::login() {
+    if (isShown()) {
+        app()->replace(App::loginRoute);
+    }
+}
+
+AccountPage::Body AccountPage::body() const {
+    if (m_provider->isLoading()) {
+        return Body::Loading;
+    }
+    if (m_provider->hasException()) {
+        return Body::Notice;
+    }
+    // Neither loading nor failed means a fetch has ended with data.
+    return m_provider->realmUserData() ? Body::Data : Body::Loading;
+}
+
+AccountPage::Notice AccountPage::noticeFor(const std::exception_ptr& failure) {
+    if (const auto error = velumiApiException(failure)) {
+        switch (error->type()) {
+        case ExceptionType::authenticationFailure:
+            return Notice::SessionExpired;
+        case ExceptionType::internetFailure:
+            return Notice::NoConnection;
+        default:
+            break;
+        }
+    }
+    return Notice::Error;
+}
+
+AccountPage::Notice AccountPage::notice() const {
+    return body() == Body::Notice ? noticeFor(m_provider->caughtException()) : Notice::None;
+}
+
+bool AccountPage::isRestricted() const {
+    const auto& data = m_provider->realmUserData();
+    return data && data->restricted;
+}
+
+QString AccountPage::pairwiseId() const {
+    std::optional<QString> id;
+    try {
+        id = Api::instance().getPairwiseID();
+    } catch (const FormatError&) {
+        // A claim that is not a text: shown as absent.
+    }
+    return id.value_or(QStringLiteral("null"));
+}
+
+qint64 AccountPage::profileCount() const {
+    const auto& data = m_provider->realmUserData();
+    return data ? data->profileCount : 0;
+}
+
+qint64 AccountPage::maxProfiles() const {
+    const auto& data = m_provider->realmUserData();
+    return data ? data->maxProfiles : 0;
+}
+
+void AccountPage::onProviderChanged() {
+    if (!isShown()) {
+        return;
+    }
+    emit changed();
+    const Body shown = body();
+    if (shown == Body::Notice) {
+        if (const auto error = velumiApiException(m_provider->caughtException())) {
+            MyLogger::info(QStringLiteral("Exception was velumi type: %1, with description %2")
+                               .arg(toString(error->type()), error->description()));
+        }
+    } else if (shown == Body::Data) {
+        const auto& logo = m_provider->realmUserData()->logoURI;
+        const QUrl uri = logo && !logo->isEmpty() ? QUrl(*logo) : m_fallbackLogoUri;
+        if (uri != m_logoUri || m_logoStatus == LogoStatus::Failed) {
+            loadLogo(uri);
+        }
+    }
+}
+
+void AccountPage::setLogo(LogoStatus status, QUrl source) {
+    m_logoStatus = status;
+    m_logoSource = std::move(source);
+    emit logoChanged();
+}
+
+QCoro::Task<> AccountPage::loadLogo(QUrl uri) {
+    const ShownGuard shown(this);
+    const quint64 generation = ++m_logoGeneration;
+    m_logoUri = uri;
+    setLogo(LogoStatus::Loading, {});
+
+    // The address comes from the service: only web addresses are fetched, never local files.
+    const QString scheme = uri.scheme().toLower();
+    if (!uri.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        MyLogger::warning(QStringLiteral("The realm logo has no web address: %1").arg(uri.toDisplayString()));
+        setLogo(LogoStatus::Failed, {});
+        co_return;
+    }
+    QUrl source;
+    try {
+        auto request = Api::instance().httpClient().sendForBytes(QByteArrayLiteral("GET"), uri);
+        const auto answer = co_await std::move(request);
+        if (!shown || generation != m_logoGeneration) {
+            co_return;
+        }
+        if (answer.statusCode != 200) {
+            throw std::runtime_error("status " + std::to_string(answer.statusCode));
+        }
+        source = imageDataUrl(answer.body);
+        if (source.isEmpty()) {
+            throw std::runtime_error("the answer is no image");
+        }
+    } catch (const std::exception& error) {
+        if (!shown || generation != m_logoGeneration) {
+            co_return;
+        }
+        MyLogger::warning(QStringLiteral("Could not load the realm logo from %1: %2")
+                              .arg(uri.toDisplayString(), QString::fromUtf8(error.what())));
+        setLogo(LogoStatus::Failed, {});
+        co_return;
+    }
+    setLogo(LogoStatus::Ready, std::move(source));
+}
+
+QUrl imageDataUrl(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead()) {
+        return {};
+    }
+    const QByteArray format = reader.format().toLower();
+    const QByteArray mimeType = format == "svg"    ? QByteArrayLiteral("image/svg+xml")
+                                : format == "svgz" ? QByteArrayLiteral("image/svg+xml-compressed")
+                                                   : QByteArrayLiteral("image/") + format;
+    return QUrl(QString::fromLatin1("data:" + mimeType + ";base64," + bytes.toBase64()));
+}
