@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AccountPageView</name>
+    <message>
+        <source>My Account</source>
+        <translation>Mein Account</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Connection error</source>
+        <translation>Verbindungsfehler</translation>
+    </message>
+    <message>
+        <source>Your session expired please log in again to continue</source>
+        <translation>Ihre Sitzung ist abgelaufen. Bitte erneut anmelden.</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t reach our server. Please check your internet connection and try again</source>
+        <translation>Wir konnten unseren Server nicht erreichen. Bitte prüfen Sie die Internetverbindung.</translation>
+    </message>
+    <message>
+        <source>Something went wrong. Please try again later or try restarting your device</source>
+        <translation>Etwas lief schief. Bitte später erneut versuchen oder das Gerät neu starten.</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Logo of your organisation</source>
+        <translation>Logo Ihrer Organisation</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Wird geladen</translation>
+    </message>
+    <message>
+        <source>Account restricted</source>
+        <translation>Account gesperrt</translation>
+    </message>
+    <message>
+        <source>Account active</source>
+        <translation>Account aktiv</translation>
+    </message>
+    <message>
+        <source>Profile count</source>
+        <translation>Profilanzahl</translation>
+    </message>
+</context>
+<context>
     <name>CaptionBar</name>
     <message>
         <source>Dark mode</source>
@@ -56,6 +111,44 @@
     </message>
 </context>
 <context>
+    <name>HomePage</name>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your session expired please log in again to continue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t reach our server. Please check your internet connection and try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Something went wrong. Please try again later or try restarting your device</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HomePageView</name>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other velumi profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished">Anmelden</translation>
+    </message>
+</context>
+<context>
     <name>LandingPage</name>
     <message>
         <source>We were unable to start the authentication process because a dependency is missing. Please make sure all dependencies are installed during the installation or install them manually</source>
@@ -99,10 +192,6 @@
         <source>Open navigation</source>
         <translation>Navigation öffnen</translation>
     </message>
-    <message>
-        <source>Navigation</source>
-        <translation>Navigation</translation>
-    </message>
 </context>
 <context>
     <name>PlaceholderPageView</name>
@@ -117,6 +206,250 @@
     <message>
         <source>Settings</source>
         <translation>Einstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileCard</name>
+    <message>
+        <source>This profile is no longer valid</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You are about to install an velumi access profile. This will remove other eduroam configurations.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You might need to restart your PC for the changes to take effect.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Devices using this profile will lose connection to eduroam.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProfileCardView</name>
+    <message>
+        <source>No profile installed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Install new profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expired/Revoked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Created on</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Valid until</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serialnumber</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Request new</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reinstall</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revoke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Working on the profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProfileInstallStatus</name>
+    <message>
+        <source>Your account is restricted and can&apos;t generate new Profiles. Please contact your institutions admin for more info.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You have exceeded the maximum amount of profiles allowed for your account.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection to the server failed. Please check your internet connection.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your session expired please reauthenticate and try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An unknown error occurred. Check your device for installed eduroam configurations. Check your internet connection.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProfileNameRow</name>
+    <message>
+        <source>Profile name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Renaming</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProfileTile</name>
+    <message>
+        <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server couldn&apos;t complete the request please try again later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Devices using this profile will lose connection to eduroam.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProfileTileView</name>
+    <message>
+        <source>Valid until</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Created on</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serialnumber</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revoke</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revoking the profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>A valid proxy address is required</source>
+        <translation>Eine gültige Adresse ist erforderlich</translation>
+    </message>
+    <message>
+        <source>A valid port is required</source>
+        <translation>Ein gültiger Port ist erforderlich</translation>
+    </message>
+    <message>
+        <source>Invalid value for port</source>
+        <translation>Ungültiger Port</translation>
+    </message>
+    <message>
+        <source>Please enter a username</source>
+        <translation>Bitte einen Benutzernamen eingeben</translation>
+    </message>
+    <message>
+        <source>Please enter a password</source>
+        <translation>Bitte ein Password eingeben</translation>
+    </message>
+    <message>
+        <source>The proxy settings could not be saved in the keyring.</source>
+        <translation>Die Proxy-Einstellungen konnten nicht im Schlüsselbund gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>All application data and the configured eduroam profile will be deleted. This is not reversible.</source>
+        <translation>Alle Anwendungsdaten und konfigurierten profile werden entfernt. Dies ist irreversibel.</translation>
+    </message>
+    <message>
+        <source>The app data could not be deleted from the keyring.</source>
+        <translation>Die Anwendungsdaten konnten nicht aus dem Schlüsselbund gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>Log file exported to</source>
+        <translation>Log daten exportiert nach</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPageView</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Reset this app</source>
+        <translation>Die App zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Use a proxy server</source>
+        <translation>Einen Proxy nutzen</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>An</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Addresse</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Log daten</translation>
+    </message>
+    <message>
+        <source>Export log file</source>
+        <translation>Log daten exportieren</translation>
     </message>
 </context>
 <context>
