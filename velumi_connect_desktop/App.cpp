@@ -3,7 +3,9 @@
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
 #include "platform/Preferences.h"
+#include "platform/StateError.h"
 #include "platform/WebSignInWindow.h"
+#include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/ScreenState.h"
@@ -50,6 +52,13 @@ App::App(Options options, QObject* parent)
     connect(m_theme, &AppTheme::changed, this, &App::updateLanguage);
     connect(m_theme, &AppTheme::changed, this, &App::updateDarkTheme);
     connect(m_colorScheme, &SystemColorScheme::changed, this, &App::updateDarkTheme);
+    // The web sign-in of the service client opens this App's sign-in window.
+    Api::instance().setSignInWindowProvider([app = QPointer<App>(this)]() -> SignInWindow& {
+        if (!app) {
+            throw StateError(QStringLiteral("The sign-in window went with the application's window"));
+        }
+        return app->signInWindow();
+    });
 }
 
 App::~App() {

@@ -4,7 +4,7 @@
 #include "my_logger/models/MyLogger.h"
 #include "platform/PlatformException.h"
 #include "platform/StateError.h"
-#include "platform/WebSignInWindow.h"
+#include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 
@@ -36,8 +36,8 @@ QCoro::Task<> LandingPage::_doRedirect() {
     std::exception_ptr failure;
     bool restored = false;
     try {
-        // INTEGRATION POINT (issue 5): restored = co_await Api::init(app()->apiUri(), app()->authUri());
-        restored = false;
+        auto init = Api::instance().init(app()->apiUri(), app()->authUri());
+        restored = co_await std::move(init);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -59,9 +59,7 @@ QCoro::Task<> LandingPage::_tryLogin() {
     auto* const app = this->app();
     std::exception_ptr failure;
     try {
-        // INTEGRATION POINT (issue 5): co_await Api::authenticateUser();
-        auto& window = app->signInWindow();
-        auto signIn = window.authenticate(app->authUri(), QStringLiteral("velumi"));
+        auto signIn = Api::instance().authenticateUser();
         co_await std::move(signIn);
         if (shown) {
             app->replace(App::homeRoute);

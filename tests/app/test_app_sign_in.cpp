@@ -1,11 +1,18 @@
 // The sign-in window with the real Qt WebEngine against the local provisioning service: the callback,
-// closing the window, a page whose certificate is not trusted, the web session and its clearing.
+// closing the window, a page whose certificate is not trusted, the web session and its clearing; and
+// the login screen signing in through it.
 // (A missing QtWebEngine QML module is tested where Qt WebEngine is never loaded: test_app_shell.)
 
+#include "AppTestSupport.h"
 #include "RunTask.h"
 #include "dev_service/DevService.h"
 #include "platform/PlatformException.h"
+#include "platform/SecretStore.h"
 #include "platform/WebSignInWindow.h"
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/LandingPage.h"
 
 #include <QDir>
 #include <QJSEngine>
@@ -253,4 +260,69 @@ TEST_F(SignInWindowTest, WebSessionLastsUntilCleared) {
     window.clearWebSession();
     ASSERT_TRUE(waitUntil([&] { return run->done; }));
     EXPECT_EQ(platformCode(run->error), PlatformException::canceled);
+}
+
+// --- The login screen through the real window ----------------------------------------------------
+
+class LoginScreenTest : public SignInWindowTest {
+protected:
+    void SetUp() override {
+        Api::resetForTesting();
+        runTask(SecretStore::removeAll());
+    }
+
+    void TearDown() override {
+        app.app.reset();
+        Api::resetForTesting();
+        SignInWindowTest::TearDown();
+    }
+
+    LandingPage* startApp() {
+        App::Options options;
+        options.storedLanguage = QStringLiteral("en");
+        options.authUri = QUrl(QString::fromStdString(service->authUri()));
+        options.apiUri = QUrl(QString::fromStdString(service->apiUri()));
+        options.exit = [exits = app.exits](int status) { exits->push_back(status); };
+        app.app = std::make_unique<App>(std::move(options));
+        app->start();
+        auto* landing = qobject_cast<LandingPage*>(app->currentScreen());
+        EXPECT_TRUE(waitUntil([&] { return !landing->isRedirecting(); }, std::chrono::seconds(20)));
+        return landing;
+    }
+
+    test::AppUnderTest app;
+    test::LogWatch logs;
+};
+
+TEST_F(LoginScreenTest, LoginSignsInOnTheServicePageAndOpensTheMainWindow) {
+    startService(true);
+    auto* landing = startApp();
+    landing->login();
+    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::homeRoute; }, signInTimeout));
+    EXPECT_TRUE(runTask(SecretStore::read(SecretStoreKeys::accessToken)).has_value());
+    EXPECT_TRUE(runTask(SecretStore::read(SecretStoreKeys::refreshToken)).has_value());
+    EXPECT_TRUE(logs.atLeast(LogLevel::WARNING).empty());
+    EXPECT_EQ(app->signInWindow().window(), nullptr) << "the sign-in window has closed";
+}
+
+TEST_F(LoginScreenTest, ClosingTheWindowIsOnlyLoggedAndASecondWindowIsRefused) {
+    startService(false);
+    auto* landing = startApp();
+    landing->login();
+    auto& window = app->signInWindow();
+    ASSERT_TRUE(waitUntil([&] { return window.window() != nullptr; }, signInTimeout));
+
+    // Login again while the window is open: the window refuses, which is logged and not shown.
+    landing->login();
+    EXPECT_EQ(logs.records(QStringLiteral("PlatformException during login"), LogLevel::ERROR).size(), 1u);
+
+    auto* button = findItem(window.window()->contentItem(), QStringLiteral("signInCloseButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(window.window(), Qt::LeftButton, {},
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    EXPECT_EQ(logs.records(QStringLiteral("User canceled the login process"), LogLevel::INFO).size(), 1u);
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
+    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(logs.atLeast(LogLevel::WARNING).size(), 1u) << "only the refused second window";
 }
