@@ -114,38 +114,38 @@
     <name>HomePage</name>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler</translation>
     </message>
     <message>
         <source>Connection error</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindungsfehler</translation>
     </message>
     <message>
         <source>Your session expired please log in again to continue</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihre Sitzung ist abgelaufen. Bitte erneut anmelden.</translation>
     </message>
     <message>
         <source>We couldn&apos;t reach our server. Please check your internet connection and try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Wir konnten unseren Server nicht erreichen. Bitte prüfen Sie die Internetverbindung.</translation>
     </message>
     <message>
         <source>Something went wrong. Please try again later or try restarting your device</source>
-        <translation type="unfinished"></translation>
+        <translation>Etwas lief schief. Bitte später erneut versuchen oder das Gerät neu starten.</translation>
     </message>
 </context>
 <context>
     <name>HomePageView</name>
     <message>
         <source>Refresh</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisieren</translation>
     </message>
     <message>
         <source>Other velumi profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Andere velumi Profile</translation>
     </message>
     <message>
         <source>Login</source>
-        <translation type="unfinished">Anmelden</translation>
+        <translation>Anmelden</translation>
     </message>
 </context>
 <context>
@@ -212,154 +212,154 @@
     <name>ProfileCard</name>
     <message>
         <source>This profile is no longer valid</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Profile ist nicht mehr gültig</translation>
     </message>
     <message>
         <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
-        <translation type="unfinished"></translation>
+        <translation>Wir konnten das Profil nicht umbenennen. Bitte die Internetverbindng oder den Profilnamen überprüfen</translation>
     </message>
     <message>
         <source>You are about to install an velumi access profile. This will remove other eduroam configurations.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie sind im Begriff ein neues velumi Profil zu installieren. Alte eduroam konfigurationen werden u. U. entfernt.</translation>
     </message>
     <message>
         <source>You might need to restart your PC for the changes to take effect.</source>
-        <translation type="unfinished"></translation>
+        <translation>Möglicherweise müssen Sie Ihren PC neu starten, damit die Änderungen wirksam werden.</translation>
     </message>
     <message>
         <source>Devices using this profile will lose connection to eduroam.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geräte die dieses Profil verwenden, verlieren die Verbindung zu eduroam.</translation>
     </message>
 </context>
 <context>
     <name>ProfileCardView</name>
     <message>
         <source>No profile installed</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Profil installiert</translation>
     </message>
     <message>
         <source>Install new profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Neues Profile installieren</translation>
     </message>
     <message>
         <source>Valid</source>
-        <translation type="unfinished"></translation>
+        <translation>Gültig</translation>
     </message>
     <message>
         <source>Expired/Revoked</source>
-        <translation type="unfinished"></translation>
+        <translation>Abgelaufen/Widerrufen</translation>
     </message>
     <message>
         <source>Created on</source>
-        <translation type="unfinished"></translation>
+        <translation>Erstellt am</translation>
     </message>
     <message>
         <source>Valid until</source>
-        <translation type="unfinished"></translation>
+        <translation>Gültig bis</translation>
     </message>
     <message>
         <source>Serialnumber</source>
-        <translation type="unfinished"></translation>
+        <translation>Seriennummer</translation>
     </message>
     <message>
         <source>Request new</source>
-        <translation type="unfinished"></translation>
+        <translation>Neues anfordern</translation>
     </message>
     <message>
         <source>Reinstall</source>
-        <translation type="unfinished"></translation>
+        <translation>Reinstallieren</translation>
     </message>
     <message>
         <source>Revoke</source>
-        <translation type="unfinished"></translation>
+        <translation>Widerrufen</translation>
     </message>
     <message>
         <source>Working on the profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Profil wird bearbeitet</translation>
     </message>
 </context>
 <context>
     <name>ProfileInstallStatus</name>
     <message>
         <source>Your account is restricted and can&apos;t generate new Profiles. Please contact your institutions admin for more info.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihr Account ist gesperrt. Sie können keine neuen Profile generieren. Bitte kontaktieren Sie ihren Administrator.</translation>
     </message>
     <message>
         <source>You have exceeded the maximum amount of profiles allowed for your account.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie haben die maximale Anzahl an Profilen erreicht.</translation>
     </message>
     <message>
         <source>Connection to the server failed. Please check your internet connection.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindung zum Server fehlgeschlagen. Bitte prüfen Sie die Internetverbindung.</translation>
     </message>
     <message>
         <source>Your session expired please reauthenticate and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihre Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.</translation>
     </message>
     <message>
         <source>An unknown error occurred. Check your device for installed eduroam configurations. Check your internet connection.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Fehler ist aufgetreten. Bitte entfernen Sie alle installierten eduroam Konfigurationen und prüfen Sie die Internetverbindung.</translation>
     </message>
 </context>
 <context>
     <name>ProfileNameRow</name>
     <message>
         <source>Profile name</source>
-        <translation type="unfinished"></translation>
+        <translation>Profilname</translation>
     </message>
     <message>
         <source>Save the name</source>
-        <translation type="unfinished"></translation>
+        <translation>Namen speichern</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Umbenennen</translation>
     </message>
     <message>
         <source>Renaming</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird umbenannt</translation>
     </message>
 </context>
 <context>
     <name>ProfileTile</name>
     <message>
         <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
-        <translation type="unfinished"></translation>
+        <translation>Wir konnten das Profil nicht umbenennen. Bitte die Internetverbindng oder den Profilnamen überprüfen</translation>
     </message>
     <message>
         <source>The server couldn&apos;t complete the request please try again later</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Server konnte die Anfrage nicht bearbeiten. Bitte später erneut versuchen</translation>
     </message>
     <message>
         <source>Devices using this profile will lose connection to eduroam.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geräte die dieses Profil verwenden, verlieren die Verbindung zu eduroam.</translation>
     </message>
 </context>
 <context>
     <name>ProfileTileView</name>
     <message>
         <source>Valid until</source>
-        <translation type="unfinished"></translation>
+        <translation>Gültig bis</translation>
     </message>
     <message>
         <source>More info</source>
-        <translation type="unfinished"></translation>
+        <translation>Mehr informationen</translation>
     </message>
     <message>
         <source>Created on</source>
-        <translation type="unfinished"></translation>
+        <translation>Erstellt am</translation>
     </message>
     <message>
         <source>Serialnumber</source>
-        <translation type="unfinished"></translation>
+        <translation>Seriennummer</translation>
     </message>
     <message>
         <source>Revoke</source>
-        <translation type="unfinished"></translation>
+        <translation>Widerrufen</translation>
     </message>
     <message>
         <source>Revoking the profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Profil wird widerrufen</translation>
     </message>
 </context>
 <context>

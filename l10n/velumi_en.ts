@@ -114,38 +114,38 @@
     <name>HomePage</name>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>Connection error</source>
-        <translation type="unfinished"></translation>
+        <translation>Connection error</translation>
     </message>
     <message>
         <source>Your session expired please log in again to continue</source>
-        <translation type="unfinished"></translation>
+        <translation>Your session expired please log in again to continue</translation>
     </message>
     <message>
         <source>We couldn&apos;t reach our server. Please check your internet connection and try again</source>
-        <translation type="unfinished"></translation>
+        <translation>We couldn&apos;t reach our server. Please check your internet connection and try again</translation>
     </message>
     <message>
         <source>Something went wrong. Please try again later or try restarting your device</source>
-        <translation type="unfinished"></translation>
+        <translation>Something went wrong. Please try again later or try restarting your device</translation>
     </message>
 </context>
 <context>
     <name>HomePageView</name>
     <message>
         <source>Refresh</source>
-        <translation type="unfinished"></translation>
+        <translation>Refresh</translation>
     </message>
     <message>
         <source>Other velumi profiles</source>
-        <translation type="unfinished"></translation>
+        <translation>Other velumi profiles</translation>
     </message>
     <message>
         <source>Login</source>
-        <translation type="unfinished"></translation>
+        <translation>Login</translation>
     </message>
 </context>
 <context>
@@ -171,7 +171,7 @@
     </message>
     <message>
         <source>Login</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Login</translation>
     </message>
 </context>
 <context>
@@ -182,11 +182,11 @@
     </message>
     <message>
         <source>My Account</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">My Account</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Settings</translation>
     </message>
     <message>
         <source>Open navigation</source>
@@ -201,165 +201,165 @@
     </message>
     <message>
         <source>My Account</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">My Account</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Settings</translation>
     </message>
 </context>
 <context>
     <name>ProfileCard</name>
     <message>
         <source>This profile is no longer valid</source>
-        <translation type="unfinished"></translation>
+        <translation>This profile is no longer valid</translation>
     </message>
     <message>
         <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
-        <translation type="unfinished"></translation>
+        <translation>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</translation>
     </message>
     <message>
         <source>You are about to install an velumi access profile. This will remove other eduroam configurations.</source>
-        <translation type="unfinished"></translation>
+        <translation>You are about to install an velumi access profile. This will remove other eduroam configurations.</translation>
     </message>
     <message>
         <source>You might need to restart your PC for the changes to take effect.</source>
-        <translation type="unfinished"></translation>
+        <translation>You might need to restart your PC for the changes to take effect.</translation>
     </message>
     <message>
         <source>Devices using this profile will lose connection to eduroam.</source>
-        <translation type="unfinished"></translation>
+        <translation>Devices using this profile will lose connection to eduroam.</translation>
     </message>
 </context>
 <context>
     <name>ProfileCardView</name>
     <message>
         <source>No profile installed</source>
-        <translation type="unfinished"></translation>
+        <translation>No profile installed</translation>
     </message>
     <message>
         <source>Install new profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Install new profile</translation>
     </message>
     <message>
         <source>Valid</source>
-        <translation type="unfinished"></translation>
+        <translation>Valid</translation>
     </message>
     <message>
         <source>Expired/Revoked</source>
-        <translation type="unfinished"></translation>
+        <translation>Expired/Revoked</translation>
     </message>
     <message>
         <source>Created on</source>
-        <translation type="unfinished"></translation>
+        <translation>Created on</translation>
     </message>
     <message>
         <source>Valid until</source>
-        <translation type="unfinished"></translation>
+        <translation>Valid until</translation>
     </message>
     <message>
         <source>Serialnumber</source>
-        <translation type="unfinished"></translation>
+        <translation>Serialnumber</translation>
     </message>
     <message>
         <source>Request new</source>
-        <translation type="unfinished"></translation>
+        <translation>Request new</translation>
     </message>
     <message>
         <source>Reinstall</source>
-        <translation type="unfinished"></translation>
+        <translation>Reinstall</translation>
     </message>
     <message>
         <source>Revoke</source>
-        <translation type="unfinished"></translation>
+        <translation>Revoke</translation>
     </message>
     <message>
         <source>Working on the profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Working on the profile</translation>
     </message>
 </context>
 <context>
     <name>ProfileInstallStatus</name>
     <message>
         <source>Your account is restricted and can&apos;t generate new Profiles. Please contact your institutions admin for more info.</source>
-        <translation type="unfinished"></translation>
+        <translation>Your account is restricted and can&apos;t generate new Profiles. Please contact your institutions admin for more info.</translation>
     </message>
     <message>
         <source>You have exceeded the maximum amount of profiles allowed for your account.</source>
-        <translation type="unfinished"></translation>
+        <translation>You have exceeded the maximum amount of profiles allowed for your account.</translation>
     </message>
     <message>
         <source>Connection to the server failed. Please check your internet connection.</source>
-        <translation type="unfinished"></translation>
+        <translation>Connection to the server failed. Please check your internet connection.</translation>
     </message>
     <message>
         <source>Your session expired please reauthenticate and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Your session expired please reauthenticate and try again.</translation>
     </message>
     <message>
         <source>An unknown error occurred. Check your device for installed eduroam configurations. Check your internet connection.</source>
-        <translation type="unfinished"></translation>
+        <translation>An unknown error occurred. Check your device for installed eduroam configurations. Check your internet connection.</translation>
     </message>
 </context>
 <context>
     <name>ProfileNameRow</name>
     <message>
         <source>Profile name</source>
-        <translation type="unfinished"></translation>
+        <translation>Profile name</translation>
     </message>
     <message>
         <source>Save the name</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the name</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Rename</translation>
     </message>
     <message>
         <source>Renaming</source>
-        <translation type="unfinished"></translation>
+        <translation>Renaming</translation>
     </message>
 </context>
 <context>
     <name>ProfileTile</name>
     <message>
         <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
-        <translation type="unfinished"></translation>
+        <translation>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</translation>
     </message>
     <message>
         <source>The server couldn&apos;t complete the request please try again later</source>
-        <translation type="unfinished"></translation>
+        <translation>The server couldn&apos;t complete the request please try again later</translation>
     </message>
     <message>
         <source>Devices using this profile will lose connection to eduroam.</source>
-        <translation type="unfinished"></translation>
+        <translation>Devices using this profile will lose connection to eduroam.</translation>
     </message>
 </context>
 <context>
     <name>ProfileTileView</name>
     <message>
         <source>Valid until</source>
-        <translation type="unfinished"></translation>
+        <translation>Valid until</translation>
     </message>
     <message>
         <source>More info</source>
-        <translation type="unfinished"></translation>
+        <translation>More info</translation>
     </message>
     <message>
         <source>Created on</source>
-        <translation type="unfinished"></translation>
+        <translation>Created on</translation>
     </message>
     <message>
         <source>Serialnumber</source>
-        <translation type="unfinished"></translation>
+        <translation>Serialnumber</translation>
     </message>
     <message>
         <source>Revoke</source>
-        <translation type="unfinished"></translation>
+        <translation>Revoke</translation>
     </message>
     <message>
         <source>Revoking the profile</source>
-        <translation type="unfinished"></translation>
+        <translation>Revoking the profile</translation>
     </message>
 </context>
 <context>
@@ -456,7 +456,7 @@
     <name>Skeleton</name>
     <message>
         <source>Loading</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Loading</translation>
     </message>
 </context>
 <context>
