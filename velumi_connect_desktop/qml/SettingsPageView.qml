@@ -184,7 +184,6 @@ Item {
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                 Accessible.name: qsTr("Password")
-                Accessible.passwordEdit: true
                 onTextEdited: view.state.password = text
             }
             FieldMessage {

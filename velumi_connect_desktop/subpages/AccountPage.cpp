@@ -127,8 +127,10 @@ void AccountPage::onProviderChanged() {
     }
     emit changed();
     const Body shown = body();
-    if (shown == Body::Notice) {
-        if (const auto error = velumiApiException(m_provider->caughtException())) {
+    if (shown == Body::Notice && m_provider->caughtException() != m_loggedFailure) {
+        // Once for each failure the page shows.
+        m_loggedFailure = m_provider->caughtException();
+        if (const auto error = velumiApiException(m_loggedFailure)) {
             MyLogger::info(QStringLiteral("Exception was velumi type: %1, with description %2")
                                .arg(toString(error->type()), error->description()));
         }

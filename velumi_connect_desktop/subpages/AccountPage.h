@@ -93,6 +93,7 @@ private:
     LogoStatus m_logoStatus = LogoStatus::Loading;
     QUrl m_logoSource;
     quint64 m_logoGeneration = 0;
+    std::exception_ptr m_loggedFailure;
 };
 
 // The data: URL of downloaded image bytes, or an empty URL when the bytes are
