@@ -1,18 +1,25 @@
-// The readers of stored and received records and the token expiry test, fed arbitrary bytes. The first
-// byte chooses the reader; a reader may only reject its input with FormatError, and what it accepts
-// must survive a round trip through its JSON form. Run for example:
+// The readers of stored and received records, the token expiry test, the sign-in callback checks, the
+// form encoding and the token decryption, fed arbitrary bytes. The first byte chooses the reader; a
+// reader may only reject its input with its own error (FormatError, the callback checks' PlainException,
+// the decryption's CryptoError), and what it accepts must survive a round trip. Run for example:
 //   build-fuzz/tests/fuzz/api/fuzz_api_records -max_total_time=300 corpus/
 
 #include "velumi_api_package/ApiErrorResult.h"
+#include "velumi_api_package/CryptoError.h"
 #include "velumi_api_package/FormatError.h"
 #include "velumi_api_package/PFXProfile.h"
+#include "velumi_api_package/PlainException.h"
 #include "velumi_api_package/ProxyConfig.h"
 #include "velumi_api_package/TokenExpiry.h"
+#include "velumi_api_package/src/FormEncoding.h"
 #include "velumi_api_package/src/HttpBodyDecoding.h"
 #include "velumi_api_package/src/JsonFields.h"
+#include "velumi_api_package/src/TokenCrypto.h"
+#include "velumi_api_package/src/WebSignIn.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QUrl>
 #include <cstdint>
 #include <cstdlib>
 
@@ -33,7 +40,7 @@ void roundTrip(const QByteArray& input) {
 }
 
 void readRecord(uint8_t kind, const QByteArray& input) {
-    switch (kind % 6) {
+    switch (kind % 9) {
     case 0:
         roundTrip<PFXProfile>(input);
         break;
@@ -57,6 +64,31 @@ void readRecord(uint8_t kind, const QByteArray& input) {
         decodeHttpBody(input.mid(newline + 1), input.left(newline < 0 ? 0 : newline));
         break;
     }
+    case 6: {
+        // A callback URL: the code it gives was in its query.
+        const QUrl callback(QString::fromUtf8(input));
+        const QString code = checkSignInCallback(callback, QStringLiteral("s1"));
+        check(formValue(callback.query(QUrl::FullyEncoded).toLatin1(), QStringLiteral("code")) == code);
+        break;
+    }
+    case 7: {
+        // A name and a value, split at the first newline, come back from their form encoding.
+        const qsizetype newline = input.indexOf('\n');
+        const QString name = QString::fromUtf8(input.left(newline < 0 ? 0 : newline));
+        const QString value = QString::fromUtf8(input.mid(newline + 1));
+        const QByteArray encoded = formEncode({{QStringLiteral("x"), QStringLiteral("y")}, {name, value}});
+        check(name == QStringLiteral("x") || formValue(encoded, name) == value);
+        break;
+    }
+    case 8: {
+        // The first byte picks the key length; the key follows, then the IV and cipher text.
+        const qsizetype keyLength = input.isEmpty() ? 16 : 16 + 8 * (static_cast<uint8_t>(input[0]) % 3);
+        const QByteArray key = input.mid(1, keyLength);
+        const QByteArray data = input.mid(1 + keyLength);
+        const QByteArray plain = aesCbcDecrypt(key, data);
+        check(plain.size() <= data.size() - 16);
+        break;
+    }
     }
 }
 
@@ -71,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readRecord(data[0], input);
     } catch (const FormatError&) {
         // The expected way to reject malformed input.
+    } catch (const PlainException&) {
+        // The callback checks' way.
+    } catch (const CryptoError&) {
+        // The decryption's way.
     }
     return 0;
 }
