@@ -305,16 +305,16 @@ TEST(ShellTest, MainPageKeepsItsSelectionAcrossThemeAndLanguage) {
     auto* main = qobject_cast<MainPage*>(app->currentScreen());
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->selectedIndex(), MainPage::homeIndex);
-    auto* home = qobject_cast<PlaceholderPage*>(main->page());
+    auto* home = main->page();
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->index(), MainPage::homeIndex);
+    EXPECT_TRUE(home->inherits("HomePage"));
     const ShownGuard homeShown(home);
 
     main->setSelectedIndex(MainPage::settingsIndex);
     EXPECT_FALSE(homeShown) << "the page left is no longer shown";
-    auto* settings = qobject_cast<PlaceholderPage*>(main->page());
+    auto* settings = main->page();
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->index(), MainPage::settingsIndex);
+    EXPECT_TRUE(settings->inherits("SettingsPage"));
 
     app->setDarkMode(true);
     app->theme()->setLocale(QStringLiteral("de"));
