@@ -72,14 +72,6 @@ inline QStringList controlsWithoutAccessibleName(QQuickWindow* window) {
                          [&](const char* type) { return item->inherits(type); })) {
             continue;
         }
-        // The text field inside a drop-down choice is read out as part of the choice.
-        bool insideChoice = false;
-        for (auto* parent = item->parentItem(); parent && !insideChoice; parent = parent->parentItem()) {
-            insideChoice = parent->inherits("QQuickComboBox");
-        }
-        if (insideChoice) {
-            continue;
-        }
         auto* accessible = QAccessible::queryAccessibleInterface(item);
         if (!accessible || accessible->text(QAccessible::Name).isEmpty()) {
             unnamed << QStringLiteral("%1 (%2)").arg(item->objectName(),

@@ -70,6 +70,7 @@ Item {
                 text: qsTr("Language")
             }
             ComboBox {
+                id: languageChoice
                 objectName: "languageChoice"
                 Layout.preferredWidth: 240
                 textRole: "text"
@@ -79,6 +80,15 @@ Item {
                     { "text": "English", "value": "en" }
                 ]
                 currentIndex: view.state.language === "de" ? 0 : 1
+                // A plain text: the choice is not editable, and it is read out as the choice itself.
+                contentItem: Label {
+                    leftPadding: 12
+                    rightPadding: 8
+                    text: languageChoice.displayText
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    Accessible.ignored: true
+                }
                 Accessible.name: qsTr("Language")
                 onActivated: view.state.chooseLanguage(currentValue)
             }
