@@ -41,7 +41,7 @@ protected:
             if (failure) {
                 throw PlatformException(QStringLiteral("INSTALL_FAILED"), *failure);
             }
-            co_return answer;
+            co_return QVariant(answer); // a copy: co_return of an lvalue moves from it
         });
     }
     void TearDown() override { channel.setMethodCallHandler({}); }
