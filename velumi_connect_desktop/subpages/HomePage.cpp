@@ -6,17 +6,14 @@
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/util/FixedWait.h"
 #include "velumi_connect_desktop/widgets/ProfileCard.h"
 #include "velumi_connect_desktop/widgets/ProfileTile.h"
 
-#include <QCoroTimer>
 #include <algorithm>
 #include <chrono>
 
 namespace {
-
-// The placeholder stands at least this long on every load.
-constexpr std::chrono::seconds loadWait(1);
 
 HomePage::Failure failureOf(const std::exception_ptr& error) {
     try {
@@ -102,7 +99,7 @@ QCoro::Task<> HomePage::load() {
 QCoro::Task<QList<Profile>> HomePage::_fetchProfiles() {
     const ShownGuard shown(this);
     const auto number = m_loadNumber;
-    auto wait = QCoro::sleepFor(loadWait);
+    auto wait = fixedWait();
     co_await std::move(wait);
 
     auto fetch = Profile::getUserProfiles();

@@ -8,16 +8,13 @@
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/util/FixedWait.h"
 #include "velumi_connect_desktop/util/ProfileDate.h"
 #include "velumi_wifi/VelumiWifi.h"
 
-#include <QCoroTimer>
 #include <chrono>
 
 namespace {
-
-// The fixed wait before a rename and a revocation.
-constexpr std::chrono::seconds fixedWait(1);
 
 QString serialOrNull(const std::optional<PFXProfile>& profile) {
     return profile && !profile->serial.isEmpty() ? profile->serial : QStringLiteral("NULL");
@@ -111,7 +108,7 @@ QCoro::Task<> ProfileCard::rename() {
 
 QCoro::Task<bool> ProfileCard::_updateProfileName(QString name) {
     auto profile = m_profile;
-    auto wait = QCoro::sleepFor(fixedWait);
+    auto wait = fixedWait();
     co_await std::move(wait);
     MyLogger::info(QStringLiteral("Updating profile name for ") + serialOrNull(profile) +
                    QStringLiteral(" to ") + name);
@@ -300,7 +297,7 @@ QCoro::Task<> ProfileCard::_reinstallProfile() {
 }
 
 QCoro::Task<> ProfileCard::_revokeProfile(std::optional<PFXProfile> profile) {
-    auto wait = QCoro::sleepFor(fixedWait);
+    auto wait = fixedWait();
     co_await std::move(wait);
     MyLogger::info(QStringLiteral("Revoking profile ") + serialOrNull(profile));
     if (!profile) {

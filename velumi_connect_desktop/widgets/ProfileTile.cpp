@@ -5,15 +5,12 @@
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/util/FixedWait.h"
 #include "velumi_connect_desktop/util/ProfileDate.h"
 
-#include <QCoroTimer>
 #include <chrono>
 
 namespace {
-
-// The fixed wait before a rename and a revocation.
-constexpr std::chrono::seconds fixedWait(1);
 
 // Logs a failure of a request about the profile: service errors and other errors with their own text.
 void logFailure(const std::exception_ptr& failure, const QString& apiErrorText, const QString& otherErrorText,
@@ -135,7 +132,7 @@ QCoro::Task<bool> ProfileTile::askyesno() {
 
 QCoro::Task<bool> ProfileTile::_updateProfileName(QString name) {
     auto profile = m_profile;
-    auto wait = QCoro::sleepFor(fixedWait);
+    auto wait = fixedWait();
     co_await std::move(wait);
     MyLogger::info(QStringLiteral("Updating profile name for ") + profile.serial + QStringLiteral(" to ") +
                    name);
@@ -155,7 +152,7 @@ QCoro::Task<bool> ProfileTile::_updateProfileName(QString name) {
 }
 
 QCoro::Task<bool> ProfileTile::_revokeProfile(Profile profile) {
-    auto wait = QCoro::sleepFor(fixedWait);
+    auto wait = fixedWait();
     co_await std::move(wait);
     MyLogger::info(QStringLiteral("Revoking profile ") + profile.serial);
     std::exception_ptr failure;
