@@ -1,0 +1,363 @@
+#!/usr/bin/python3
+"""End-to-end test of the main task: the real velumi-desktop, run as a separate process on an X display
+(Xvfb) in a private desktop session (desktop_session.py) against the local provisioning service on the
+development build's ports, driven through its accessibility tree with real mouse clicks and key presses
+(ui.py), as a user would:
+
+    sign in -> "No profile installed" -> install -> "Valid" -> account page -> proxy with credentials
+    -> revoke -> export the log -> reset -> close with confirmation (exit status 0)
+
+After each step the outcome is checked from outside: the connection in the NetworkManager mock, the
+keyring items, the service's profiles, the files. At the end a scan looks for the tokens, the private
+key and the proxy password in standard output, the log database, the exported log and every file
+another user could read.
+
+Usage: main_task.py --app BIN --service BIN --ca-dir DIR --source-dir DIR [--ports A,B,C]
+                    [--keep] [--screenshots DIR]
+"""
+
+import argparse
+import glob
+import os
+import re
+import subprocess
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from connect_proxy import ConnectProxy  # noqa: E402
+from desktop_session import DesktopSession  # noqa: E402
+from secret_scan import SecretScan, files_readable_by_others  # noqa: E402
+
+PROXY_USER = "e2e-user"
+PROXY_PASSWORD = "pr0xy-Pa55word-e2e"
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class MainTask:
+    def __init__(self, args):
+        self.args = args
+        ports = tuple(int(port) for port in args.ports.split(","))
+        self.session = DesktopSession(args.source_dir, args.service, args.ca_dir, ports)
+        self.scan = SecretScan()
+        self.app = None
+        self.ui = None
+        self.step_name = "start"
+        self.proxy = None
+        self.exported = None
+        self.shot = 0
+
+    # -- running ---------------------------------------------------------------------------------------
+
+    def run(self):
+        started = time.monotonic()
+        self.session.start()
+        print(f"session in {self.session.root} on display {self.session.env['DISPLAY']}", flush=True)
+        try:
+            self.start_app()
+            for step in (self.sign_in, self.install, self.account_page, self.use_proxy, self.revoke,
+                         self.export_log, self.reset, self.close):
+                self.step_name = step.__name__
+                began = time.monotonic()
+                step()
+                self.screenshot()
+                print(f"ok   {self.step_name} ({time.monotonic() - began:.1f} s)", flush=True)
+            self.step_name = "scan"
+            self.scan_for_secrets()
+            print(f"ok   scan for {', '.join(sorted(self.scan.secrets))}", flush=True)
+        except Exception:
+            print(f"FAIL {self.step_name}", flush=True)
+            traceback.print_exc()
+            self.screenshot("failure")
+            self.print_app_output()
+            return False
+        finally:
+            if self.app is not None and self.app.poll() is None:
+                self.app.kill()
+                self.app.wait()
+            if self.proxy is not None:
+                self.proxy.stop()
+            self.session.stop(keep=self.args.keep)
+            print(f"took {time.monotonic() - started:.1f} s", flush=True)
+        return True
+
+    def start_app(self):
+        env = dict(self.session.env)
+        tmp = os.path.join(self.session.root, "tmp")
+        os.makedirs(tmp, exist_ok=True)
+        os.chmod(tmp, 0o1777)
+        env.update({
+            "TMPDIR": tmp,
+            # Qt exposes its accessibility tree when asked; a desktop does this for a screen reader.
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            # The sign-in window's Chromium refuses to run as root with its sandbox: tests only.
+            "QTWEBENGINE_DISABLE_SANDBOX": "1",
+        })
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        self.output_path = os.path.join(self.session.root, "velumi-desktop.out")
+        self.output = open(self.output_path, "wb")
+        self.app = subprocess.Popen([self.args.app], env=env, stdin=subprocess.DEVNULL,
+                                    stdout=self.output, stderr=subprocess.STDOUT)
+        os.environ.update({key: self.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+        from ui import Ui  # needs the session's bus and display in the environment
+        self.ui = Ui(self.app.pid, timeout=60)
+        self.ui.wait_for("push button", "Login")
+        self.check_window_class()
+
+    def check_window_class(self):
+        """Docks group the window with the desktop entry by its class: they must agree."""
+        entry = os.path.join(self.args.source_dir, "packaging/org.velumi.Connect.desktop.in")
+        with open(entry) as text:
+            wm_class = re.search(r"^StartupWMClass=(.*)$", text.read(), re.M).group(1)
+        wm_class = wm_class.replace("@VELUMI_APP_ID@", "org.velumi.Connect")
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.session.env, check=True,
+                              stdout=subprocess.PIPE, text=True).stdout
+        classes = re.findall(r'\("([^"]*)" "([^"]*)"\)', tree)
+        check(("velumi-desktop", wm_class) in classes,
+              f"no window of class {wm_class!r} (the desktop entry's StartupWMClass); windows: {classes}")
+
+    def screenshot(self, name=None):
+        if not self.args.screenshots:
+            return
+        os.makedirs(self.args.screenshots, exist_ok=True)
+        self.shot += 1
+        path = os.path.join(self.args.screenshots, f"{self.shot:02d}-{name or self.step_name}.png")
+        subprocess.run(["import", "-display", self.session.env["DISPLAY"], "-window", "root", path],
+                       env=self.session.env, check=False)
+
+    def print_app_output(self):
+        try:
+            with open(self.output_path, encoding="utf-8", errors="replace") as text:
+                lines = text.read().splitlines()
+            print("--- last lines of velumi-desktop's output", *lines[-40:], sep="\n")
+        except OSError:
+            pass
+
+    def confirm(self, question_part, button="Confirm"):
+        self.ui.wait_for(contains=question_part)
+        self.ui.press(button)
+        self.ui.wait_gone(contains=question_part)
+
+    def wait_until(self, what, probe, timeout=30):
+        deadline = time.monotonic() + timeout
+        while not probe():
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out waiting for {what}")
+            time.sleep(0.3)
+
+    # -- the steps -------------------------------------------------------------------------------------
+
+    def sign_in(self):
+        self.ui.press("Login")
+        # The service's sign-in page submits itself; the window closes on the callback.
+        self.ui.wait_for("list item", "My Account")
+        self.ui.wait_for(contains="No profile installed")
+        items = self.session.keyring_items()
+        for key in ("access-token", "refresh-token", "id-token"):
+            check(key in items, f"no keyring item {key!r} after signing in (items: {sorted(items)})")
+            self.scan.add(key, items[key])
+        check("user-profile" not in items, "a device profile is stored before any was installed")
+        check(self.session.nm_connections() == [], "the mock holds a connection before any was installed")
+
+    def install(self):
+        self.ui.press("Install new profile")
+        self.confirm("This will remove other eduroam configurations")
+        self.ui.wait_for(contains="Valid", timeout=60)
+
+        items = self.session.keyring_items()
+        check("user-profile" in items, f"no keyring item 'user-profile' after installing (items: {sorted(items)})")
+        self.remember_profile_secrets(items["user-profile"])
+
+        connections = self.session.nm_connections()
+        check(len(connections) == 1, f"expected one connection in NetworkManager, found {len(connections)}")
+        settings = connections[0]
+        check(settings["802-11-wireless"]["ssid"] == "eduroam", f"SSID is {settings['802-11-wireless']['ssid']!r}")
+        eap = settings["802-1x"]
+        check(eap.get("eap") == ["tls"], f"EAP methods {eap.get('eap')}")
+        check(eap.get("identity"), "no identity in the connection")
+        for key in ("ca-cert", "client-cert", "private-key"):
+            path = eap[key].rstrip("\0")
+            check(path.startswith("file:///"), f"{key} is not an absolute file path: {path[:40]!r}")
+            path = path[len("file://"):]
+            check(os.path.isfile(path), f"{key} file {path} is missing")
+            mode = os.stat(path).st_mode & 0o777
+            check(mode == 0o600, f"{key} file {path} has mode {oct(mode)}")
+            if key == "private-key":
+                with open(path) as key_file:
+                    text = key_file.read()
+                check("-----BEGIN ENCRYPTED PRIVATE KEY-----" in text, "the private key file is not encrypted")
+                self.scan.add_pem_blocks("private key file", text)
+        check(eap.get("private-key-password"), "NetworkManager holds no password for the private key")
+        self.scan.add("private key password", eap["private-key-password"])
+        self.connection_id = settings["connection"]["uuid"]
+
+        profiles = self.session.control("GET", "/control/profiles")
+        active = [p for p in profiles_of(profiles) if not p.get("revoked")]
+        check(len(active) == 1, f"the service lists {len(active)} active profiles, expected 1")
+
+    def remember_profile_secrets(self, record_text):
+        import json
+        record = json.loads(record_text)
+        bundle = record["data"]  # the PKCS#12 bundle, Base64
+        self.scan.add("PKCS#12 bundle", bundle)
+        password = record["password"]
+        self.scan.add("PKCS#12 password", password)
+        # The private key itself, as the bundle holds it.
+        key = subprocess.run(
+            ["openssl", "pkcs12", "-nocerts", "-nodes", "-passin", f"pass:{password}"],
+            input=base64_decode(bundle), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        if not key:
+            key = subprocess.run(
+                ["openssl", "pkcs12", "-legacy", "-nocerts", "-nodes", "-passin", f"pass:{password}"],
+                input=base64_decode(bundle), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        check(b"PRIVATE KEY" in key, "the stored PKCS#12 bundle holds no private key that openssl can read")
+        self.scan.add_pem_blocks("private key", key.decode())
+
+    def account_page(self):
+        self.ui.press("My Account", role="list item")
+        self.ui.wait_for(contains="Account active")
+        self.ui.wait_for(contains="Profile count: 1 / 5")
+        self.ui.press("Home", role="list item")
+        self.ui.wait_for(contains="Valid")
+
+    def use_proxy(self):
+        self.proxy = ConnectProxy(PROXY_USER, PROXY_PASSWORD)
+        self.scan.add("proxy password", PROXY_PASSWORD)
+        self.ui.press("Settings", role="list item")
+        switch = self.ui.press("Use a proxy server", role="check box")
+        self.ui.wait("the proxy switch to be on", lambda: switch.checked)
+        self.ui.wait_for(role="text", name="Address").type("127.0.0.1")
+        self.ui.wait_for(role="text", name="Port").type(str(self.proxy.port))
+        self.ui.wait_for(role="text", name="Username").type(PROXY_USER)
+        self.ui.wait_for(role="password text").type(PROXY_PASSWORD)
+        self.ui.press("Save")
+        self.wait_until("the proxy configuration in the keyring",
+                        lambda: "proxy-config" in self.session.keyring_items())
+        check(PROXY_PASSWORD in self.session.keyring_items()["proxy-config"],
+              "the stored proxy configuration lacks the password")
+        # Back home: the reload goes through the proxy, with the credentials.
+        self.ui.press("Home", role="list item")
+        self.ui.wait_for(contains="Valid", timeout=60)
+        check(self.proxy.tunnels, f"the app opened no tunnel through the proxy (refused: {self.proxy.refused})")
+
+    def revoke(self):
+        self.ui.press("Revoke")
+        self.confirm("Devices using this profile will lose connection to eduroam.")
+        self.ui.wait_for(contains="No profile installed", timeout=60)
+        self.wait_until("the connection to be removed from NetworkManager",
+                        lambda: self.session.nm_connections() == [])
+        items = self.session.keyring_items()
+        check("user-profile" not in items, "the revoked profile is still in the keyring")
+        profiles = profiles_of(self.session.control("GET", "/control/profiles"))
+        check(profiles and all(p.get("revoked") for p in profiles),
+              f"the service still has an active profile: {profiles}")
+        wifi_files = glob.glob(os.path.join(self.session.data_dir, "wifi", "*"))
+        check(not wifi_files, f"certificate files stay after the revocation: {wifi_files}")
+
+    def export_log(self):
+        self.ui.press("Settings", role="list item")
+        self.ui.press("Export log file")
+        notice = self.ui.wait_for(contains="Log file exported to")
+        text = notice.text if "Log file exported to" in notice.text else notice.name
+        self.ui.press("Ok")
+        path = text.split("Log file exported to", 1)[1].strip()
+        check(os.path.isfile(path), f"the exported log {path!r} does not exist")
+        check(path.startswith(self.session.downloads), f"the log was exported to {path}, not the download folder")
+        check(":" not in os.path.basename(path), f"the exported file name has a colon: {path}")
+        self.exported = path
+
+    def reset(self):
+        self.ui.press("Reset this app")
+        self.confirm("All application data and the configured eduroam profile will be deleted.")
+        self.ui.wait_for("push button", "Login")
+        self.wait_until("the keyring to be empty", lambda: self.session.keyring_items() == {})
+        check(self.session.nm_connections() == [], "a connection stays in NetworkManager after the reset")
+
+    def close(self):
+        self.ui.press("Close")
+        self.ui.wait_for(contains="Are you sure you want to close this window?")
+        self.ui.press("No")
+        self.ui.wait_gone(contains="Are you sure you want to close this window?")
+        check(self.app.poll() is None, "the app ended although the close was declined")
+        self.ui.press("Close")
+        self.ui.press("Yes")
+        try:
+            status = self.app.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the app did not end within 30 s of the confirmed close")
+        check(status == 0, f"the app ended with status {status}, expected 0")
+
+    # -- the scan --------------------------------------------------------------------------------------
+
+    def scan_for_secrets(self):
+        # The tokens the app sent, as the service received them.
+        for request in self.session.control("GET", "/control/requests"):
+            for name, value in request.get("headers") or []:
+                if name.lower() == "authorization" and value.lower().startswith("bearer "):
+                    self.scan.add("access token (sent)", value[7:])
+            body = request.get("body") or ""
+            for key in ("refresh_token", "code", "code_verifier"):
+                match = re.search(rf"(?:^|&){key}=([^&]+)", body)
+                if match:
+                    self.scan.add(f"{key} (sent)", match.group(1))
+        check(self.scan.secrets, "no secrets were collected")
+
+        self.output.close()
+        leaks = []
+        places = {"standard output": self.output_path,
+                  "log database": os.path.join(self.session.data_dir, "my_logger.db"),
+                  "exported log": self.exported}
+        for place, path in places.items():
+            check(path and os.path.isfile(path), f"no {place} to scan ({path})")
+            leaks += [f"{label} in the {place}" for label in self.scan.find_in_file(path)]
+        keyrings = os.path.join(self.session.env["XDG_DATA_HOME"], "keyrings")
+        for root in (self.session.home, os.path.join(self.session.root, "tmp")):
+            for path in files_readable_by_others(root, exclude={keyrings}):
+                leaks += [f"{label} in {path}, which other users can read" for label in self.scan.find_in_file(path)]
+        check(not leaks, "secrets where they must not be:\n  " + "\n  ".join(leaks))
+
+        # The log shows the steps that were taken.
+        with open(places["log database"], encoding="utf-8") as db:
+            log = db.read()
+        for text in ("Starting velumi-desktop", "Requesting new profile for", "Revoking profile"):
+            check(text in log, f"the log database lacks {text!r}")
+
+
+def profiles_of(answer):
+    return answer or []
+
+
+def base64_decode(text):
+    import base64
+    return base64.b64decode(text + "=" * (-len(text) % 4))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--service", required=True)
+    parser.add_argument("--ca-dir", required=True)
+    parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--ports", default="47441,47442,47440", help="sign-in, API and control port")
+    parser.add_argument("--keep", action="store_true", help="keep the session folder")
+    parser.add_argument("--screenshots", help="save a screenshot after each step into this folder")
+    args = parser.parse_args()
+    passed = MainTask(args).run()
+    print(f"{1 if passed else 0} passed, {0 if passed else 1} failed")
+    return 0 if passed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

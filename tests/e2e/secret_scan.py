@@ -1,0 +1,102 @@
+"""Looks for secrets where they must never be: in the program's output, its log database, an exported
+log, and any file that another user could read.
+
+A secret is given as a value and a label; the scan looks for the whole value and, for long values, for
+the pieces that would still give it away when only part of it was written (the lines of a PEM body,
+the parts of a JWT other than its header, 32-character slices of long Base64 text).
+"""
+
+import base64
+import os
+import re
+import stat
+
+
+def pieces(value):
+    """The texts whose presence would show the secret."""
+    value = value.strip()
+    if len(value) < 6:
+        return []  # too short to tell apart from ordinary text
+    found = {value}
+    if value.startswith("-----BEGIN"):
+        body = [line for line in value.splitlines() if line and not line.startswith("-----")
+                and ":" not in line]
+        found.update(line for line in body if len(line) >= 16)
+        joined = "".join(body)
+        found.update(joined[i:i + 32] for i in range(0, max(len(joined) - 32, 0), 32))
+    elif re.fullmatch(r"[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+", value):
+        # A JWT: the payload and the signature identify it, the header is the same for many tokens.
+        found.update(part for part in value.split(".")[1:] if len(part) >= 16)
+    elif len(value) > 64 and re.fullmatch(r"[A-Za-z0-9+/=\s]+", value):
+        joined = re.sub(r"\s", "", value)
+        found.update(joined[i:i + 32] for i in range(0, len(joined) - 32, 32))
+    return sorted(found)
+
+
+class SecretScan:
+    def __init__(self):
+        self.secrets = {}  # label -> value
+
+    def add(self, label, value):
+        if value and value.strip():
+            self.secrets[label] = value
+
+    def add_pem_blocks(self, label, text):
+        for index, block in enumerate(re.findall(r"-----BEGIN [^-]+-----.*?-----END [^-]+-----", text, re.S)):
+            self.add(f"{label} #{index + 1}", block)
+
+    def _needles(self):
+        for label, value in self.secrets.items():
+            for piece in pieces(value):
+                yield label, piece
+
+    def find_in_text(self, text):
+        """The labels of the secrets that appear in the text."""
+        hits = set()
+        escaped = text.replace("\\/", "/").replace("\\n", "\n")
+        for label, piece in self._needles():
+            if piece in text or piece in escaped:
+                hits.add(label)
+        return sorted(hits)
+
+    def find_in_file(self, path):
+        with open(path, "rb") as file:
+            data = file.read()
+        text = data.decode("utf-8", "replace")
+        hits = set(self.find_in_text(text))
+        # Also in Base64, as a leak into a binary or encoded file would be.
+        for label, value in self.secrets.items():
+            encoded = base64.b64encode(value.strip().encode()).decode()
+            if len(encoded) >= 16 and encoded[4:-4] in text:
+                hits.add(label + " (Base64)")
+        return sorted(hits)
+
+
+def readable_by_others(path, root):
+    """True when a user other than the owner could read the file: the file has a read bit for its
+    group or for others, and every folder from root down to it can be passed by that class."""
+    mode = os.stat(path).st_mode
+    for read_bit, pass_bit in ((stat.S_IROTH, stat.S_IXOTH), (stat.S_IRGRP, stat.S_IXGRP)):
+        if not mode & read_bit:
+            continue
+        folder = os.path.dirname(path)
+        passable = True
+        while len(folder) > len(root):
+            if not os.stat(folder).st_mode & pass_bit:
+                passable = False
+                break
+            folder = os.path.dirname(folder)
+        if passable:
+            return True
+    return False
+
+
+def files_readable_by_others(root, exclude=()):
+    for folder, folders, files in os.walk(root):
+        folders[:] = [name for name in folders if os.path.join(folder, name) not in exclude]
+        for name in files:
+            path = os.path.join(folder, name)
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            if readable_by_others(path, root):
+                yield path
