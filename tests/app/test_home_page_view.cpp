@@ -1,0 +1,147 @@
+// The home page drawn offscreen by its views, in English and German, with this device's profile and two
+// other profiles of the user from the local provisioning service: the texts of the card and the tiles,
+// the expander, the placeholder, the card without a profile and the info bar of a failed load.
+
+#include "PageViews.h"
+#include "ProfileScreensFixture.h"
+#include "velumi_connect_desktop/Startup.h"
+#include "velumi_connect_desktop/util/ProfileDate.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+class HomePageViewTest : public ProfileScreensTest, public ::testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override {
+        ProfileScreensTest::SetUp();
+        ASSERT_TRUE(initApi());
+        phone = issueProfile(QStringLiteral("Phone"));
+        tablet = issueProfile(QStringLiteral("Tablet"));
+        device = requestDeviceProfile(QStringLiteral("Laptop"));
+        // The App restores the session from the keyring as at a start of the program.
+        Api::resetForTesting();
+        createApp(GetParam());
+        Startup::prepareWindow(*app->windowManager());
+        app->run();
+        window = qobject_cast<QQuickWindow*>(app->windowManager()->window());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(
+            waitUntil([&] { return app->currentRoute() == App::homeRoute; }, std::chrono::seconds(20)));
+        auto* main = qobject_cast<MainPage*>(app->currentScreen());
+        ASSERT_NE(main, nullptr);
+        home = qobject_cast<HomePage*>(main->page());
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(waitForLoad(home));
+        QTest::qWait(100);
+    }
+
+    QString tr(const char* english, const char* deutsch) const {
+        return QString::fromUtf8(GetParam() == QLatin1String("de") ? deutsch : english);
+    }
+    QString date(const QDateTime& time) const { return formatProfileDate(time, GetParam()); }
+
+    int visibleCount(const QString& objectName) const {
+        const auto items = visibleItems(window);
+        return int(std::count_if(items.begin(), items.end(),
+                                 [&](const QQuickItem* item) { return item->objectName() == objectName; }));
+    }
+
+    PFXProfile phone;
+    PFXProfile tablet;
+    PFXProfile device;
+    QQuickWindow* window = nullptr;
+    HomePage* home = nullptr;
+};
+
+} // namespace
+
+TEST_P(HomePageViewTest, DeviceProfileCardAndTheTilesOfTwoOtherProfiles) {
+    EXPECT_EQ(textOf(window, "pageTitle"), QStringLiteral("Home")) << "the same in both languages";
+    const auto texts = visibleTexts(window);
+    const QStringList expected{
+        QStringLiteral("Laptop"),
+        tr("Valid", "Gültig"),
+        tr("Created on", "Erstellt am") + ": " + date(device.creationTime),
+        tr("Valid until", "Gültig bis") + ": " + date(device.expirationTime),
+        device.serial,
+        tr("Request new", "Neues anfordern"),
+        tr("Reinstall", "Reinstallieren"),
+        tr("Revoke", "Widerrufen"),
+        tr("Other velumi profiles", "Andere velumi Profile"),
+        QStringLiteral("Phone"),
+        QStringLiteral("Tablet"),
+        tr("Valid until", "Gültig bis") + ": " + date(phone.expirationTime),
+        tr("More info", "Mehr informationen"),
+    };
+    for (const auto& text : expected) {
+        EXPECT_TRUE(texts.contains(text))
+            << text.toStdString() << " not in " << texts.join('|').toStdString();
+    }
+    EXPECT_EQ(visibleCount("moreInfo"), 2) << "one tile for each other profile";
+    EXPECT_FALSE(texts.contains(phone.serial)) << "the expander is closed at first";
+    EXPECT_EQ(visibleCount("createdOn"), 1);
+    EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
+
+    // Opening "More info" of the first tile shows its creation date, serial number and "Revoke".
+    click(window, findItem(window, "moreInfo"));
+    ASSERT_TRUE(waitUntil([&] { return visibleCount("createdOn") == 2; }));
+    const auto opened = visibleTexts(window);
+    EXPECT_TRUE(opened.contains(tr("Created on", "Erstellt am") + ": " + date(phone.creationTime)));
+    EXPECT_TRUE(opened.contains(phone.serial));
+    EXPECT_FALSE(opened.contains(tablet.serial));
+    EXPECT_EQ(visibleCount("revokeButton"), 2) << "the card's and the opened tile's";
+    EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
+
+    // The rename button turns the name box editable and shows a check mark.
+    auto* nameBox = findItem(window, "nameBox");
+    ASSERT_NE(nameBox, nullptr);
+    EXPECT_FALSE(nameBox->isEnabled());
+    click(window, findItem(window, "renameButton"));
+    EXPECT_TRUE(waitUntil([&] { return nameBox->isEnabled(); }));
+    EXPECT_EQ(home->card()->editStatus(), CardEditStatus::editing);
+}
+
+TEST_P(HomePageViewTest, PlaceholderCardWithoutProfileAndFailedLoad) {
+    // Every load starts with the placeholder.
+    runTask(SecretStore::remove(SecretStoreKeys::userProfile));
+    click(window, findItem(window, "refreshButton"));
+    ASSERT_TRUE(waitUntil([&] { return findItem(window, "placeholder") != nullptr; }));
+    EXPECT_TRUE(visibleTexts(window).contains(tr("Other velumi profiles", "Andere velumi Profile")));
+    EXPECT_EQ(findItem(window, "profileStatusBadge"), nullptr);
+
+    // Without a stored profile: the red badge and "Install new profile" only, and all three profiles as
+    // tiles.
+    ASSERT_TRUE(waitForLoad(home));
+    QTest::qWait(100);
+    auto texts = visibleTexts(window);
+    EXPECT_TRUE(texts.contains(tr("No profile installed", "Kein Profil installiert")));
+    EXPECT_TRUE(texts.contains(tr("Install new profile", "Neues Profile installieren")));
+    EXPECT_EQ(visibleCount("moreInfo"), 3);
+    EXPECT_EQ(visibleCount("nameBox"), 3) << "the card has no name box";
+    EXPECT_EQ(visibleCount("createdOn"), 0);
+    EXPECT_EQ(visibleCount("serialNumber"), 0);
+    EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
+
+    // A failed load: the info bar alone.
+    dev->forceNext({.path = "/api/profile", .method = "GET", .status = 500});
+    home->refresh();
+    ASSERT_TRUE(waitForLoad(home));
+    QTest::qWait(100);
+    EXPECT_EQ(textOf(window, "infoBarTitle"), tr("Error", "Fehler"));
+    EXPECT_EQ(textOf(window, "infoBarText"),
+              tr("Something went wrong. Please try again later or try restarting your device",
+                 "Etwas lief schief. Bitte später erneut versuchen oder das Gerät neu starten."));
+    EXPECT_EQ(findItem(window, "infoBarAction"), nullptr) << "no Login button for this failure";
+    EXPECT_EQ(findItem(window, "profileStatusBadge"), nullptr);
+    EXPECT_EQ(visibleCount("moreInfo"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HomePageViewTest,
+                         ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
+                         [](const auto& info) { return info.param.toStdString(); });
