@@ -1,12 +1,17 @@
 // Draws one screen of the app offscreen and saves it as a PNG, for scripts/screenshots.
 //
 //   velumi-app-screenshot --out FILE [--route / | /home] [--page 0|1|2] [--theme light|dark]
-//                         [--locale en|de] [--size 1024x720] [--dialog close]
+//                         [--locale en|de] [--size 1024x720] [--dialog close] [--service]
 //
 // The screen is the real one: the login screen shows its Login button once its restore has ended; the
-// main window is opened through the route table as after a sign-in.
+// main window is opened through the route table as after a sign-in. With --service the app talks to a
+// local provisioning service started for the run, as its demo user: the login screen restores the
+// stored session and the pages show the service's data.
 
 #include "BuildConfig.h"
+#include "dev_service/DevService.h"
+#include "platform/SecretStore.h"
+#include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
@@ -16,8 +21,10 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -37,6 +44,26 @@ void settle(int ms) {
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+}
+
+// Runs a keyring operation to its end; false when it failed.
+bool runToEnd(QCoro::Task<> task) {
+    bool done = false;
+    bool succeeded = false;
+    [](QCoro::Task<> task, bool& done, bool& succeeded) -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+            succeeded = true;
+        } catch (...) {
+        }
+        done = true;
+    }(std::move(task), done, succeeded);
+    waitFor([&] { return done; });
+    return succeeded;
+}
+
+bool store(const QString& key, const std::string& value) {
+    return runToEnd(SecretStore::write(key, QString::fromStdString(value)));
 }
 
 int fail(const char* message) {
@@ -62,10 +89,28 @@ int main(int argc, char** argv) {
                        {"theme", "light or dark", "theme", "light"},
                        {"locale", "en or de", "code", "en"},
                        {"size", "Window size", "WxH", "1024x720"},
-                       {"dialog", "Open a dialog before drawing: close", "name"}});
+                       {"dialog", "Open a dialog before drawing: close", "name"},
+                       {"service", "Signed in to a local provisioning service started for the run"}});
     parser.process(application);
     if (!parser.isSet("out")) {
         return fail("--out is required");
+    }
+
+    // The local provisioning service and the demo user's session in the keyring.
+    QTemporaryDir serviceState;
+    std::unique_ptr<devservice::DevService> service;
+    if (parser.isSet("service")) {
+        devservice::DevServiceOptions serviceOptions;
+        serviceOptions.stateDir = serviceState.path().toStdString();
+        serviceOptions.caDir = devservice::DevService::buildCaDir();
+        serviceOptions.controlListener = false;
+        service = std::make_unique<devservice::DevService>(serviceOptions);
+        const auto tokens = service->mintTokens();
+        if (!store(SecretStoreKeys::accessToken, tokens.accessToken) ||
+            !store(SecretStoreKeys::refreshToken, tokens.refreshToken) ||
+            !store(SecretStoreKeys::idToken, tokens.idToken)) {
+            return fail("the session could not be stored in the keyring");
+        }
     }
 
     const auto size = parser.value("size").split('x');
@@ -75,6 +120,10 @@ int main(int argc, char** argv) {
         parser.value("theme") == "dark" ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light;
     options.versionText = Startup::versionText();
     options.exit = [](int) {};
+    if (service) {
+        options.authUri = QUrl(QString::fromStdString(service->authUri()));
+        options.apiUri = QUrl(QString::fromStdString(service->apiUri()));
+    }
     auto* windowManager = new WindowManager();
     Startup::prepareWindow(*windowManager);
     options.windowManager = windowManager;
@@ -84,7 +133,14 @@ int main(int argc, char** argv) {
     window->resize(size.value(0).toInt(), size.value(1).toInt());
 
     if (parser.value("route") == App::homeRoute) {
-        app.replace(App::homeRoute);
+        if (service) {
+            // The stored session leads to the main window.
+            if (!waitFor([&] { return app.currentRoute() == App::homeRoute; })) {
+                return fail("the session was not restored");
+            }
+        } else {
+            app.replace(App::homeRoute);
+        }
         if (auto* main = qobject_cast<MainPage*>(app.currentScreen())) {
             main->setSelectedIndex(parser.value("page").toInt());
         }
@@ -100,11 +156,15 @@ int main(int argc, char** argv) {
             return fail("no close confirmation");
         }
     }
-    // Let animations (dialog fade-in, progress) reach a steady picture.
-    settle(800);
+    // Let animations (dialog fade-in, progress) reach a steady picture, and a page its service data.
+    settle(service ? 2500 : 800);
 
     auto* quickWindow = qobject_cast<QQuickWindow*>(window);
     const auto image = quickWindow->grabWindow();
+    if (service) {
+        // The next run starts without a session.
+        runToEnd(SecretStore::removeAll());
+    }
     if (image.isNull() || !image.save(parser.value("out"))) {
         return fail("could not grab or save the window");
     }
