@@ -4,7 +4,7 @@
 development build's ports, driven through its accessibility tree with real mouse clicks and key presses
 (ui.py), as a user would:
 
-    sign in -> "No profile installed" -> install -> "Valid" -> account page -> proxy with credentials
+    sign in -> "No profile installed" -> install -> "Valid" -> rename -> account page -> proxy with credentials
     -> revoke -> export the log -> reset -> close with confirmation (exit status 0)
 
 After each step the outcome is checked from outside: the connection in the NetworkManager mock, the
@@ -65,7 +65,7 @@ class MainTask:
         print(f"session in {self.session.root} on display {self.session.env['DISPLAY']}", flush=True)
         try:
             self.start_app()
-            for step in (self.sign_in, self.install, self.account_page, self.use_proxy, self.revoke,
+            for step in (self.sign_in, self.install, self.rename, self.account_page, self.use_proxy, self.revoke,
                          self.export_log, self.reset, self.close):
                 self.step_name = step.__name__
                 began = time.monotonic()
@@ -106,14 +106,19 @@ class MainTask:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
+        # The accessibility bus and its registry start on demand: have them running before the app
+        # looks for them, so that a slow start cannot leave the app without its accessibility tree.
+        os.environ.update({key: self.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+        from ui import Ui, desktop_ready  # needs the session's bus and display in the environment
+        desktop_ready()
         self.output_path = os.path.join(self.session.root, "velumi-desktop.out")
         self.output = open(self.output_path, "wb")
         self.app = subprocess.Popen([self.args.app], env=env, stdin=subprocess.DEVNULL,
                                     stdout=self.output, stderr=subprocess.STDOUT)
-        os.environ.update({key: self.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-        from ui import Ui  # needs the session's bus and display in the environment
         self.ui = Ui(self.app.pid, timeout=60)
-        self.ui.wait_for("push button", "Login")
+        self.ui.wait("the app's window in the accessibility tree",
+                     lambda: self.app.poll() is not None or self.ui.find_all("push button", "Login"))
+        check(self.app.poll() is None, f"velumi-desktop ended at start with status {self.app.returncode}")
         self.check_window_class()
 
     def check_window_class(self):
@@ -206,6 +211,21 @@ class MainTask:
         profiles = self.session.control("GET", "/control/profiles")
         active = [p for p in profiles_of(profiles) if not p.get("revoked")]
         check(len(active) == 1, f"the service lists {len(active)} active profiles, expected 1")
+
+    def rename(self):
+        new_name = "e2e laptop"
+        self.ui.press("Rename")
+        field = self.ui.wait_for("text", "Profile name")
+        self.ui.wait("the name box to be editable", lambda: field.enabled)
+        field.type(new_name, replace=True)
+        self.ui.wait("the typed name", lambda: field.text == new_name, timeout=10)
+        self.ui.press("Save the name")
+        self.ui.wait_for("push button", "Rename")
+        self.wait_until("the new name at the service", lambda: any(
+            p.get("name") == new_name for p in profiles_of(self.session.control("GET", "/control/profiles"))))
+        import json
+        self.wait_until("the new name in the keyring", lambda: json.loads(
+            self.session.keyring_items()["user-profile"]).get("name") == new_name)
 
     def remember_profile_secrets(self, record_text):
         import json

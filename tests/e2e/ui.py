@@ -16,6 +16,11 @@ class UiError(AssertionError):
     pass
 
 
+def desktop_ready():
+    """Starts the session's accessibility bus and registry (both start on demand) and waits for them."""
+    Atspi.get_desktop(0).get_child_count()
+
+
 class Node:
     """One accessible object, with the few facts a test needs."""
 
@@ -63,10 +68,16 @@ class Node:
         x, y = self.centre()
         Atspi.generate_mouse_event(x, y, "b1c")
 
-    def type(self, text):
-        """Clicks into the object and types the text on the keyboard."""
+    def type(self, text, replace=False):
+        """Clicks into the object and types the text on the keyboard; with replace, selects what is
+        there first (Ctrl+A), so that the text takes its place."""
         self.click()
         time.sleep(0.2)
+        if replace:
+            control = 1 << 2  # the X server's Control modifier
+            Atspi.generate_keyboard_event(control, None, Atspi.KeySynthType.LOCKMODIFIERS)
+            Atspi.generate_keyboard_event(ord("a"), None, Atspi.KeySynthType.SYM)
+            Atspi.generate_keyboard_event(control, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
         Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
 
     def __repr__(self):
