@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTimer>
 #include <mutex>
 #include <stdexcept>
 
@@ -52,13 +53,6 @@ App::App(Options options, QObject* parent)
     connect(m_theme, &AppTheme::changed, this, &App::updateLanguage);
     connect(m_theme, &AppTheme::changed, this, &App::updateDarkTheme);
     connect(m_colorScheme, &SystemColorScheme::changed, this, &App::updateDarkTheme);
-    // The web sign-in of the service client opens this App's sign-in window.
-    Api::instance().setSignInWindowProvider([app = QPointer<App>(this)]() -> SignInWindow& {
-        if (!app) {
-            throw StateError(QStringLiteral("The sign-in window went with the application's window"));
-        }
-        return app->signInWindow();
-    });
 }
 
 App::~App() {
@@ -79,14 +73,36 @@ App::~App() {
 }
 
 void App::start() {
+    openFirstRoute();
+    startServices();
+}
+
+void App::openFirstRoute() {
     m_colorScheme->start();
     if (m_stack.empty()) {
         removeAllAndPush(loginRoute);
     }
 }
 
+void App::startServices() {
+    if (m_servicesStarted) {
+        return;
+    }
+    m_servicesStarted = true;
+    // The web sign-in of the service client opens this App's sign-in window.
+    Api::instance().setSignInWindowProvider([app = QPointer<App>(this)]() -> SignInWindow& {
+        if (!app) {
+            throw StateError(QStringLiteral("The sign-in window went with the application's window"));
+        }
+        return app->signInWindow();
+    });
+    if (auto* screen = currentScreen()) {
+        screen->start();
+    }
+}
+
 void App::run() {
-    start();
+    openFirstRoute();
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
@@ -102,6 +118,11 @@ void App::run() {
     if (m_signInWindow) {
         m_signInWindow->setTransientParent(window);
     }
+    // The first screen starts its work (the login screen its restore, which sets up the service
+    // client) once its first frame is on the screen, so that nothing of it delays that frame; and at
+    // the latest after a moment, should the window not be drawn (started minimised).
+    connect(window, &QQuickWindow::frameSwapped, this, &App::startServices, Qt::SingleShotConnection);
+    QTimer::singleShot(std::chrono::seconds(1), this, &App::startServices);
 }
 
 WebSignInWindow& App::signInWindow() {
@@ -187,7 +208,7 @@ void App::setStack(std::vector<Entry> stack) {
         }
     }
     emit currentScreenChanged();
-    if (auto* screen = currentScreen()) {
+    if (auto* screen = currentScreen(); screen && m_servicesStarted) {
         screen->start();
     }
 }

@@ -68,9 +68,10 @@ public:
     explicit App(Options options, QObject* parent = nullptr);
     ~App() override;
 
-    // Opens the first route without building the window (what the tests drive).
+    // Opens the first route and starts its screen, without building the window (what the tests drive).
     void start();
-    // start() and builds the window; the window manager shows it once it is ready.
+    // Opens the first route and builds the window; the window manager shows it once it is ready, and
+    // the first screen starts once it is drawn.
     void run();
 
     QString title() const { return QStringLiteral("velumi"); }
@@ -120,6 +121,9 @@ private:
         QPointer<ScreenState> screen;
     };
 
+    void openFirstRoute();
+    // Puts the sign-in window at the service client's disposal and starts the current screen; once.
+    void startServices();
     ScreenState* createScreen(const QString& route);
     void setStack(std::vector<Entry> stack);
     void updateLanguage();
@@ -140,4 +144,5 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<WebSignInWindow> m_signInWindow;
     std::vector<Entry> m_stack;
+    bool m_servicesStarted = false;
 };

@@ -16,7 +16,6 @@
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/Startup.h"
 #include "velumi_connect_desktop/SystemColorScheme.h"
-#include "velumi_connect_desktop/subpages/PlaceholderPage.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -91,7 +91,12 @@ QStringList controlsWithoutAccessibleName(QQuickWindow* window) {
             continue;
         }
         auto* accessible = QAccessible::queryAccessibleInterface(item);
-        if (!accessible || accessible->text(QAccessible::Name).isEmpty()) {
+        if (!accessible) {
+            continue; // left out of the accessibility tree, like the text inside a drop-down
+        }
+        // (Qt 6.4 drops the name of an item with "Accessible.passwordEdit: true"; a TextField with
+        // echoMode TextInput.Password is a password field without it.)
+        if (accessible->text(QAccessible::Name).isEmpty()) {
             unnamed << QStringLiteral("%1 (%2)").arg(item->objectName(),
                                                      QString::fromUtf8(item->metaObject()->className()));
         }

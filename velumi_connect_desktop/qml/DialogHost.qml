@@ -16,11 +16,10 @@ Item {
         function onOpenChanged() { host.needed = true }
     }
 
+    // By URL, not by type: a type named here would be compiled with this file at start-up.
     Loader {
         anchors.fill: parent
         active: host.needed || host.dialogs.open.length > 0
-        sourceComponent: DialogStack {
-            dialogs: host.dialogs
-        }
+        Component.onCompleted: setSource(Qt.resolvedUrl("DialogStack.qml"), { "dialogs": host.dialogs })
     }
 }
