@@ -1,21 +1,26 @@
 // Draws one screen of the app offscreen and saves it as a PNG, for scripts/screenshots.
 //
 //   velumi-app-screenshot --out FILE [--route / | /home] [--page 0|1|2] [--theme light|dark]
-//                         [--locale en|de] [--size 1024x720] [--dialog close] [--service]
+//                         [--locale en|de] [--size 1024x720] [--dialog close] [--service [--profiles]]
 //
 // The screen is the real one: the login screen shows its Login button once its restore has ended; the
 // main window is opened through the route table as after a sign-in. With --service the app talks to a
 // local provisioning service started for the run, as its demo user: the login screen restores the
-// stored session and the pages show the service's data.
+// stored session and the pages show the service's data. With --profiles the user also has this device's
+// profile (named after the operating system) and two other profiles, requested before the app starts.
 
 #include "BuildConfig.h"
 #include "dev_service/DevService.h"
+#include "platform/OsRelease.h"
 #include "platform/SecretStore.h"
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/Startup.h"
+#include "velumi_connect_desktop/subpages/HomePage.h"
 
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
@@ -66,6 +71,32 @@ bool store(const QString& key, const std::string& value) {
     return runToEnd(SecretStore::write(key, QString::fromStdString(value)));
 }
 
+// Requests this device's profile and two other profiles of the user through the service client, then
+// drops the client, so that the app's login screen restores the session as at a start of the program.
+bool requestProfiles(const devservice::DevService& service) {
+    bool done = false;
+    bool succeeded = false;
+    [](QUrl apiUri, QUrl authUri, bool& done, bool& succeeded) -> QCoro::Task<> {
+        try {
+            auto init = Api::instance().init(apiUri, authUri);
+            co_await std::move(init);
+            for (const auto& name :
+                 {QStringLiteral("Phone"), QStringLiteral("Tablet"), operatingSystemName()}) {
+                // The last one stays stored as this device's profile.
+                auto request = PFXProfile::requestProfile(name);
+                co_await std::move(request);
+            }
+            succeeded = true;
+        } catch (...) {
+        }
+        done = true;
+    }(QUrl(QString::fromStdString(service.apiUri())), QUrl(QString::fromStdString(service.authUri())), done,
+                                                               succeeded);
+    waitFor([&] { return done; });
+    Api::resetForTesting();
+    return succeeded;
+}
+
 int fail(const char* message) {
     std::fprintf(stderr, "velumi-app-screenshot: %s\n", message);
     return 1;
@@ -90,7 +121,8 @@ int main(int argc, char** argv) {
                        {"locale", "en or de", "code", "en"},
                        {"size", "Window size", "WxH", "1024x720"},
                        {"dialog", "Open a dialog before drawing: close", "name"},
-                       {"service", "Signed in to a local provisioning service started for the run"}});
+                       {"service", "Signed in to a local provisioning service started for the run"},
+                       {"profiles", "With --service: this device's profile and two other profiles"}});
     parser.process(application);
     if (!parser.isSet("out")) {
         return fail("--out is required");
@@ -110,6 +142,9 @@ int main(int argc, char** argv) {
             !store(SecretStoreKeys::refreshToken, tokens.refreshToken) ||
             !store(SecretStoreKeys::idToken, tokens.idToken)) {
             return fail("the session could not be stored in the keyring");
+        }
+        if (parser.isSet("profiles") && !requestProfiles(*service)) {
+            return fail("the profiles could not be requested");
         }
     }
 
@@ -143,6 +178,10 @@ int main(int argc, char** argv) {
         }
         if (auto* main = qobject_cast<MainPage*>(app.currentScreen())) {
             main->setSelectedIndex(parser.value("page").toInt());
+            auto* home = qobject_cast<HomePage*>(main->page());
+            if (home && service && !waitFor([&] { return home->content() != HomePage::Content::loading; })) {
+                return fail("the home page did not load");
+            }
         }
     } else if (!waitFor([&] {
                    auto* landing = qobject_cast<LandingPage*>(app.currentScreen());
