@@ -121,7 +121,9 @@ void App::run() {
     // The first screen starts its work (the login screen its restore, which sets up the service
     // client) once its first frame is on the screen, so that nothing of it delays that frame; and at
     // the latest after a moment, should the window not be drawn (started minimised).
-    connect(window, &QQuickWindow::frameSwapped, this, &App::startServices, Qt::SingleShotConnection);
+    // Queued: the render loop emits frameSwapped while it is still finishing that frame.
+    connect(window, &QQuickWindow::frameSwapped, this, &App::startServices,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(std::chrono::seconds(1), this, &App::startServices);
 }
 

@@ -1,8 +1,9 @@
 """Measures time to the first frame and peak resident memory of two Qt Quick programs, alternating.
 
 The first frame is the first line the Qt Quick render loop logs for a rendered frame
-(qt.scenegraph.time.renderloop); the time runs from starting the process. Each program then runs
-SETTLE seconds more before it is stopped; the peak resident memory is the process's ru_maxrss.
+(qt.scenegraph.time.renderloop); the time runs from starting the process. The peak resident memory is
+taken twice: when the first frame is drawn (VmHWM), and over the whole run (ru_maxrss), which goes on
+SETTLE seconds after the first frame, so that what the program does right after starting counts too.
 """
 
 import os
@@ -18,6 +19,14 @@ TIMEOUT = 30.0
 FRAME_LINE = b"Frame rendered"
 
 
+def peak_so_far(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
 def run_once(program):
     env = dict(os.environ)
     env["QT_LOGGING_RULES"] = "qt.scenegraph.time.renderloop.debug=true"
@@ -31,6 +40,7 @@ def run_once(program):
             break
         if FRAME_LINE in line:
             first_frame = time.monotonic() - start
+            at_first_frame = peak_so_far(process.pid)
             break
     if first_frame is not None:
         time.sleep(SETTLE)
@@ -39,7 +49,7 @@ def run_once(program):
     process.stderr.close()
     if first_frame is None:
         raise RuntimeError(f"{program} drew no frame (status {status})")
-    return first_frame * 1000.0, usage.ru_maxrss / 1024.0
+    return first_frame * 1000.0, at_first_frame, usage.ru_maxrss / 1024.0
 
 
 def main():
@@ -52,19 +62,20 @@ def main():
             results[program].append(run_once(program))
 
     def summary(samples):
-        times = [t for t, _ in samples]
-        memory = [m for _, m in samples]
-        return statistics.median(times), statistics.median(memory), min(times), max(times)
+        times = [t for t, _, _ in samples]
+        return (statistics.median(times), min(times), max(times),
+                statistics.median(m for _, m, _ in samples), statistics.median(m for _, _, m in samples))
 
-    app_time, app_memory, app_min, app_max = summary(results[app])
-    empty_time, empty_memory, empty_min, empty_max = summary(results[empty])
+    a_time, a_min, a_max, a_frame_mem, a_mem = summary(results[app])
+    e_time, e_min, e_max, e_frame_mem, e_mem = summary(results[empty])
     print(f"runs: {runs} each, alternating; medians (min-max of the first frame)")
-    print(f"{'':24}{'first frame':>22}{'peak RSS':>14}")
-    print(f"{'velumi-desktop':24}{app_time:9.0f} ms ({app_min:.0f}-{app_max:.0f}){app_memory:10.1f} MiB")
-    print(f"{'empty Qt Quick window':24}{empty_time:9.0f} ms ({empty_min:.0f}-{empty_max:.0f}){empty_memory:10.1f} MiB")
-    print(f"{'ratio':24}{app_time / empty_time:12.2f}{'':10}{app_memory / empty_memory:10.2f}")
+    print(f"{'':24}{'first frame':>24}{'peak RSS at frame':>20}{'peak RSS':>12}")
+    for name, t, lo, hi, fm, m in (("velumi-desktop", a_time, a_min, a_max, a_frame_mem, a_mem),
+                                   ("empty Qt Quick window", e_time, e_min, e_max, e_frame_mem, e_mem)):
+        print(f"{name:24}{t:9.0f} ms ({lo:5.0f}-{hi:5.0f}){fm:16.1f} MiB{m:8.1f} MiB")
+    print(f"{'ratio':24}{a_time / e_time:12.2f}{'':12}{a_frame_mem / e_frame_mem:16.2f}{a_mem / e_mem:12.2f}")
     target = 1.3
-    ok = app_time / empty_time <= target and app_memory / empty_memory <= target
+    ok = a_time / e_time <= target and a_mem / e_mem <= target
     print(f"target: both ratios at most {target}: {'met' if ok else 'NOT met'}")
 
 
