@@ -44,12 +44,13 @@ def _port_in_use(port):
 class DesktopSession:
     KEYRING_PASSWORD = "velumi-e2e-keyring"
 
-    def __init__(self, source_dir, service, ca_dir, ports, service_options=()):
+    def __init__(self, source_dir, service, ca_dir, ports, service_options=(), screen="1280x900x24"):
         self.source_dir = source_dir
         self.service_binary = service
         self.ca_dir = ca_dir
         self.auth_port, self.api_port, self.control_port = ports
         self.service_options = list(service_options)
+        self.screen = screen
         self.root = tempfile.mkdtemp(prefix="velumi-e2e.")
         os.chmod(self.root, 0o700)
         self.home = os.path.join(self.root, "home")
@@ -109,7 +110,7 @@ class DesktopSession:
 
     def _start_display(self):
         read_end, write_end = os.pipe()
-        self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24",
+        self._spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
                              "-nolisten", "tcp"], pass_fds=(write_end,))
         os.close(write_end)
         with os.fdopen(read_end) as display:
