@@ -1,5 +1,7 @@
 #include "velumi_wifi/GAsyncCall.h"
 
+namespace wifi {
+
 struct GAsyncCall::State {
     Start start;
     std::chrono::milliseconds timeLimit;
@@ -38,3 +40,5 @@ void GAsyncCall::finished(GObject*, GAsyncResult* result, gpointer data) {
     state->outcome.result = refObject(result);
     state->awaiting.resume();
 }
+
+} // namespace wifi

@@ -22,6 +22,11 @@
 //
 // Copies share one call (the compiler may copy an awaitable); the call's state lives until GIO has
 // called back, even if the awaiting coroutine is gone by then.
+//
+// In a namespace of its own: the keyring's awaitable in platform/GLibPtr.h has the same name, and two
+// classes of one name in one program break the one-definition rule (the linker mixes their members).
+namespace wifi {
+
 class GAsyncCall {
 public:
     using Start = std::function<void(GCancellable*, GAsyncReadyCallback, gpointer)>;
@@ -43,3 +48,5 @@ private:
 
     std::shared_ptr<State> m_state;
 };
+
+} // namespace wifi

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+using wifi::GAsyncCall;
+
 struct NetworkManagerInstaller::Client {
     GObjectPtr<NMClient> nm;
 };
