@@ -73,6 +73,9 @@ def main():
         app = subprocess.Popen([*prefix, args.app], env=env, stdin=subprocess.DEVNULL, stdout=output,
                                stderr=subprocess.STDOUT)
         ui = Ui(app.pid, timeout=60)
+        ui.wait("the app's window in the accessibility tree",
+                lambda: app.poll() is not None or ui.find_all("push button", "Login"))
+        assert app.poll() is None, f"velumi-desktop ended at start with status {app.returncode}"
         ui.press("Login")
         ui.wait_for(contains=DIALOG_TEXT)
         assert ui.shows("Authentication error"), f"the dialog has no title: {ui.texts()}"
