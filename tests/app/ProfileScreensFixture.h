@@ -132,6 +132,8 @@ protected:
     // Opens the main window, whose first page is the home page, and waits for its first load.
     HomePage* openHome() {
         app->replace(App::homeRoute);
+        // Starts the screen on the stack, as the first frame of the window does.
+        app->start();
         auto* main = qobject_cast<MainPage*>(app->currentScreen());
         auto* home = main ? qobject_cast<HomePage*>(main->page()) : nullptr;
         EXPECT_NE(home, nullptr) << "the main window shows the home page first";
