@@ -184,5 +184,20 @@ class Ui:
     def press(self, name, role="push button", timeout=None):
         node = self.wait_for(role, name, timeout=timeout)
         self.wait(f"{node} to be enabled", lambda: node.enabled, timeout)
+        self.wait(f"{node} to stand still", lambda: self._still(node), timeout)
         node.click()
         return node
+
+    @staticmethod
+    def _still(node):
+        """True when the object is at the same place twice in a row (no opening animation moves it)."""
+        before = node.centre()
+        time.sleep(0.1)
+        return node.centre() == before
+
+    def fill(self, node, text, hidden=False):
+        """Types the text into an empty field and waits until the field holds it (a hidden field shows
+        as many mask characters)."""
+        node.type(text)
+        self.wait(f"{node} to hold the typed text",
+                  lambda: len(node.text) == len(text) if hidden else node.text == text, timeout=10)
