@@ -19,6 +19,7 @@ Usage: main_task.py --app BIN --service BIN --ca-dir DIR --source-dir DIR [--por
 import argparse
 import glob
 import os
+import signal
 import re
 import subprocess
 import sys
@@ -365,6 +366,9 @@ def base64_decode(text):
 
 
 def main():
+    # Stopped from outside (ctest's time limit, Ctrl-C): unwind, so that the session's processes end too.
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, lambda received, _: sys.exit(128 + received))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True)
     parser.add_argument("--service", required=True)

@@ -12,6 +12,7 @@ Usage: missing_browser.py --app BIN --service BIN --ca-dir DIR --source-dir DIR 
 import argparse
 import glob
 import os
+import signal
 import subprocess
 import sys
 import traceback
@@ -36,6 +37,9 @@ def namespace_prefix(module_dir, empty_dir):
 
 
 def main():
+    # Stopped from outside (ctest's time limit, Ctrl-C): unwind, so that the session's processes end too.
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, lambda received, _: sys.exit(128 + received))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True)
     parser.add_argument("--service", required=True)
