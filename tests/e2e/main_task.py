@@ -17,10 +17,12 @@ Usage: main_task.py --app BIN --service BIN --ca-dir DIR --source-dir DIR [--por
 """
 
 import argparse
+import base64
 import glob
+import json
 import os
-import signal
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -56,18 +58,19 @@ class MainTask:
         self.step_name = "start"
         self.proxy = None
         self.exported = None
+        self.output_path = None
         self.shot = 0
 
     # -- running ---------------------------------------------------------------------------------------
 
     def run(self):
         started = time.monotonic()
-        self.session.start()
-        print(f"session in {self.session.root} on display {self.session.env['DISPLAY']}", flush=True)
         try:
+            self.session.start()
+            print(f"session in {self.session.root} on display {self.session.env['DISPLAY']}", flush=True)
             self.start_app()
-            for step in (self.sign_in, self.install, self.rename, self.account_page, self.use_proxy, self.revoke,
-                         self.export_log, self.reset, self.close):
+            for step in (self.sign_in, self.install, self.rename, self.account_page, self.use_proxy,
+                         self.revoke, self.export_log, self.reset, self.close):
                 self.step_name = step.__name__
                 began = time.monotonic()
                 step()
@@ -135,7 +138,7 @@ class MainTask:
               f"no window of class {wm_class!r} (the desktop entry's StartupWMClass); windows: {classes}")
 
     def screenshot(self, name=None):
-        if not self.args.screenshots:
+        if not self.args.screenshots or "DISPLAY" not in self.session.env:
             return
         os.makedirs(self.args.screenshots, exist_ok=True)
         self.shot += 1
@@ -144,6 +147,8 @@ class MainTask:
                        env=self.session.env, check=False)
 
     def print_app_output(self):
+        if self.output_path is None:
+            return
         try:
             with open(self.output_path, encoding="utf-8", errors="replace") as text:
                 lines = text.read().splitlines()
@@ -224,12 +229,10 @@ class MainTask:
         self.ui.wait_for("push button", "Rename")
         self.wait_until("the new name at the service", lambda: any(
             p.get("name") == new_name for p in profiles_of(self.session.control("GET", "/control/profiles"))))
-        import json
         self.wait_until("the new name in the keyring", lambda: json.loads(
             self.session.keyring_items()["user-profile"]).get("name") == new_name)
 
     def remember_profile_secrets(self, record_text):
-        import json
         record = json.loads(record_text)
         bundle = record["data"]  # the PKCS#12 bundle, Base64
         self.scan.add("PKCS#12 bundle", bundle)
@@ -361,7 +364,6 @@ def profiles_of(answer):
 
 
 def base64_decode(text):
-    import base64
     return base64.b64decode(text + "=" * (-len(text) % 4))
 
 
