@@ -118,6 +118,14 @@ void App::run() {
     if (m_signInWindow) {
         m_signInWindow->setTransientParent(window);
     }
+    // Shown once the desktop's colour scheme is known, so that a dark desktop does not see a light
+    // window first; a portal that keeps quiet holds the window back only briefly.
+    if (m_colorScheme->isSettled()) {
+        m_windowManager->setReadyToShow();
+    } else {
+        connect(m_colorScheme, &SystemColorScheme::settled, m_windowManager, &WindowManager::setReadyToShow);
+        QTimer::singleShot(std::chrono::milliseconds(300), m_windowManager, &WindowManager::setReadyToShow);
+    }
     // The first screen starts its work (the login screen its restore, which sets up the service
     // client) once its first frame is on the screen, so that nothing of it delays that frame; and at
     // the latest after a moment, should the window not be drawn (started minimised).

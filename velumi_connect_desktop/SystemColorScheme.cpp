@@ -47,6 +47,7 @@ SystemColorScheme::SystemColorScheme(QObject* parent)
 
 void SystemColorScheme::start(QDBusConnection bus) {
     if (!bus.isConnected()) {
+        settle();
         return;
     }
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
@@ -63,7 +64,15 @@ void SystemColorScheme::start(QDBusConnection bus) {
         if (!reply.isError()) {
             apply(reply.argumentAt(0));
         }
+        settle();
     });
+}
+
+void SystemColorScheme::settle() {
+    if (!m_settled) {
+        m_settled = true;
+        emit settled();
+    }
 }
 
 bool SystemColorScheme::prefersDark() const {

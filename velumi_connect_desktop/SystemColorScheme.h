@@ -21,9 +21,12 @@ public:
     void start(QDBusConnection bus = QDBusConnection::sessionBus());
 
     bool prefersDark() const;
+    // True once the portal has answered the first question (or cannot be asked).
+    bool isSettled() const { return m_settled; }
 
 signals:
     void changed();
+    void settled();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,7 +38,9 @@ private:
     void apply(const QVariant& portalValue);
     // Emits changed() when the answer differs from the last one given.
     void update();
+    void settle();
 
     std::optional<Preference> m_portalPreference;
     bool m_prefersDark = false;
+    bool m_settled = false;
 };

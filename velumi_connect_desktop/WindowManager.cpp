@@ -17,6 +17,13 @@ void WindowManager::attach(QWindow* window) {
     m_window->installEventFilter(this);
     connect(m_window, &QWindow::windowStateChanged, this, &WindowManager::maximizedChanged);
     applySettings();
+}
+
+void WindowManager::setReadyToShow() {
+    if (!m_window || m_readyToShow) {
+        return;
+    }
+    m_readyToShow = true;
     auto continuations = std::exchange(m_readyContinuations, {});
     for (auto& continuation : continuations) {
         continuation();
@@ -24,7 +31,7 @@ void WindowManager::attach(QWindow* window) {
 }
 
 void WindowManager::waitUntilReadyToShow(std::function<void()> continuation) {
-    if (m_window) {
+    if (m_readyToShow) {
         continuation();
     } else {
         m_readyContinuations.push_back(std::move(continuation));

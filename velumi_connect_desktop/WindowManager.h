@@ -28,7 +28,9 @@ public:
     void attach(QWindow* window);
     QWindow* window() const { return m_window; }
 
-    // Runs the continuation once the window is attached and ready to be shown (at once when it already is).
+    // The root view says that the attached window's content is ready to be shown.
+    void setReadyToShow();
+    // Runs the continuation once the window is ready to be shown (at once when it already is).
     void waitUntilReadyToShow(std::function<void()> continuation);
 
     void setMinimumSize(QSize size);
@@ -68,6 +70,7 @@ private:
     void applySettings();
 
     QPointer<QWindow> m_window;
+    bool m_readyToShow = false;
     QSize m_minimumSize;
     bool m_titleBarHidden = false;
     bool m_skipTaskbar = false;

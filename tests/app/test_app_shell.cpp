@@ -262,6 +262,16 @@ TEST(SystemColorSchemeTest, FollowsTheDesktopPortal) {
     app->setDarkMode(false);
     EXPECT_FALSE(app->isDarkTheme()) << "a stored mode wins over the desktop";
 
+    // The window of a dark desktop comes up dark: it is shown once the portal has answered.
+    auto shown = makeApp();
+    std::optional<bool> darkWhenShown;
+    Startup::prepareWindow(*shown->windowManager());
+    shown->windowManager()->waitUntilReadyToShow([&] { darkWhenShown = shown->isDarkTheme(); });
+    shown->run();
+    ASSERT_TRUE(waitUntil([&] { return darkWhenShown.has_value(); }));
+    EXPECT_TRUE(*darkWhenShown);
+    EXPECT_TRUE(waitUntil([&] { return shown->windowManager()->window()->isVisible(); }));
+
     portal.terminate();
     portal.waitForFinished();
 }
@@ -513,7 +523,7 @@ TEST(StartupTest, StartupAppliesThePreferencesAndPreparesTheWindow) {
 
     auto* window = app->windowManager()->window();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return window->isVisible(); })) << "shown once the colour scheme is known";
     EXPECT_TRUE(window->flags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(window->flags().testFlag(Qt::Tool)) << "listed in the taskbar";
     EXPECT_EQ(window->minimumSize(), QSize(600, 600));
