@@ -66,11 +66,18 @@ QString HttpClient::buildExtraCaFile() {
 
 HttpClient::HttpClient(const QString& extraCaFile)
     : m_manager(std::make_unique<QNetworkAccessManager>())
-    , m_tls(tlsConfiguration(extraCaFile)) {
+    , m_extraCaFile(extraCaFile) {
     m_manager->setProxyFactory(new CurrentRouteFactory()); // the manager owns it
 }
 
 HttpClient::~HttpClient() = default;
+
+const QSslConfiguration& HttpClient::tls() {
+    if (!m_tls) {
+        m_tls = tlsConfiguration(m_extraCaFile);
+    }
+    return *m_tls;
+}
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body) {
     auto sent = sendForBytes(std::move(verb), std::move(url), std::move(headers), std::move(body));
@@ -81,7 +88,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeader
 QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb, QUrl url,
                                                                  HttpHeaders headers, QByteArray body) {
     QNetworkRequest request(url);
-    request.setSslConfiguration(m_tls);
+    request.setSslConfiguration(tls());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

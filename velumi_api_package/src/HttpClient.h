@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -48,6 +49,11 @@ public:
                                              QByteArray body = {});
 
 private:
+    // Built with the first request: trusting an extra CA means reading the whole system trust store,
+    // which costs a start-up that never sends a request (no stored session) a good part of its time.
+    const QSslConfiguration& tls();
+
     std::unique_ptr<QNetworkAccessManager> m_manager;
-    QSslConfiguration m_tls;
+    QString m_extraCaFile;
+    std::optional<QSslConfiguration> m_tls;
 };
