@@ -2,7 +2,7 @@
 """End-to-end test of the main task: the real velumi-desktop, run as a separate process on an X display
 (Xvfb) in a private desktop session (desktop_session.py) against the local provisioning service on the
 development build's ports, driven through its accessibility tree with real mouse clicks and key presses
-(ui.py), as a user would:
+and, in places, the controls' accessibility actions as a screen reader uses them (ui.py), as a user would:
 
     sign in -> "No profile installed" -> install -> "Valid" -> rename -> account page -> proxy with credentials
     -> revoke -> export the log -> reset -> close with confirmation (exit status 0)
@@ -250,7 +250,7 @@ class MainTask:
         self.scan.add_pem_blocks("private key", key.decode())
 
     def account_page(self):
-        self.ui.press("My Account", role="list item")
+        self.ui.activate("My Account", role="list item")
         self.ui.wait_for(contains="Account active")
         self.ui.wait_for(contains="Profile count: 1 / 5")
         self.ui.press("Home", role="list item")
@@ -310,9 +310,10 @@ class MainTask:
         check(self.session.nm_connections() == [], "a connection stays in NetworkManager after the reset")
 
     def close(self):
-        self.ui.press("Close")
+        # First as a screen reader would, through the buttons' accessibility actions.
+        self.ui.activate("Close")
         self.ui.wait_for(contains="Are you sure you want to close this window?")
-        self.ui.press("No")
+        self.ui.activate("No")
         self.ui.wait_gone(contains="Are you sure you want to close this window?")
         check(self.app.poll() is None, "the app ended although the close was declined")
         self.ui.press("Close")

@@ -188,6 +188,17 @@ class Ui:
         node.click()
         return node
 
+    def activate(self, name, role="push button", timeout=None):
+        """Presses the control through its accessibility action "Press", as a screen reader does."""
+        node = self.wait_for(role, name, timeout=timeout)
+        self.wait(f"{node} to be enabled", lambda: node.enabled, timeout)
+        action = node.accessible.get_action_iface()
+        names = [action.get_action_name(i) for i in range(action.get_n_actions())] if action else []
+        if "Press" not in names:
+            raise UiError(f"{node} offers no Press action (its actions: {names})")
+        action.do_action(names.index("Press"))
+        return node
+
     @staticmethod
     def _still(node):
         """True when the object is at the same place twice in a row (no opening animation moves it)."""

@@ -4,6 +4,7 @@ import QtQuick.Controls.Universal
 // The emphasised button of a screen or dialog: filled with the accent colour, white text.
 Button {
     id: button
+    Accessible.onPressAction: if (enabled) clicked()
 
     highlighted: true
     Accessible.name: text

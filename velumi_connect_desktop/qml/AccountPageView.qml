@@ -18,6 +18,7 @@ Item {
         title: qsTr("My Account")
 
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "refreshButton"
             flat: true
             display: AbstractButton.IconOnly

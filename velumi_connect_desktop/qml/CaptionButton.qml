@@ -4,6 +4,7 @@ import QtQuick.Controls.Universal
 // One caption button: a glyph on a transparent background, tinted by the theme, highlighted on hover.
 Button {
     id: button
+    Accessible.onPressAction: if (enabled) clicked()
 
     property bool destructive: false
 

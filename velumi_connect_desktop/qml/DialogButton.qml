@@ -4,6 +4,7 @@ import QtQuick.Controls.Universal
 // A button of a dialog: accent-filled with white text when it is the emphasised one, plain otherwise.
 Button {
     id: button
+    Accessible.onPressAction: if (enabled) clicked()
 
     property bool emphasized: false
 

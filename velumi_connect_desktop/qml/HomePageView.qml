@@ -18,6 +18,7 @@ Item {
         title: "Home"
 
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "refreshButton"
             icon.source: "qrc:/assets/img/icon_refresh.svg"
             icon.width: 20

@@ -71,6 +71,7 @@ Rectangle {
         }
 
         Button {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "infoBarAction"
             Layout.alignment: Qt.AlignVCenter
             visible: bar.actionText !== ""

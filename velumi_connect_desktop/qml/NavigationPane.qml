@@ -71,6 +71,7 @@ Item {
 
     ToolButton {
         id: menuButton
+        Accessible.onPressAction: if (enabled) clicked()
         objectName: "paneMenuButton"
         anchors { left: parent.left; top: parent.top }
         width: 48

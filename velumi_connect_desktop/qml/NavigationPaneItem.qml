@@ -5,6 +5,7 @@ import QtQuick.Controls.Universal
 // marking the selected item.
 ItemDelegate {
     id: item
+    Accessible.onPressAction: if (enabled) clicked()
 
     property bool selected: false
     property bool compact: false

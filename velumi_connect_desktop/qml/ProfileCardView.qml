@@ -113,12 +113,14 @@ Rectangle {
                 spacing: 8
 
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "requestNewButton"
                     text: qsTr("Request new")
                     Accessible.name: text
                     onClicked: card.state.pressRequestNew()
                 }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallButton"
                     text: qsTr("Reinstall")
                     Accessible.name: text
@@ -126,6 +128,7 @@ Rectangle {
                 }
                 Item { Layout.fillWidth: true }
                 Button {
+                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "revokeButton"
                     text: qsTr("Revoke")
                     Accessible.name: text

@@ -37,6 +37,7 @@ RowLayout {
         Layout.preferredHeight: 36
 
         ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "renameButton"
             anchors.fill: parent
             visible: row.editStatus !== "loading"

@@ -42,6 +42,7 @@ Rectangle {
         // The expander: its header opens and closes the content below it.
         ItemDelegate {
             id: header
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "moreInfo"
             Layout.fillWidth: true
             implicitHeight: 40
@@ -129,6 +130,7 @@ Rectangle {
                     Layout.fillHeight: true
 
                     Button {
+                        Accessible.onPressAction: if (enabled) clicked()
                         objectName: "revokeButton"
                         anchors.centerIn: parent
                         visible: tile.state.revokeStatus === "def"

@@ -53,6 +53,7 @@ Item {
             spacing: 6
 
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "resetButton"
                 Layout.fillWidth: true
                 icon.source: "qrc:/assets/img/icon_warning.svg"
@@ -216,6 +217,7 @@ Item {
                 text: qsTr("Logs")
             }
             Button {
+                Accessible.onPressAction: if (enabled) clicked()
                 objectName: "exportButton"
                 text: qsTr("Export log file")
                 Accessible.name: text
