@@ -4,12 +4,13 @@
 // recorded instead of performed; answering dialogs; reading back the log.
 
 #include "RunTask.h"
+#include "my_logger/core/Utils.h"
 #include "my_logger/models/LogLevel.h"
 #include "my_logger/services/LogsProvider.h"
 #include "velumi_connect_desktop/App.h"
 
-#include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -58,7 +59,7 @@ inline void press(Dialogs& dialogs, const QString& button) {
 class LogWatch {
 public:
     LogWatch()
-        : m_since(QDateTime::currentMSecsSinceEpoch()) {}
+        : m_since(nextMillisecond()) {}
 
     // The records with this text, waiting up to a few seconds for the first one.
     std::vector<Log> records(const QString& text, std::optional<LogLevel> level = std::nullopt) const {
@@ -87,6 +88,15 @@ public:
     }
 
 private:
+    // Records carry whole milliseconds, so those of the millisecond in which the watch starts may be
+    // older than the watch: it counts from the next one, once the logger's clock has reached it.
+    static std::int64_t nextMillisecond() {
+        const std::int64_t now = Utils::getCurrentTimeInMillis();
+        while (Utils::getCurrentTimeInMillis() == now) {
+        }
+        return now + 1;
+    }
+
     std::vector<Log> collect(const QString& text, std::optional<LogLevel> level) const {
         std::vector<Log> found;
         for (auto& log : runTask(LogsProvider::instance().getAll())) {
@@ -98,7 +108,7 @@ private:
         return found;
     }
 
-    qint64 m_since;
+    std::int64_t m_since;
 };
 
 } // namespace test
