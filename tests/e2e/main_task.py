@@ -253,6 +253,12 @@ class MainTask:
         self.ui.activate("My Account", role="list item")
         self.ui.wait_for(contains="Account active")
         self.ui.wait_for(contains="Profile count: 1 / 5")
+        payload = self.session.keyring_items()["id-token"].split(".")[1]
+        claims = json.loads(base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4)))
+        pairwise = self.ui.wait_for(name="Pairwise ID")
+        shown = pairwise.accessible.get_description()
+        check(shown == claims["pairwise_id"],
+              f"the pairwise ID reads {shown!r} to a screen reader, expected {claims['pairwise_id']!r}")
         self.ui.press("Home", role="list item")
         self.ui.wait_for(contains="Valid")
 

@@ -140,6 +140,7 @@ Item {
                             id: pairwiseLabel
                             objectName: "pairwiseLabel"
                             text: "Pairwise ID: "
+                            Accessible.ignored: true
                         }
                         TextEdit {
                             objectName: "pairwiseId"
@@ -153,7 +154,10 @@ Item {
                             color: Universal.foreground
                             selectionColor: Universal.accent
                             selectedTextColor: "white"
+                            // Qt exposes no text of a TextEdit to screen readers: the value goes with the name.
+                            Accessible.role: Accessible.EditableText
                             Accessible.name: "Pairwise ID"
+                            Accessible.description: text
                         }
                     }
 
