@@ -154,7 +154,7 @@ Item {
                             color: Universal.foreground
                             selectionColor: Universal.accent
                             selectedTextColor: "white"
-                            // Qt exposes no text of a TextEdit to screen readers: the value goes with the name.
+                            // Qt exposes no text of a TextEdit to screen readers: the value goes in the description.
                             Accessible.role: Accessible.EditableText
                             Accessible.name: "Pairwise ID"
                             Accessible.description: text
