@@ -2,6 +2,16 @@
 
 add_compile_options(-Wall -Wextra -Wpedantic)
 
+# ccache, when installed, with paths taken relative to the checkout, so that a second checkout or
+# build folder of the same sources reuses the objects.
+find_program(VELUMI_CCACHE ccache)
+if(VELUMI_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(_velumi_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        ${VELUMI_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_velumi_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_velumi_launcher})
+endif()
+
 option(VELUMI_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(VELUMI_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
