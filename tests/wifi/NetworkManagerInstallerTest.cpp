@@ -1,8 +1,9 @@
-// The NetworkManager installer against the NetworkManager mock on a private system bus.
+// The NetworkManager installer against NetworkManager's own daemon (in a network namespace of its
+// own, on a private system bus), read back over D-Bus and from the keyfile it stores.
 
 #include "velumi_wifi/NetworkManagerInstaller.h"
 
-#include "NmMock.h"
+#include "NmConnections.h"
 #include "OutputCapture.h"
 #include "QtPrinters.h"
 #include "RunTask.h"
@@ -103,7 +104,7 @@ QString currentUser() {
 class NetworkManagerInstallerTest : public testing::Test {
 protected:
     void SetUp() override {
-        mock.deleteAllConnections();
+        nm.deleteAllConnections();
         QDir(folder).removeRecursively();
     }
 
@@ -111,7 +112,7 @@ protected:
 
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            QStringLiteral("/org.velumi.Connect/wifi");
-    NmMock mock;
+    NmConnections nm;
     NetworkManagerInstaller installer;
 };
 
@@ -124,10 +125,10 @@ TEST_F(NetworkManagerInstallerTest, InstallSavesOneConnectionWithEverySetting) {
     ASSERT_EQ(answer.typeId(), QMetaType::Bool);
     EXPECT_TRUE(answer.toBool());
 
-    const QStringList paths = mock.connectionPaths();
+    const QStringList paths = nm.connectionPaths();
     ASSERT_EQ(paths.size(), 1);
-    EXPECT_FALSE(mock.unsaved(paths[0])) << "not saved to disk";
-    const ConnectionSettings settings = mock.settings(paths[0]);
+    EXPECT_FALSE(nm.unsaved(paths[0])) << "not saved to disk";
+    const ConnectionSettings settings = nm.settings(paths[0]);
 
     const struct {
         const char* setting;
@@ -172,10 +173,19 @@ TEST_F(NetworkManagerInstallerTest, InstallSavesOneConnectionWithEverySetting) {
     EXPECT_EQ(readFile(caPath), TestCertificates::shared().caCert.toLatin1());
     EXPECT_EQ(readFile(certPath), TestCertificates::shared().clientCert.toLatin1());
 
+    // What the daemon keeps on disk: its own keyfile, private, with the same absolute paths.
+    const QString keyfile =
+        qEnvironmentVariable("VELUMI_REAL_NM_DIR") + QStringLiteral("/connections/eduroam.nmconnection");
+    EXPECT_EQ(modeOf(keyfile), 0600u);
+    const std::string stored = readFile(keyfile).toStdString();
+    EXPECT_THAT(stored, HasSubstr("ca-cert=" + caPath.toStdString() + "\n"));
+    EXPECT_THAT(stored, HasSubstr("client-cert=" + certPath.toStdString() + "\n"));
+    EXPECT_THAT(stored, HasSubstr("private-key=" + keyPath.toStdString() + "\n"));
+
     const QByteArray keyFile = readFile(keyPath);
     EXPECT_TRUE(keyFile.startsWith("-----BEGIN ENCRYPTED PRIVATE KEY-----\n"));
     const std::optional<QString> password =
-        mock.secrets(paths[0], "802-1x").text("802-1x", "private-key-password");
+        nm.secrets(paths[0], "802-1x").text("802-1x", "private-key-password");
     ASSERT_TRUE(password && password->size() >= 32);
     const EvpPkeyPtr original = readKey(TestCertificates::shared().privateKey.toLatin1(), nullptr);
     const EvpPkeyPtr decrypted = readKey(keyFile, password->toLatin1().constData());
@@ -193,30 +203,33 @@ TEST_F(NetworkManagerInstallerTest, InstallSavesOneConnectionWithEverySetting) {
 }
 
 TEST_F(NetworkManagerInstallerTest, RemoveWifiRemovesEveryEduroamConnectionAndLeavesOthers) {
-    mock.addWifiConnection(QStringLiteral("eduroam (old)"), "eduroam");
-    const QString home = mock.addWifiConnection(QStringLiteral("home"), "home");
-    const QString lookalike = mock.addWifiConnection(QStringLiteral("eduroam"), "eduroam-guest");
+    nm.addWifiConnection(QStringLiteral("eduroam (old)"), "eduroam");
+    const QString home = nm.addWifiConnection(QStringLiteral("home"), "home");
+    const QString lookalike = nm.addWifiConnection(QStringLiteral("eduroam"), "eduroam-guest");
     const QString wired =
-        mock.addConnection(QStringLiteral("{'connection': {'id': <'eduroam'>, 'type': <'802-3-ethernet'>}}"));
+        nm.addConnection(QStringLiteral("{'connection': {'id': <'eduroam'>, 'type': <'802-3-ethernet'>}}"));
     ASSERT_TRUE(test::runTask(installer.install(credentials())));
-    ASSERT_EQ(mock.eduroamPaths().size(), 1) << "install replaced the older eduroam connection";
-    mock.addWifiConnection(QStringLiteral("campus"), "eduroam");
+    ASSERT_EQ(nm.eduroamPaths().size(), 1) << "install replaced the older eduroam connection";
+    nm.addWifiConnection(QStringLiteral("campus"), "eduroam");
 
     test::runTask(installer.removeWifi());
 
-    EXPECT_EQ(mock.connectionPaths(), (QStringList{home, lookalike, wired}));
+    QStringList left = nm.connectionPaths();
+    left.sort();
+    QStringList kept{home, lookalike, wired};
+    kept.sort();
+    EXPECT_EQ(left, kept);
     EXPECT_EQ(filesInFolder(), QStringList()) << "the files go with their connection";
 }
 
 TEST_F(NetworkManagerInstallerTest, InstallAfterInstallLeavesOne) {
     ASSERT_TRUE(test::runTask(installer.install(credentials())));
-    const QString first =
-        mock.settings(mock.connectionPaths().value(0)).text("connection", "uuid").value_or("?");
+    const QString first = nm.settings(nm.connectionPaths().value(0)).text("connection", "uuid").value_or("?");
     ASSERT_TRUE(test::runTask(installer.install(credentials())));
 
-    const QStringList paths = mock.eduroamPaths();
+    const QStringList paths = nm.eduroamPaths();
     ASSERT_EQ(paths.size(), 1);
-    const QString second = mock.settings(paths[0]).text("connection", "uuid").value_or("?");
+    const QString second = nm.settings(paths[0]).text("connection", "uuid").value_or("?");
     EXPECT_NE(second, first);
     EXPECT_EQ(filesInFolder().size(), 3);
     for (const QString& file : filesInFolder()) {
@@ -229,7 +242,7 @@ TEST_F(NetworkManagerInstallerTest, RemoveWifiWithoutConnectionsSucceeds) {
     const QVariant answer =
         test::runTask(MethodChannel(wifi_channel::name).invokeMethod(wifi_channel::removeWifi));
     EXPECT_FALSE(answer.isValid());
-    EXPECT_TRUE(mock.connectionPaths().isEmpty());
+    EXPECT_TRUE(nm.connectionPaths().isEmpty());
     MethodChannel(wifi_channel::name).setMethodCallHandler({});
 }
 
@@ -260,7 +273,7 @@ TEST_F(NetworkManagerInstallerTest, RejectedInputLeavesNothingBehind) {
         ASSERT_TRUE(error) << c.name;
         EXPECT_THAT(*error, HasSubstr(c.error)) << c.name;
         EXPECT_THAT(*error, Not(HasSubstr("Tm90QUtleUJ1dFNlY3JldA"))) << c.name;
-        EXPECT_TRUE(mock.connectionPaths().isEmpty()) << c.name;
+        EXPECT_TRUE(nm.connectionPaths().isEmpty()) << c.name;
         EXPECT_EQ(filesInFolder(), QStringList()) << c.name;
     }
 }
@@ -281,7 +294,7 @@ TEST_F(NetworkManagerInstallerTest, ChannelRejectsIncompleteCallsAndUnknownMetho
                 HasSubstr("got no clientCert"));
     EXPECT_THAT(errorOf(channel.invokeMethod(QStringLiteral("connect"))).value_or(""),
                 HasSubstr("NOT_IMPLEMENTED"));
-    EXPECT_TRUE(mock.connectionPaths().isEmpty());
+    EXPECT_TRUE(nm.connectionPaths().isEmpty());
 
     channel.setMethodCallHandler({});
     EXPECT_THAT(errorOf(channel.invokeMethod(wifi_channel::removeWifi)).value_or(""),
@@ -290,16 +303,16 @@ TEST_F(NetworkManagerInstallerTest, ChannelRejectsIncompleteCallsAndUnknownMetho
 
 TEST_F(NetworkManagerInstallerTest, VelumiWifiInstallsADeviceProfileThroughTheRegisteredInstaller) {
     NetworkManagerInstaller::registerOnChannel();
-    mock.addWifiConnection(QStringLiteral("eduroam"), "eduroam");
+    nm.addWifiConnection(QStringLiteral("eduroam"), "eduroam");
 
     // As the profile screens do it: remove, then install.
     test::runTask(VelumiWifi::removeWifi());
-    EXPECT_TRUE(mock.eduroamPaths().isEmpty());
+    EXPECT_TRUE(nm.eduroamPaths().isEmpty());
     EXPECT_TRUE(test::runTask(VelumiWifi::install(TestCertificates::shared().profile())));
 
-    const QStringList paths = mock.eduroamPaths();
+    const QStringList paths = nm.eduroamPaths();
     ASSERT_EQ(paths.size(), 1);
-    const ConnectionSettings settings = mock.settings(paths[0]);
+    const ConnectionSettings settings = nm.settings(paths[0]);
     EXPECT_EQ(settings.text("802-1x", "identity"), QStringLiteral("anonymous-7f3a@example.org"));
     EXPECT_EQ(settings.text("802-1x", "domain-match"), QStringLiteral("radius.example.org"));
     EXPECT_EQ(readFile(pathOf(settings.bytes("802-1x", "client-cert"))),
@@ -309,7 +322,7 @@ TEST_F(NetworkManagerInstallerTest, VelumiWifiInstallsADeviceProfileThroughTheRe
     MethodChannel(wifi_channel::name).setMethodCallHandler({});
 }
 
-// Resumes the mock even when the test fails half-way.
+// Resumes the daemon even when the test fails half-way.
 class Frozen {
 public:
     explicit Frozen(pid_t pid)
@@ -330,7 +343,7 @@ TEST_F(NetworkManagerInstallerTest, UnresponsiveNetworkManagerFailsWithinTheTime
     std::optional<std::string> removeError;
     QElapsedTimer clock;
     {
-        const Frozen frozen(mock.processId());
+        const Frozen frozen(nm.processId());
         clock.start();
         installError = errorOf(impatient.install(credentials()));
         removeError = errorOf(impatient.removeWifi());
@@ -342,7 +355,7 @@ TEST_F(NetworkManagerInstallerTest, UnresponsiveNetworkManagerFailsWithinTheTime
 
     // And all is well once it answers again.
     EXPECT_TRUE(test::runTask(impatient.install(credentials())));
-    EXPECT_EQ(mock.eduroamPaths().size(), 1);
+    EXPECT_EQ(nm.eduroamPaths().size(), 1);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <optional>
 #include <sys/types.h>
 
-// The settings of one connection as the NetworkManager mock returns them (a{sa{sv}}).
+// The settings of one connection as NetworkManager returns them (a{sa{sv}}).
 class ConnectionSettings {
 public:
     explicit ConnectionSettings(GVariantPtr settings);
@@ -26,11 +26,11 @@ private:
     GVariantPtr m_settings;
 };
 
-// Talks to the NetworkManager mock on the test's private system bus (DBUS_SYSTEM_BUS_ADDRESS), over a
+// Talks to NetworkManager on the test's private system bus (DBUS_SYSTEM_BUS_ADDRESS), over a
 // connection of its own, with blocking calls: the tests read back what the installer did.
-class NmMock {
+class NmConnections {
 public:
-    NmMock();
+    NmConnections();
 
     QStringList connectionPaths() const;
     ConnectionSettings settings(const QString& path) const;

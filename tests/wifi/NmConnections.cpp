@@ -1,4 +1,4 @@
-#include "NmMock.h"
+#include "NmConnections.h"
 
 #include <QStringList>
 #include <stdexcept>
@@ -60,11 +60,11 @@ std::optional<quint32> ConnectionSettings::uint32(const char* setting, const cha
     return v ? std::optional<quint32>(g_variant_get_uint32(v.get())) : std::nullopt;
 }
 
-NmMock::NmMock() {
+NmConnections::NmConnections() {
     const char* address = g_getenv("DBUS_SYSTEM_BUS_ADDRESS");
     if (!address) {
-        throw std::runtime_error(
-            "DBUS_SYSTEM_BUS_ADDRESS is not set: run the test with the NetworkManager mock");
+        throw std::runtime_error("DBUS_SYSTEM_BUS_ADDRESS is not set: run the test with a NetworkManager of "
+                                 "its own (with-test-env --real-nm)");
     }
     GError* error = nullptr;
     m_bus.reset(g_dbus_connection_new_for_address_sync(
@@ -74,12 +74,12 @@ NmMock::NmMock() {
         nullptr, nullptr, &error));
     const GErrorPtr owned(error);
     if (!m_bus) {
-        throw std::runtime_error(std::string("cannot reach the mock's bus: ") + error->message);
+        throw std::runtime_error(std::string("cannot reach the test's system bus: ") + error->message);
     }
 }
 
-GVariantPtr NmMock::call(const char* path, const char* interface, const char* method, GVariant* parameters,
-                         const char* replyType, const char* destination) const {
+GVariantPtr NmConnections::call(const char* path, const char* interface, const char* method,
+                                GVariant* parameters, const char* replyType, const char* destination) const {
     GError* error = nullptr;
     GVariantPtr reply(g_dbus_connection_call_sync(m_bus.get(), destination, path, interface, method,
                                                   parameters, G_VARIANT_TYPE(replyType),
@@ -91,7 +91,7 @@ GVariantPtr NmMock::call(const char* path, const char* interface, const char* me
     return reply;
 }
 
-QStringList NmMock::connectionPaths() const {
+QStringList NmConnections::connectionPaths() const {
     const GVariantPtr reply = call(settingsPath, settingsInterface, "ListConnections", nullptr, "(ao)");
     QStringList paths;
     GVariantIter* iter = nullptr;
@@ -104,19 +104,19 @@ QStringList NmMock::connectionPaths() const {
     return paths;
 }
 
-ConnectionSettings NmMock::settings(const QString& path) const {
+ConnectionSettings NmConnections::settings(const QString& path) const {
     const GVariantPtr reply =
         call(path.toUtf8().constData(), connectionInterface, "GetSettings", nullptr, "(a{sa{sv}})");
     return ConnectionSettings(GVariantPtr(g_variant_get_child_value(reply.get(), 0)));
 }
 
-ConnectionSettings NmMock::secrets(const QString& path, const char* setting) const {
+ConnectionSettings NmConnections::secrets(const QString& path, const char* setting) const {
     const GVariantPtr reply = call(path.toUtf8().constData(), connectionInterface, "GetSecrets",
                                    g_variant_new("(s)", setting), "(a{sa{sv}})");
     return ConnectionSettings(GVariantPtr(g_variant_get_child_value(reply.get(), 0)));
 }
 
-bool NmMock::unsaved(const QString& path) const {
+bool NmConnections::unsaved(const QString& path) const {
     const GVariantPtr reply = call(path.toUtf8().constData(), "org.freedesktop.DBus.Properties", "Get",
                                    g_variant_new("(ss)", connectionInterface, "Unsaved"), "(v)");
     GVariant* boxed = nullptr;
@@ -125,7 +125,7 @@ bool NmMock::unsaved(const QString& path) const {
     return g_variant_get_boolean(value.get());
 }
 
-QStringList NmMock::eduroamPaths() const {
+QStringList NmConnections::eduroamPaths() const {
     QStringList paths;
     for (const QString& path : connectionPaths()) {
         if (settings(path).bytes("802-11-wireless", "ssid") == QByteArray("eduroam")) {
@@ -135,7 +135,7 @@ QStringList NmMock::eduroamPaths() const {
     return paths;
 }
 
-QString NmMock::addWifiConnection(const QString& id, const QByteArray& ssid) const {
+QString NmConnections::addWifiConnection(const QString& id, const QByteArray& ssid) const {
     // Not b'...': that text form adds a NUL to the bytes.
     QStringList bytes;
     for (const char byte : ssid) {
@@ -146,7 +146,7 @@ QString NmMock::addWifiConnection(const QString& id, const QByteArray& ssid) con
                              .arg(id, bytes.join(QStringLiteral(", "))));
 }
 
-QString NmMock::addConnection(const QString& settingsText) const {
+QString NmConnections::addConnection(const QString& settingsText) const {
     GError* error = nullptr;
     GVariant* settings = g_variant_parse(G_VARIANT_TYPE("a{sa{sv}}"), settingsText.toUtf8().constData(),
                                          nullptr, nullptr, &error);
@@ -161,17 +161,17 @@ QString NmMock::addConnection(const QString& settingsText) const {
     return QString::fromUtf8(path);
 }
 
-void NmMock::deleteConnection(const QString& path) const {
+void NmConnections::deleteConnection(const QString& path) const {
     call(path.toUtf8().constData(), connectionInterface, "Delete", nullptr, "()");
 }
 
-void NmMock::deleteAllConnections() const {
+void NmConnections::deleteAllConnections() const {
     for (const QString& path : connectionPaths()) {
         deleteConnection(path);
     }
 }
 
-pid_t NmMock::processId() const {
+pid_t NmConnections::processId() const {
     const GVariantPtr reply =
         call("/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
              g_variant_new("(s)", "org.freedesktop.NetworkManager"), "(u)", "org.freedesktop.DBus");
