@@ -215,8 +215,7 @@ void ApiEndpoints::requestProfile(const std::string& user, const std::string& na
     nlohmann::ordered_json data;
     data["data"] = base64Encode(makePkcs12(issued.key.get(), issued.certificate.get(), "", name));
     if ((*body)["sendRadiusCA"].get<bool>()) {
-        data["radiusCA"] =
-            base64Encode(makePkcs12(nullptr, context_.radiusCa.certificate(), "", "RADIUS CA"));
+        data["radiusCA"] = base64Encode(context_.radius->caBundle());
     }
     data["identity"] = issued.record.identity;
     data["radiusCN"] = demo::radiusServerName;
@@ -266,6 +265,7 @@ void ApiEndpoints::revokeProfile(const std::string& user, const std::string& ser
         return;
     }
     context_.profiles.update(serial, [](ProfileRecord& p) { p.revoked = true; });
+    context_.publishRevocations();
     sendJson(response, 200, {{"data", profileToApiJson(*profile)}});
 }
 

@@ -2,6 +2,8 @@
 
 #include "dev_service/StateFiles.h"
 
+#include <ctime>
+#include <openssl/pem.h>
 #include <stdexcept>
 
 namespace devservice {
@@ -9,6 +11,19 @@ namespace devservice {
 namespace {
 
 constexpr auto authorityLifetime = std::chrono::hours(24 * 3650);
+
+using X509CrlPtr = std::unique_ptr<X509_CRL, OpenSslDeleter<&X509_CRL_free>>;
+using X509RevokedPtr = std::unique_ptr<X509_REVOKED, OpenSslDeleter<&X509_REVOKED_free>>;
+using Asn1TimePtr = std::unique_ptr<ASN1_TIME, OpenSslDeleter<&ASN1_TIME_free>>;
+using Asn1IntegerPtr = std::unique_ptr<ASN1_INTEGER, OpenSslDeleter<&ASN1_INTEGER_free>>;
+
+Asn1TimePtr asn1Time(std::chrono::system_clock::time_point when) {
+    Asn1TimePtr time(ASN1_TIME_set(nullptr, std::chrono::system_clock::to_time_t(when)));
+    if (!time) {
+        throwOpenSslError("cannot make a time for the revocation list");
+    }
+    return time;
+}
 
 } // namespace
 
@@ -73,6 +88,49 @@ X509Ptr CertificateAuthority::issue(CertificateRequest request, EVP_PKEY* subjec
 bool CertificateAuthority::hasIssued(X509* candidate) const {
     const std::lock_guard lock(*mutex_);
     return isIssuedBy(candidate, certificate_.get());
+}
+
+std::string CertificateAuthority::revocationListPem(const std::vector<std::string>& serialsHex,
+                                                    std::chrono::hours lifetime) const {
+    const auto now = std::chrono::system_clock::now();
+    X509CrlPtr crl(X509_CRL_new());
+    const Asn1TimePtr lastUpdate = asn1Time(now - std::chrono::minutes(5));
+    const Asn1TimePtr nextUpdate = asn1Time(now + lifetime);
+    if (!crl || !X509_CRL_set_version(crl.get(), 1) ||
+        !X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(certificate_.get())) ||
+        !X509_CRL_set1_lastUpdate(crl.get(), lastUpdate.get()) ||
+        !X509_CRL_set1_nextUpdate(crl.get(), nextUpdate.get())) {
+        throwOpenSslError("cannot create the revocation list");
+    }
+    for (const auto& serialHex : serialsHex) {
+        BIGNUM* rawSerial = nullptr;
+        if (!BN_hex2bn(&rawSerial, serialHex.c_str())) {
+            throwOpenSslError("invalid serial \"" + serialHex + "\" for the revocation list");
+        }
+        const BignumPtr number(rawSerial);
+        const Asn1IntegerPtr serial(BN_to_ASN1_INTEGER(number.get(), nullptr));
+        X509RevokedPtr entry(X509_REVOKED_new());
+        if (!serial || !entry || !X509_REVOKED_set_serialNumber(entry.get(), serial.get()) ||
+            !X509_REVOKED_set_revocationDate(entry.get(), lastUpdate.get()) ||
+            !X509_CRL_add0_revoked(crl.get(), entry.get())) {
+            throwOpenSslError("cannot add a serial to the revocation list");
+        }
+        entry.release(); // owned by the list now
+    }
+    X509_CRL_sort(crl.get());
+    {
+        const std::lock_guard lock(*mutex_);
+        if (!X509_CRL_sign(crl.get(), key_.get(), EVP_sha256())) {
+            throwOpenSslError("cannot sign the revocation list");
+        }
+    }
+    const BioPtr bio(BIO_new(BIO_s_mem()));
+    if (!bio || !PEM_write_bio_X509_CRL(bio.get(), crl.get())) {
+        throwOpenSslError("cannot write the revocation list as PEM");
+    }
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, static_cast<std::size_t>(length));
 }
 
 } // namespace devservice

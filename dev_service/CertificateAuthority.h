@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace devservice {
 
@@ -27,6 +28,10 @@ public:
     X509Ptr issue(CertificateRequest request, EVP_PKEY* subjectKey) const;
     // True for a certificate that this authority signed and that is valid now.
     bool hasIssued(X509* candidate) const;
+    // A certificate revocation list (PEM) of this authority that lists `serialsHex` (upper-case
+    // hexadecimal serials), valid from now for `lifetime`.
+    std::string revocationListPem(const std::vector<std::string>& serialsHex,
+                                  std::chrono::hours lifetime = std::chrono::hours(24 * 30)) const;
 
 private:
     CertificateAuthority(X509Ptr certificate, EvpPkeyPtr key, std::filesystem::path certificateFile);

@@ -197,6 +197,10 @@ DevService::DevService(DevServiceOptions options)
                                            CertificateAuthority::KeyType::ec),
         TokenIssuer(loadOrCreateSigningKey(d.options.stateDir)), d.options.stateDir / "profiles.json",
         d.options.scenario);
+    d.context->radius =
+        std::make_unique<RadiusFiles>(d.options.stateDir, d.context->radiusCa, d.context->clientCa,
+                                      demo::radiusServerName, d.options.radiusChain);
+    d.context->publishRevocations();
 
     Impl* impl = impl_.get();
     d.authListener = Listener::https(d.server.certificate.get(), d.server.key.get(),
@@ -271,7 +275,8 @@ std::string DevService::readyJson() const {
     const nlohmann::ordered_json ready = {{"authPort", authPort()},
                                           {"apiPort", apiPort()},
                                           {"controlPort", controlPort()},
-                                          {"caFile", caFile().string()}};
+                                          {"caFile", caFile().string()},
+                                          {"radiusDir", radiusDir().string()}};
     return ready.dump();
 }
 
@@ -334,6 +339,10 @@ std::string DevService::radiusCaPem() const {
 
 std::string DevService::clientCaPem() const {
     return impl_->context->clientCa.certificatePem();
+}
+
+fs::path DevService::radiusDir() const {
+    return impl_->context->radius->directory();
 }
 
 fs::path DevService::initCa(const fs::path& caDir) {

@@ -6,6 +6,7 @@
 // here in C++ too, for tests that run the service in their own process.
 
 #include "dev_service/ProfileStore.h"
+#include "dev_service/RadiusFiles.h"
 #include "dev_service/RequestLog.h"
 #include "dev_service/Scenario.h"
 #include "dev_service/TokenIssuer.h"
@@ -18,15 +19,16 @@
 namespace devservice {
 
 struct DevServiceOptions {
-    std::filesystem::path stateDir; // profiles, the client and RADIUS CAs, keys
-    std::filesystem::path caDir;    // the CA of the TLS certificate; empty: `stateDir`
-    int authPort = 0;               // 0: a free port
-    int apiPort = 0;                // 0: a free port
-    int controlPort = 0;            // 0: a free port
-    bool controlListener = true;    // false: no control listener at all
-    std::string clientId;           // empty: the build's client id
-    Scenario scenario;              // the scenario to start with
-    bool logRequests = false;       // one line per request on standard error
+    std::filesystem::path stateDir;                // profiles, the client and RADIUS CAs, keys
+    std::filesystem::path caDir;                   // the CA of the TLS certificate; empty: `stateDir`
+    int authPort = 0;                              // 0: a free port
+    int apiPort = 0;                               // 0: a free port
+    int controlPort = 0;                           // 0: a free port
+    bool controlListener = true;                   // false: no control listener at all
+    std::string clientId;                          // empty: the build's client id
+    Scenario scenario;                             // the scenario to start with
+    bool logRequests = false;                      // one line per request on standard error
+    RadiusChain radiusChain = RadiusChain::direct; // how the RADIUS server certificate is issued
 };
 
 class DevService {
@@ -67,6 +69,8 @@ public:
     std::vector<ProfileRecord> profiles() const;
     std::string radiusCaPem() const;
     std::string clientCaPem() const;
+    // What a RADIUS server needs: server.pem, server-key.pem, client-ca.pem (with the CRL).
+    std::filesystem::path radiusDir() const;
 
     // Creates the CA in `caDir` unless it is there; gives the path of its certificate.
     static std::filesystem::path initCa(const std::filesystem::path& caDir);

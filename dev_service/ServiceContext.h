@@ -4,11 +4,13 @@
 
 #include "dev_service/CertificateAuthority.h"
 #include "dev_service/ProfileStore.h"
+#include "dev_service/RadiusFiles.h"
 #include "dev_service/ScenarioState.h"
 #include "dev_service/TokenIssuer.h"
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace devservice {
@@ -34,6 +36,19 @@ struct ServiceContext {
     ProfileStore profiles;
     ScenarioState scenario;
     std::atomic<int> apiPort{0};
+    // The RADIUS server's files and the profiles' "radiusCA"; set once the authorities above exist.
+    std::unique_ptr<RadiusFiles> radius;
+
+    // Writes the CRL of every revoked profile for the RADIUS server.
+    void publishRevocations() const {
+        std::vector<std::string> serials;
+        for (const auto& profile : profiles.all()) {
+            if (profile.revoked) {
+                serials.push_back(profile.serial);
+            }
+        }
+        radius->publishRevocations(serials);
+    }
 };
 
 } // namespace devservice

@@ -28,6 +28,10 @@ constexpr const char* usage =
     "  --control-port N              control port (0: a free port)\n"
     "  --client-id ID                the OAuth client id to accept (default: the build's)\n"
     "  --log-requests                one line per request on standard error\n"
+    "  --radius-chain CHAIN          how the RADIUS server certificate is issued: \"direct\" by the\n"
+    "                                RADIUS CA (default), or by an intermediate CA with \"radiusCA\"\n"
+    "                                holding \"root-first\" or \"intermediate-first\"\n"
+    "                                (FreeRADIUS files: STATE/radius, see radiusDir in READY)\n"
     "Scenario:\n"
     "  --account-restricted          the account is restricted (no new profiles)\n"
     "  --profile-limit SUBID         refuse new profiles with profile_count_limited or profile_count_limt\n"
@@ -48,6 +52,7 @@ enum Option {
     controlPort,
     clientId,
     logRequests,
+    radiusChain,
     accountRestricted,
     profileLimit,
     maxProfiles,
@@ -72,6 +77,20 @@ int number(const char* text, const char* option) {
     throw std::invalid_argument(std::string(option) + " needs a number, not \"" + text + "\"");
 }
 
+RadiusChain radiusChainFromText(const std::string& text) {
+    if (text == "direct") {
+        return RadiusChain::direct;
+    }
+    if (text == "root-first") {
+        return RadiusChain::rootThenIntermediate;
+    }
+    if (text == "intermediate-first") {
+        return RadiusChain::intermediateThenRoot;
+    }
+    throw std::invalid_argument(
+        "--radius-chain is \"direct\", \"root-first\" or \"intermediate-first\", not \"" + text + "\"");
+}
+
 int run(int argc, char** argv) {
     static const option options[] = {
         {"state-dir", required_argument, nullptr, stateDir},
@@ -82,6 +101,7 @@ int run(int argc, char** argv) {
         {"control-port", required_argument, nullptr, controlPort},
         {"client-id", required_argument, nullptr, clientId},
         {"log-requests", no_argument, nullptr, logRequests},
+        {"radius-chain", required_argument, nullptr, radiusChain},
         {"account-restricted", no_argument, nullptr, accountRestricted},
         {"profile-limit", required_argument, nullptr, profileLimit},
         {"max-profiles", required_argument, nullptr, maxProfiles},
@@ -126,6 +146,9 @@ int run(int argc, char** argv) {
             break;
         case logRequests:
             settings.logRequests = true;
+            break;
+        case radiusChain:
+            settings.radiusChain = radiusChainFromText(optarg);
             break;
         case accountRestricted:
             changes["accountRestricted"] = true;

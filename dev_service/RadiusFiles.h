@@ -1,0 +1,48 @@
+#pragma once
+
+// What a RADIUS server needs to authenticate the profiles that the service issues, and what the
+// profiles need to trust that server.
+
+#include "dev_service/CertificateAuthority.h"
+#include "velumi_api_package/src/OpenSslPtr.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace devservice {
+
+// How the RADIUS server certificate chains up to the CA certificates in the profiles' "radiusCA".
+enum class RadiusChain {
+    direct,               // the RADIUS CA issues it; "radiusCA" holds that CA alone
+    rootThenIntermediate, // an intermediate of the RADIUS CA issues it; "radiusCA" holds root, intermediate
+    intermediateThenRoot, // the same, with "radiusCA" listing the intermediate first
+};
+
+// Issues the RADIUS server certificate for `serverName` (the realm's "radiusCN") at start and keeps
+// the RADIUS server's files in DIR = "<state>/radius":
+//   DIR/server.pem      the server certificate, followed by the intermediate CA when there is one
+//   DIR/server-key.pem  its key (owner only)
+//   DIR/client-ca.pem   the CA of the profiles' client certificates, followed by its current CRL
+// The intermediate CA, when asked for, is kept in "<state>/radius-intermediate(-key).pem".
+class RadiusFiles {
+public:
+    RadiusFiles(const std::filesystem::path& stateDir, const CertificateAuthority& radiusCa,
+                const CertificateAuthority& clientCa, const std::string& serverName, RadiusChain chain);
+
+    std::filesystem::path directory() const { return directory_; }
+    // The profiles' "radiusCA": a PKCS#12 bundle without key or password holding the CA certificates.
+    std::string caBundle() const;
+    // Rewrites DIR/client-ca.pem with a CRL that lists `revokedSerials` (upper-case hexadecimal). A
+    // RADIUS server reads it when it starts.
+    void publishRevocations(const std::vector<std::string>& revokedSerials) const;
+
+private:
+    std::filesystem::path directory_;
+    const CertificateAuthority& clientCa_;
+    std::vector<X509Ptr> bundle_; // in the order of "radiusCA"
+    mutable std::mutex mutex_;
+};
+
+} // namespace devservice
