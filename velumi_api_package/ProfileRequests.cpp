@@ -16,8 +16,10 @@
 
 namespace {
 
-// The RADIUS server's CA certificate from the CA bundle of a profile answer (Base64 of a PKCS#12
-// bundle without password): the first certificate it holds.
+// The RADIUS server's CA certificates from the CA bundle of a profile answer (Base64 of a PKCS#12
+// bundle without password): every certificate it holds, in the bundle's order, as one PEM text. A
+// server certificate issued by an intermediate CA verifies only when the CA file holds the whole
+// chain, so none of them may be dropped.
 QString radiusCaFromBundle(const QString& base64) {
     const auto bundle = QByteArray::fromBase64Encoding(
         base64.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
@@ -25,13 +27,15 @@ QString radiusCaFromBundle(const QString& base64) {
         throw FormatError(QStringLiteral("The new profile: member \"radiusCA\" is not Base64"));
     }
     const Pkcs12Contents contents = readPkcs12(*bundle, QString());
+    QStringList certificates;
     if (contents.certificate) {
-        return *contents.certificate;
+        certificates << *contents.certificate;
     }
-    if (contents.otherCertificates.isEmpty()) {
+    certificates << contents.otherCertificates;
+    if (certificates.isEmpty()) {
         throw CryptoError(QStringLiteral("The CA bundle of the new profile holds no certificate"));
     }
-    return contents.otherCertificates.first();
+    return certificates.join(QString());
 }
 
 QCoro::Task<> storeDeviceProfile(const PFXProfile& profile) {
