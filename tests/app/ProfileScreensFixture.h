@@ -1,9 +1,9 @@
 #pragma once
 
 // The profile screens against the real parts: the local provisioning service over HTTPS, the private
-// keyring, and (in the programs run with the NetworkManager mock) the NetworkManager installer on the
-// Wi-Fi installer channel. Each test gets a fresh service, an empty keyring with tokens of the demo
-// user, no eduroam connection, and an App on that service that has not opened a screen yet.
+// keyring, and (in the programs run with REAL_NM) the NetworkManager installer on the Wi-Fi installer
+// channel against NetworkManager's own daemon. Each test gets a fresh service, an empty keyring with tokens
+// of the demo user, no eduroam connection, and an App on that service that has not opened a screen yet.
 
 #include "AppTestSupport.h"
 #include "DevServiceFixture.h"
@@ -34,7 +34,7 @@ namespace test {
 
 using devservice::ForcedAnswer;
 
-// The UUIDs of the saved connections of the NetworkManager mock whose SSID is "eduroam".
+// The UUIDs of the saved connections in NetworkManager whose SSID is "eduroam".
 inline QStringList eduroamConnections() {
     static const QString service = QStringLiteral("org.freedesktop.NetworkManager");
     auto bus = QDBusConnection::systemBus();
@@ -42,7 +42,7 @@ inline QStringList eduroamConnections() {
                             QStringLiteral("org.freedesktop.NetworkManager.Settings"), bus);
     const QDBusReply<QList<QDBusObjectPath>> paths = settings.call(QStringLiteral("ListConnections"));
     if (!paths.isValid()) {
-        ADD_FAILURE() << "NetworkManager mock: " << paths.error().message().toStdString();
+        ADD_FAILURE() << "NetworkManager: " << paths.error().message().toStdString();
         return {};
     }
     QStringList eduroam;

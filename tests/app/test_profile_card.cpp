@@ -2,6 +2,7 @@
 // keyring and the NetworkManager installer on the NetworkManager mock; the card's date format, the
 // operating system's name and the error mapping on their own.
 
+#include "EapTlsProof.h"
 #include "ProfileScreensFixture.h"
 #include "platform/OsRelease.h"
 #include "velumi_api_package/VelumiApiException.h"
@@ -190,6 +191,8 @@ TEST_F(ProfileCardTest, FirstInstallationInstallsTheConnectionAndTheReloadShowsV
     EXPECT_EQ(storedProfile->name, name);
     EXPECT_EQ(home->card()->serial(), storedProfile->serial);
     EXPECT_EQ(eduroamConnections().size(), 1) << "the eduroam connection is in NetworkManager";
+    const auto proof = eapTlsCheck(dev.service());
+    EXPECT_TRUE(proof.accepted()) << "what NetworkManager holds gets onto the network: " << proof;
     EXPECT_EQ(logs.records(QStringLiteral("Requesting new profile for ") + name +
                                QStringLiteral(" on DeviceType.linux"),
                            LogLevel::INFO)
@@ -295,6 +298,9 @@ TEST_F(ProfileCardTest, RequestNewInValidRevokesTheOldProfileFirst) {
     signIn();
     const auto old = requestDeviceProfile();
     runTask(VelumiWifi::install(old));
+    const QTemporaryDir oldFiles;
+    const auto oldProof = eapTlsCheck(dev.service(), {QStringLiteral("--save"), oldFiles.path()});
+    ASSERT_TRUE(oldProof.accepted()) << oldProof;
     runTask(SecretStore::write(SecretStoreKeys::cert, QStringLiteral("{}")));
     auto card = makeCard(ProfileStatus::valid, old);
     dev->clearRequests();
@@ -323,6 +329,10 @@ TEST_F(ProfileCardTest, RequestNewInValidRevokesTheOldProfileFirst) {
         std::find_if(all.begin(), all.end(), [](const auto& r) { return r.method == "POST"; });
     EXPECT_LT(deleteAt - all.begin(), postAt - all.begin()) << "the old profile is revoked first";
     EXPECT_EQ(eduroamConnections().size(), 1);
+    const auto renewedProof = eapTlsCheck(dev.service());
+    EXPECT_TRUE(renewedProof.accepted()) << "the new files get onto the network: " << renewedProof;
+    const auto oldReplay = eapTlsReplay(dev.service(), oldFiles.path());
+    EXPECT_TRUE(oldReplay.rejected()) << "the old serial is revoked: " << oldReplay;
     EXPECT_EQ(logs.records(QStringLiteral("Rerequesting new profile for ") + operatingSystemName() +
                            QStringLiteral(" on DeviceType.linux"))
                   .size(),
@@ -424,6 +434,9 @@ TEST_F(ProfileCardTest, RevokeRemovesTheStoredProfileTheCertAndTheConnection) {
     signIn();
     const auto profile = requestDeviceProfile();
     ASSERT_TRUE(runTask(VelumiWifi::install(profile)));
+    const QTemporaryDir files;
+    const auto before = eapTlsCheck(dev.service(), {QStringLiteral("--save"), files.path()});
+    ASSERT_TRUE(before.accepted()) << before;
     runTask(SecretStore::write(SecretStoreKeys::cert, QStringLiteral("{}")));
     auto* home = openHome();
     ASSERT_NE(home, nullptr);
@@ -452,6 +465,10 @@ TEST_F(ProfileCardTest, RevokeRemovesTheStoredProfileTheCertAndTheConnection) {
     EXPECT_FALSE(stored(SecretStoreKeys::cert));
     EXPECT_TRUE(serviceProfile(profile.serial)->revoked);
     EXPECT_TRUE(waitUntil([] { return eduroamConnections().isEmpty(); })) << "the eduroam connection goes";
+    const auto absent = eduroamAbsent();
+    EXPECT_TRUE(absent.accepted()) << absent;
+    const auto replay = eapTlsReplay(dev.service(), files.path());
+    EXPECT_TRUE(replay.rejected()) << "the revoked certificate is refused: " << replay;
     EXPECT_EQ(logs.records(QStringLiteral("Revoking profile ") + profile.serial, LogLevel::INFO).size(), 1u);
     EXPECT_TRUE(dialogs().openDialogs().isEmpty());
 }

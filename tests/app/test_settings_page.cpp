@@ -1,10 +1,11 @@
-// The settings page against a private keyring, the NetworkManager mock, the local provisioning service
-// and a recording proxy: the proxy rules and Save, the switch that reroutes the next request at once,
-// the language, the reset, the log export, and the page drawn offscreen in English and German.
+// The settings page against a private keyring, NetworkManager's own daemon, the local provisioning
+// service and a recording proxy: the proxy rules and Save, the switch that reroutes the next request at
+// once, the language, the reset, the log export, and the page drawn offscreen in English and German.
 
 #include "AppTestSupport.h"
 #include "ConnectProxy.h"
 #include "DevServiceFixture.h"
+#include "EapTlsProof.h"
 #include "PageViews.h"
 #include "RunTask.h"
 #include "my_logger/models/MyLogger.h"
@@ -76,7 +77,7 @@ TEST(ProxyFieldRules, TableOfCases) {
 
 namespace {
 
-// NetworkManager's saved connections on the (mock's) system bus.
+// NetworkManager's saved connections on the test's system bus.
 int savedConnections() {
     QDBusInterface settings(QStringLiteral("org.freedesktop.NetworkManager"),
                             QStringLiteral("/org/freedesktop/NetworkManager/Settings"),
@@ -292,7 +293,7 @@ TEST_F(SettingsPageTest, ResetEmptiesTheKeyringRemovesEduroamAndOpensTheLoginScr
     Startup::registerPlatformServices();
     signIn();
     const int before = savedConnections();
-    ASSERT_GE(before, 0) << "the NetworkManager mock answers";
+    ASSERT_GE(before, 0) << "NetworkManager answers";
     const auto profile = runTask(PFXProfile::requestProfile(QStringLiteral("Test device")));
     ASSERT_TRUE(runTask(VelumiWifi::install(profile)));
     ASSERT_EQ(savedConnections(), before + 1);
@@ -333,6 +334,8 @@ TEST_F(SettingsPageTest, ResetEmptiesTheKeyringRemovesEduroamAndOpensTheLoginScr
     }
     EXPECT_TRUE(waitUntil([&] { return savedConnections() == before; }, std::chrono::seconds(20)))
         << "the eduroam connection is removed";
+    const auto absent = test::eduroamAbsent();
+    EXPECT_TRUE(absent.accepted()) << absent;
     EXPECT_EQ(preferences.getBool(Preferences::darkmode), true);
     EXPECT_EQ(preferences.getString(Preferences::locale), QStringLiteral("de"));
     EXPECT_EQ(preferences.getBool(Preferences::useProxy), false);
