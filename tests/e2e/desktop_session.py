@@ -4,7 +4,8 @@
   trusts the local provisioning service's CA (the sign-in window's web view reads it);
 - an X display (Xvfb), so that the app's accessibility bridge and its windows are real;
 - a private D-Bus session with an unlocked gnome-keyring; the accessibility bus starts on it on demand;
-- the NetworkManager mock on a private system bus;
+- NetworkManager's own daemon in a network and mount namespace of its own, on a private system bus
+  (tests/support/real-nm/start-real-nm; needs root);
 - the local provisioning service on the development build's fixed ports, with its state in the folder.
 
 Nothing of the machine's own session, keyring or NetworkManager is used. Everything started here ends
@@ -35,6 +36,25 @@ def _wait_for(predicate, timeout, what):
     raise SessionError(f"timed out after {timeout} s waiting for {what}")
 
 
+def _alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:  # a zombie has ended
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def network_manager_unavailable():
+    """Why NetworkManager's own daemon cannot run here (root and namespaces), or None."""
+    if os.geteuid() != 0:
+        return "the real NetworkManager needs root"
+    if subprocess.run(["unshare", "--net", "--mount", "true"], stderr=subprocess.DEVNULL).returncode != 0:
+        return "no network and mount namespaces here"
+    if not shutil.which("NetworkManager"):
+        return "NetworkManager is not installed (scripts/install-deps)"
+    return None
+
+
 def _port_in_use(port):
     with socket.socket() as probe:
         probe.settimeout(0.5)
@@ -44,13 +64,15 @@ def _port_in_use(port):
 class DesktopSession:
     KEYRING_PASSWORD = "velumi-e2e-keyring"
 
-    def __init__(self, source_dir, service, ca_dir, ports, service_options=(), screen="1280x900x24"):
+    def __init__(self, source_dir, service, ca_dir, ports, service_options=(), screen="1280x900x24",
+                 network_manager=True):
         self.source_dir = source_dir
         self.service_binary = service
         self.ca_dir = ca_dir
         self.auth_port, self.api_port, self.control_port = ports
         self.service_options = list(service_options)
         self.screen = screen
+        self.network_manager = network_manager
         self.root = tempfile.mkdtemp(prefix="velumi-e2e.")
         os.chmod(self.root, 0o700)
         self.home = os.path.join(self.root, "home")
@@ -68,7 +90,10 @@ class DesktopSession:
                     "by hand?): the development build expects the local provisioning service there")
         self._make_home()
         self._start_display()
-        self._start_system_bus_with_network_manager()
+        if self.network_manager:
+            self._start_network_manager()
+        else:
+            self.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={self.root}/no-system-bus"
         self._start_service()
         self._start_session_bus_with_keyring()
         return self
@@ -120,14 +145,15 @@ class DesktopSession:
         self.env["DISPLAY"] = f":{number}"
         self.env["QT_QUICK_BACKEND"] = "software"
 
-    def _start_system_bus_with_network_manager(self):
-        starter = os.path.join(self.source_dir, "tests/support/nm-mock/start-nm-mock")
-        out = subprocess.run([starter, os.path.join(self.runtime, "nm")], env=self.env, check=True,
-                             stdout=subprocess.PIPE, text=True).stdout.split()
-        if len(out) < 2:
-            raise SessionError("the NetworkManager mock did not start")
+    def _start_network_manager(self):
+        starter = os.path.join(self.source_dir, "tests/support/real-nm/start-real-nm")
+        done = subprocess.run([starter, os.path.join(self.root, "nm")], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+        out = done.stdout.split()
+        if done.returncode != 0 or len(out) < 2:
+            raise SessionError(f"NetworkManager did not start: {done.stderr.strip()}")
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = out[0]
-        self._mock_pids = [int(pid) for pid in out[1:]]
+        self._nm_pids = [int(pid) for pid in out[1:]]  # the daemon, then its bus
 
     def _start_service(self):
         self.service_state = os.path.join(self.root, "dev-service")
@@ -175,8 +201,20 @@ class DesktopSession:
             text = answer.read()
         return json.loads(text) if text else None
 
+    @property
+    def radius_dir(self):
+        """What FreeRADIUS needs from the service: server certificate and key, client CA with its CRL."""
+        return os.path.join(self.service_state, "radius")
+
+    def eap_tls_proof(self, *arguments):
+        """tests/support/radius/eap-tls-proof on the session's NetworkManager: (exit status, output)."""
+        tool = os.path.join(self.source_dir, "tests/support/radius/eap-tls-proof")
+        done = subprocess.run([tool, *arguments], env=self.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=180)
+        return done.returncode, done.stdout.strip()
+
     def nm_connections(self):
-        """The connections of the NetworkManager mock, with their settings and their 802.1x secrets."""
+        """The connections in NetworkManager, with their settings and their 802.1x secrets."""
         script = (
             "import dbus, json, sys\n"
             "bus = dbus.SystemBus()\n"
@@ -216,11 +254,17 @@ class DesktopSession:
     # -- tear-down ------------------------------------------------------------------------------------
 
     def stop(self, keep=False):
-        for pid in getattr(self, "_mock_pids", []):
+        # The daemon first, gone before its bus goes.
+        for pid in getattr(self, "_nm_pids", []):
             try:
                 os.kill(pid, signal.SIGTERM)
             except ProcessLookupError:
-                pass
+                continue
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and _alive(pid):
+                time.sleep(0.05)
+            if _alive(pid):
+                os.kill(pid, signal.SIGKILL)
         for _, process in reversed(self._processes):
             if process.poll() is None:
                 process.terminate()

@@ -4,11 +4,15 @@
 development build's ports, driven through its accessibility tree with real mouse clicks and key presses
 and, in places, the controls' accessibility actions as a screen reader uses them (ui.py), as a user would:
 
-    sign in -> "No profile installed" -> install -> "Valid" -> rename -> account page -> proxy with credentials
-    -> revoke -> export the log -> reset -> close with confirmation (exit status 0)
+    sign in -> "No profile installed" -> install -> "Valid" -> request new -> rename -> account page
+    -> proxy with credentials -> revoke -> export the log -> reset -> close with confirmation (exit status 0)
 
-After each step the outcome is checked from outside: the connection in the NetworkManager mock, the
-keyring items, the service's profiles, the files. At the end a scan looks for the tokens, the private
+After each step the outcome is checked from outside: the connection in NetworkManager's own daemon (in a
+namespace of its own), the keyring items, the service's profiles, the files. The proof that the computer
+is really equipped is an EAP-TLS authentication (tests/support/radius/eap-tls-proof: eapol_test against
+FreeRADIUS, which trusts the service's client CA and its CRL) with exactly what NetworkManager holds:
+Access-Accept after the installation and after "Request new"; the replaced and the revoked certificates
+are refused. At the end a scan looks for the tokens, the private
 key and the proxy password in standard output, the log database, the exported log and every file
 another user could read.
 
@@ -31,7 +35,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from connect_proxy import ConnectProxy  # noqa: E402
-from desktop_session import DesktopSession  # noqa: E402
+from desktop_session import DesktopSession, network_manager_unavailable  # noqa: E402
 from secret_scan import SecretScan, files_readable_by_others  # noqa: E402
 
 PROXY_USER = "e2e-user"
@@ -69,7 +73,7 @@ class MainTask:
             self.session.start()
             print(f"session in {self.session.root} on display {self.session.env['DISPLAY']}", flush=True)
             self.start_app()
-            for step in (self.sign_in, self.install, self.rename, self.account_page, self.use_proxy,
+            for step in (self.sign_in, self.install, self.request_new, self.rename, self.account_page, self.use_proxy,
                          self.revoke, self.export_log, self.reset, self.close):
                 self.step_name = step.__name__
                 began = time.monotonic()
@@ -180,7 +184,7 @@ class MainTask:
             check(key in items, f"no keyring item {key!r} after signing in (items: {sorted(items)})")
             self.scan.add(key, items[key])
         check("user-profile" not in items, "a device profile is stored before any was installed")
-        check(self.session.nm_connections() == [], "the mock holds a connection before any was installed")
+        check(self.session.nm_connections() == [], "NetworkManager holds a connection before any was installed")
 
     def install(self):
         self.ui.press("Install new profile")
@@ -217,6 +221,41 @@ class MainTask:
         profiles = self.session.control("GET", "/control/profiles")
         active = [p for p in profiles_of(profiles) if not p.get("revoked")]
         check(len(active) == 1, f"the service lists {len(active)} active profiles, expected 1")
+        self.first_files = os.path.join(self.session.root, "proof-first")
+        self.expect_proof("the installed connection", 0, "--save", self.first_files)
+
+    def request_new(self):
+        serial = self.active_serial()
+        self.ui.press("Request new")
+        self.wait_until("a new profile at the service", lambda: self.active_serial() not in (None, serial),
+                        timeout=60)
+        self.ui.wait_for(contains="Valid", timeout=60)
+        self.wait_until("the new profile's connection in NetworkManager", lambda: [
+            c["connection"]["uuid"] for c in self.session.nm_connections()] not in ([], [self.connection_id]),
+            timeout=60)
+        connections = self.session.nm_connections()
+        check(len(connections) == 1, f"expected one connection after Request new, found {len(connections)}")
+        self.connection_id = connections[0]["connection"]["uuid"]
+        self.remember_profile_secrets(self.session.keyring_items()["user-profile"])
+        self.scan.add("private key password (new)", connections[0]["802-1x"]["private-key-password"])
+        self.expect_proof("the new profile's connection", 0)
+        self.expect_replay("the replaced certificate (revoked by Request new)", self.first_files, 1)
+
+    def active_serial(self):
+        active = [p for p in profiles_of(self.session.control("GET", "/control/profiles")) if not p.get("revoked")]
+        return active[0].get("serial") if len(active) == 1 else None
+
+    def expect_proof(self, what, status, *extra):
+        radius_name = json.loads(self.session.keyring_items()["user-profile"])["radiusCN"]
+        got, output = self.session.eap_tls_proof("check", "--radius-dir", self.session.radius_dir,
+                                                 "--radius-name", radius_name, *extra)
+        check(got == status, f"EAP-TLS with {what}: exit {got}, expected {status}: {output}")
+        print(f"     EAP-TLS with {what}: {output.splitlines()[-1] if output else ''}", flush=True)
+
+    def expect_replay(self, what, saved, status):
+        got, output = self.session.eap_tls_proof("replay", "--radius-dir", self.session.radius_dir, saved)
+        check(got == status, f"EAP-TLS with {what}: exit {got}, expected {status}: {output}")
+        print(f"     EAP-TLS with {what}: {output.splitlines()[-1] if output else ''}", flush=True)
 
     def rename(self):
         new_name = "e2e laptop"
@@ -283,6 +322,8 @@ class MainTask:
         check(self.proxy.tunnels, f"the app opened no tunnel through the proxy (refused: {self.proxy.refused})")
 
     def revoke(self):
+        self.revoked_files = os.path.join(self.session.root, "proof-revoked")
+        self.expect_proof("the connection before the revocation", 0, "--save", self.revoked_files)
         self.ui.press("Revoke")
         self.confirm("Devices using this profile will lose connection to eduroam.")
         self.ui.wait_for(contains="No profile installed", timeout=60)
@@ -295,6 +336,9 @@ class MainTask:
               f"the service still has an active profile: {profiles}")
         wifi_files = glob.glob(os.path.join(self.session.data_dir, "wifi", "*"))
         check(not wifi_files, f"certificate files stay after the revocation: {wifi_files}")
+        absent, output = self.session.eap_tls_proof("absent")
+        check(absent == 0, output)
+        self.expect_replay("the revoked certificate", self.revoked_files, 1)
 
     def export_log(self):
         self.ui.press("Settings", role="list item")
@@ -314,6 +358,9 @@ class MainTask:
         self.ui.wait_for("push button", "Login")
         self.wait_until("the keyring to be empty", lambda: self.session.keyring_items() == {})
         check(self.session.nm_connections() == [], "a connection stays in NetworkManager after the reset")
+        absent, output = self.session.eap_tls_proof("absent")
+        check(absent == 0, output)
+        self.expect_replay("the revoked certificate after the reset", self.revoked_files, 1)
 
     def close(self):
         # First as a screen reader would, through the buttons' accessibility actions.
@@ -387,6 +434,11 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the session folder")
     parser.add_argument("--screenshots", help="save a screenshot after each step into this folder")
     args = parser.parse_args()
+    unavailable = network_manager_unavailable()
+    if unavailable:
+        # A CI machine must be able to run it: there the lack is a failure, elsewhere a skip.
+        print(f"{unavailable}: {'failed under CI' if os.environ.get('CI') == 'true' else 'skipped'}")
+        return 1 if os.environ.get("CI") == "true" else 77
     passed = MainTask(args).run()
     print(f"{1 if passed else 0} passed, {0 if passed else 1} failed")
     return 0 if passed else 1

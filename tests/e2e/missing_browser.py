@@ -53,7 +53,7 @@ def main():
         print("the QtWebEngine QML module is not installed: nothing to hide")
         return SKIP
     ports = tuple(int(port) for port in args.ports.split(","))
-    session = DesktopSession(args.source_dir, args.service, args.ca_dir, ports)
+    session = DesktopSession(args.source_dir, args.service, args.ca_dir, ports, network_manager=False)
     empty = os.path.join(session.root, "empty")
     os.makedirs(empty)
     prefix = namespace_prefix(modules[0], empty)
