@@ -81,7 +81,9 @@ RadiusFiles::RadiusFiles(const fs::path& stateDir, const CertificateAuthority& r
         auto intermediate = loadOrCreateIntermediate(stateDir, radiusCa);
         const auto certificate =
             issueCertificate(request, key.get(), intermediate.certificate.get(), intermediate.key.get());
-        serverPem = certificateToPem(certificate.get()) + certificateToPem(intermediate.certificate.get());
+        // The server certificate alone, as many RADIUS servers send it: the supplicant's CA file must
+        // then hold the whole chain.
+        serverPem = certificateToPem(certificate.get());
         if (chain == RadiusChain::rootThenIntermediate) {
             bundle_.push_back(copyOf(radiusCa.certificate()));
             bundle_.push_back(std::move(intermediate.certificate));

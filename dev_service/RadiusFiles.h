@@ -22,7 +22,8 @@ enum class RadiusChain {
 
 // Issues the RADIUS server certificate for `serverName` (the realm's "radiusCN") at start and keeps
 // the RADIUS server's files in DIR = "<state>/radius":
-//   DIR/server.pem      the server certificate, followed by the intermediate CA when there is one
+//   DIR/server.pem      the server certificate alone (also with an intermediate CA: then the
+//                       supplicant verifies it only when its CA file holds root and intermediate)
 //   DIR/server-key.pem  its key (owner only)
 //   DIR/client-ca.pem   the CA of the profiles' client certificates, followed by its current CRL
 // The intermediate CA, when asked for, is kept in "<state>/radius-intermediate(-key).pem".
