@@ -124,6 +124,15 @@ TEST_F(EapTlsProofTest, ServerCertificateFromAnIntermediateIsAcceptedWhicheverOr
 
         const test::EapTlsProofResult result = proof();
         EXPECT_TRUE(result.accepted()) << result;
+
+        // What a CA file with only the bundle's first certificate meets: the server's certificate
+        // cannot be verified.
+        const QTemporaryDir files;
+        const std::string first =
+            profile.radiusCA.toStdString().substr(0, (rootFirst ? root : intermediate).size());
+        const test::EapTlsProofResult cut =
+            proof({QStringLiteral("--ca-cert"), writeFile(files, "first-only.pem", first)});
+        EXPECT_TRUE(cut.rejected()) << cut;
     }
 }
 
