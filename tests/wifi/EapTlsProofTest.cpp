@@ -16,6 +16,7 @@
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_api_package/src/ProxiedHttpOverrides.h"
 #include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/NetworkManagerInstaller.h"
 #include "velumi_wifi/VelumiWifi.h"
@@ -61,6 +62,7 @@ protected:
         MethodChannel(wifi_channel::name).setMethodCallHandler({});
         runTask(SecretStore::removeAll());
         Api::resetForTesting();
+        ProxiedHttpOverrides::resetForTesting();
         service.reset();
     }
 
@@ -68,6 +70,7 @@ protected:
     // client request a device profile from it and installs that profile as the profile screens do.
     PFXProfile installIssuedProfile(RadiusChain chain = RadiusChain::direct) {
         Api::resetForTesting();
+        ProxiedHttpOverrides::resetForTesting();
         service.reset();
         stateDir = std::make_unique<QTemporaryDir>();
         devservice::DevServiceOptions options;
