@@ -136,6 +136,7 @@ TEST_F(EapTlsProofTest, ServerCertificateFromAnIntermediateIsAcceptedWhicheverOr
         const test::EapTlsProofResult cut =
             proof({QStringLiteral("--ca-cert"), writeFile(files, "first-only.pem", first)});
         EXPECT_TRUE(cut.rejected()) << cut;
+        EXPECT_THAT(cut.output, HasSubstr("Certificate verification failed")) << cut;
     }
 }
 
@@ -185,26 +186,32 @@ TEST_F(EapTlsProofTest, EverySafeguardRefusesWhatItGuardsAgainst) {
     const struct {
         const char* safeguard;
         QStringList arguments;
+        const char* reason; // as eapol_test or FreeRADIUS reports it
     } cases[] = {
         {"domain-match: a server certificate for another name",
          {QStringLiteral("--server-cert"),
           writeFile(files, "other-name.pem", devservice::certificateToPem(otherName.get())),
-          QStringLiteral("--server-key"), serverKeyFile}},
+          QStringLiteral("--server-key"), serverKeyFile},
+         "Domain mismatch"},
         {"the CA file: a server certificate from another CA",
          {QStringLiteral("--server-cert"),
           writeFile(files, "other-issuer.pem", devservice::certificateToPem(otherIssuer.get())),
-          QStringLiteral("--server-key"), serverKeyFile}},
+          QStringLiteral("--server-key"), serverKeyFile},
+         "error 20 (unable to get local issuer certificate) depth 0"},
         {"the client CA: a client certificate from another CA",
          {QStringLiteral("--client-cert"),
           writeFile(files, "client.pem", devservice::certificateToPem(foreignClient.get())),
           QStringLiteral("--private-key"),
-          writeFile(files, "client-key.pem", devservice::privateKeyToPem(clientKey.get()))}},
+          writeFile(files, "client-key.pem", devservice::privateKeyToPem(clientKey.get()))},
+         "Login incorrect (eap_tls: (TLS) OpenSSL says error 20 : unable to get local issuer certificate)"},
         {"the key's encryption: the wrong key password",
-         {QStringLiteral("--key-password"), QStringLiteral("not-the-password")}},
+         {QStringLiteral("--key-password"), QStringLiteral("not-the-password")},
+         "Failed to load private key"},
     };
     for (const auto& c : cases) {
         const test::EapTlsProofResult result = proof(c.arguments);
         EXPECT_TRUE(result.rejected()) << c.safeguard << ": " << result;
+        EXPECT_THAT(result.output, HasSubstr(c.reason)) << c.safeguard;
     }
 }
 
@@ -220,6 +227,7 @@ TEST_F(EapTlsProofTest, RevokedProfileIsRejectedWithTheSameFiles) {
     const test::EapTlsProofResult after =
         test::eapTlsReplay(*service, saved.path() + QStringLiteral("/files"));
     EXPECT_TRUE(after.rejected()) << after;
+    EXPECT_THAT(after.output, HasSubstr("certificate revoked")) << after;
     EXPECT_THAT(fileText(service->radiusDir() / "client-ca.pem"), HasSubstr("-----BEGIN X509 CRL-----"));
 }
 
