@@ -2,10 +2,13 @@
 
 #include "DevServiceTestSupport.h"
 #include "dev_service/Encoding.h"
+#include "dev_service/Pki.h"
+#include "dev_service/StateFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
+#include <openssl/pem.h>
 
 using namespace devtest;
 
@@ -13,6 +16,27 @@ namespace {
 
 QString executable() {
     return QStringLiteral(VELUMI_DEV_SERVICE_EXECUTABLE);
+}
+
+// The serials that the CRL in the RADIUS server's client CA file lists (upper-case hexadecimal).
+std::vector<std::string> crlSerials(const std::filesystem::path& clientCaFile) {
+    const std::string pem = devservice::readStateFile(clientCaFile).value_or("");
+    const BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    const std::unique_ptr<X509_CRL, OpenSslDeleter<&X509_CRL_free>> crl(
+        PEM_read_bio_X509_CRL(bio.get(), nullptr, nullptr, nullptr));
+    std::vector<std::string> serials;
+    if (!crl) {
+        serials.push_back("(no CRL)");
+        return serials;
+    }
+    const STACK_OF(X509_REVOKED)* revoked = X509_CRL_get_REVOKED(crl.get());
+    for (int i = 0; i < sk_X509_REVOKED_num(revoked); ++i) {
+        const BignumPtr number(
+            ASN1_INTEGER_to_BN(X509_REVOKED_get0_serialNumber(sk_X509_REVOKED_value(revoked, i)), nullptr));
+        const OpenSslStringPtr text(BN_bn2hex(number.get()));
+        serials.emplace_back(text.get());
+    }
+    return serials;
 }
 
 TEST(DevServiceExecutable, PrintsOneReadyLineServesAndStopsOnSigterm) {
@@ -85,6 +109,8 @@ TEST_F(RestartTest, StateSurvivesARestart) {
             ->status,
         200);
     const auto radiusCa = service_->radiusCaPem();
+    const std::vector<std::string> revoked{gone.at("serial").get<std::string>()};
+    EXPECT_EQ(crlSerials(service_->radiusDir() / "client-ca.pem"), revoked) << "published at the revocation";
 
     restart();
     auto api = apiClient();
@@ -104,6 +130,7 @@ TEST_F(RestartTest, StateSurvivesARestart) {
           "openid offline_access profile.create profile.delete profile.read profile.modify realm.read"}});
     ASSERT_TRUE(grant);
     EXPECT_EQ(grant->status, 400) << "the revoked certificate stays revoked";
+    EXPECT_EQ(crlSerials(service_->radiusDir() / "client-ca.pem"), revoked) << "and so it stays for RADIUS";
 }
 
 } // namespace

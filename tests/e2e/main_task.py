@@ -252,9 +252,10 @@ class MainTask:
         check(got == status, f"EAP-TLS with {what}: exit {got}, expected {status}: {output}")
         print(f"     EAP-TLS with {what}: {output.splitlines()[-1] if output else ''}", flush=True)
 
-    def expect_replay(self, what, saved, status):
+    def expect_replay(self, what, saved, status, reason="certificate revoked"):
         got, output = self.session.eap_tls_proof("replay", "--radius-dir", self.session.radius_dir, saved)
         check(got == status, f"EAP-TLS with {what}: exit {got}, expected {status}: {output}")
+        check(status == 0 or reason in output, f"EAP-TLS with {what} failed, but not with {reason!r}: {output}")
         print(f"     EAP-TLS with {what}: {output.splitlines()[-1] if output else ''}", flush=True)
 
     def rename(self):
