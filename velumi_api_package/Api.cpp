@@ -249,9 +249,13 @@ QCoro::Task<> Api::authenticateUser() {
         throw PlainException(QStringLiteral("Error during token request: ") + response.body);
     }
     const auto json = jsonfields::parseObject(response.body.toUtf8(), tokenAnswer);
-    m_accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
-    m_refreshToken = jsonfields::requireString(json, "refresh_token", tokenAnswer);
-    m_idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
+    QString accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
+    QString refreshToken = jsonfields::requireString(json, "refresh_token", tokenAnswer);
+    QString idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
+    checkIdTokenNonce(idToken, nonce);
+    m_accessToken = std::move(accessToken);
+    m_refreshToken = std::move(refreshToken);
+    m_idToken = std::move(idToken);
     co_await SecretStore::write(SecretStoreKeys::accessToken, *m_accessToken);
     co_await SecretStore::write(SecretStoreKeys::refreshToken, *m_refreshToken);
     co_await SecretStore::write(SecretStoreKeys::idToken, *m_idToken);
