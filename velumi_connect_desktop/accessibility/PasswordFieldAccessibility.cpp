@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlProperty>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 namespace {
@@ -160,4 +161,12 @@ bool PasswordFieldAccessibility::hidesText(const QObject* object) {
     return !known || echoMode != 0;
 }
 
-Q_COREAPP_STARTUP_FUNCTION(PasswordFieldAccessibility::install)
+namespace {
+
+void installAtStart() {
+    PasswordFieldAccessibility::install();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installAtStart)
