@@ -97,6 +97,10 @@ def run(args):
         recorder = EventRecorder(Atspi, GLib)
         switch = ui.press("Use a proxy server", role="check box")
         ui.wait("the proxy switch to be on", lambda: switch.checked)
+        # A complete proxy setting, so that the save below is accepted (nothing listens on the port).
+        ui.fill(ui.wait_for(role="text", name="Address"), "127.0.0.1")
+        ui.fill(ui.wait_for(role="text", name="Port"), "3128")
+        ui.fill(ui.wait_for(role="text", name="Username"), "e2e-user")
         fields = ui.wait("the password field", lambda: ui.find_all(role="password text"))
         check(len(fields) == 1, f"expected one password field, found {fields}")
         field = fields[0]
