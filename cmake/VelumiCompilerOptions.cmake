@@ -28,5 +28,29 @@ if(VELUMI_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Stack traces in the log name functions only when the symbols are exported.
-set(CMAKE_ENABLE_EXPORTS ON)
+# Stack traces in the log name functions only when the symbols are exported. Development builds only:
+# exporting every symbol (-rdynamic) hands an attacker a map of the program.
+if(VELUMI_DEV_BUILD)
+    set(CMAKE_ENABLE_EXPORTS ON)
+endif()
+
+# Release builds are hardened the way Debian builds its packages: buffer overflow checks in the C
+# library (_FORTIFY_SOURCE), stack canaries, stack clash probes, control-flow protection where the
+# processor has it, a position independent executable, and relocations resolved and made read-only at
+# start (full RELRO). Every build that is not a development build gets them; instrumented builds
+# (sanitizers, fuzzers) are development builds.
+if(NOT VELUMI_DEV_BUILD AND NOT VELUMI_SANITIZE AND NOT VELUMI_FUZZ)
+    include(CheckPIESupported)
+    check_pie_supported(LANGUAGES C CXX)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    # _FORTIFY_SOURCE needs optimisation; undefine first so a value from the environment cannot clash.
+    add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -fstack-protector-strong
+        -fstack-clash-protection -Wformat -Werror=format-security)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
+        add_compile_options(-fcf-protection)
+    endif()
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+    # Source file names (the log records its callers') relative to the checkout, not the build
+    # machine's folders.
+    add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+endif()

@@ -35,6 +35,17 @@ set(VELUMI_EXTRA_CA_FILE "${_ca}" CACHE FILEPATH
     "PEM file of one more CA that the HTTP client trusts (empty in release builds)")
 set(VELUMI_VERSION "${PROJECT_VERSION}" CACHE STRING "Version shown in the caption bar")
 
+# The values above are cache variables: a build folder first configured as a development build keeps
+# the local service's addresses and CA when VELUMI_DEV_BUILD is turned off later. A release must never
+# carry them, so such a configuration stops here.
+if(NOT VELUMI_DEV_BUILD)
+    include(VelumiReleaseGuard)
+    velumi_release_guard(
+        URIS VELUMI_AUTH_URI VELUMI_API_URI VELUMI_FALLBACK_LOGO_URI
+        CA_FILE VELUMI_EXTRA_CA_FILE
+        BUILD_TREE "${CMAKE_BINARY_DIR}")
+endif()
+
 if(NOT VELUMI_CLIENT_ID MATCHES "^[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]\\.velumi\\.auth$")
     message(WARNING "VELUMI_CLIENT_ID '${VELUMI_CLIENT_ID}' is not 18 digits followed by .velumi.auth")
 endif()

@@ -35,7 +35,8 @@ CertificateAuthority::CertificateAuthority(X509Ptr certificate, EvpPkeyPtr key,
 
 CertificateAuthority CertificateAuthority::loadOrCreate(const std::filesystem::path& directory,
                                                         const std::string& name,
-                                                        const std::string& commonName, KeyType keyType) {
+                                                        const std::string& commonName, KeyType keyType,
+                                                        const std::string& nameConstraints) {
     const auto certificateFile = directory / (name + ".pem");
     const auto keyFile = directory / (name + "-key.pem");
     DirectoryLock lock(directory);
@@ -47,7 +48,11 @@ CertificateAuthority CertificateAuthority::loadOrCreate(const std::filesystem::p
         if (X509_check_private_key(certificate.get(), key.get()) != 1) {
             throw std::runtime_error(keyFile.string() + " does not belong to " + certificateFile.string());
         }
-        return CertificateAuthority(std::move(certificate), std::move(key), certificateFile);
+        const bool constrained = X509_get_ext_by_NID(certificate.get(), NID_name_constraints, -1) >= 0;
+        if (nameConstraints.empty() || constrained) {
+            return CertificateAuthority(std::move(certificate), std::move(key), certificateFile);
+        }
+        // Made before the authority had to be constrained: replaced below.
     }
 
     auto key = keyType == KeyType::rsa ? generateRsaKey() : generateEcKey();
@@ -58,7 +63,8 @@ CertificateAuthority CertificateAuthority::loadOrCreate(const std::filesystem::p
                                .ipAddresses = {},
                                .notBefore = now - std::chrono::hours(1),
                                .notAfter = now + authorityLifetime,
-                               .serialHex = newSerialHex()};
+                               .serialHex = newSerialHex(),
+                               .nameConstraints = nameConstraints};
     auto certificate = issueCertificate(request, key.get(), nullptr, key.get());
     // The key first: a certificate file without its key would be taken for a complete authority.
     writeStateFile(keyFile, privateKeyToPem(key.get()), true);

@@ -17,8 +17,11 @@ public:
     enum class KeyType { rsa, ec };
 
     // Loads "<name>.pem" and "<name>-key.pem" from `directory`, or creates them when either is missing.
+    // With `nameConstraints` (see CertificateRequest), an authority on file that carries no name
+    // constraints is replaced by a new one that does.
     static CertificateAuthority loadOrCreate(const std::filesystem::path& directory, const std::string& name,
-                                             const std::string& commonName, KeyType keyType = KeyType::rsa);
+                                             const std::string& commonName, KeyType keyType = KeyType::rsa,
+                                             const std::string& nameConstraints = {});
 
     X509* certificate() const { return certificate_.get(); }
     std::string certificatePem() const;

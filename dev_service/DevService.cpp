@@ -30,7 +30,9 @@ constexpr auto serverCertificateLifetime = std::chrono::hours(24 * 365);
 constexpr auto serverCertificateRenewal = std::chrono::hours(24 * 7);
 
 CertificateAuthority loadTlsAuthority(const fs::path& caDir) {
-    return CertificateAuthority::loadOrCreate(caDir, caName, "velumi-dev-service CA");
+    // Browsers and the app trust this CA in development: it may vouch for this computer only.
+    return CertificateAuthority::loadOrCreate(caDir, caName, "velumi-dev-service CA",
+                                              CertificateAuthority::KeyType::rsa, loopbackNameConstraints);
 }
 
 struct ServerIdentity {

@@ -152,6 +152,9 @@ X509Ptr issueCertificate(const CertificateRequest& request, EVP_PKEY* subjectKey
     case CertificateRequest::Kind::authority:
         addExtension(certificate.get(), issuer, NID_basic_constraints, "critical,CA:TRUE");
         addExtension(certificate.get(), issuer, NID_key_usage, "critical,keyCertSign,cRLSign");
+        if (!request.nameConstraints.empty()) {
+            addExtension(certificate.get(), issuer, NID_name_constraints, request.nameConstraints);
+        }
         break;
     case CertificateRequest::Kind::tlsServer:
         addExtension(certificate.get(), issuer, NID_basic_constraints, "critical,CA:FALSE");

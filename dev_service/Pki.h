@@ -21,7 +21,17 @@ struct CertificateRequest {
     std::chrono::system_clock::time_point notBefore{};
     std::chrono::system_clock::time_point notAfter{};
     std::string serialHex{}; // upper-case hexadecimal, no leading zero
+    // Authorities only: the names the authority may vouch for, in OpenSSL's text form of the X.509
+    // name constraints extension (empty: no constraints).
+    std::string nameConstraints{};
 };
+
+// Name constraints that limit an authority to this computer: the name localhost and the loopback
+// addresses 127.0.0.1 and ::1. A copy of such a CA that leaks out of the build folder can vouch for
+// no other site.
+inline constexpr const char* loopbackNameConstraints =
+    "critical,permitted;DNS:localhost,permitted;IP:127.0.0.1/255.255.255.255,"
+    "permitted;IP:::1/FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF";
 
 // Throws std::runtime_error with `what` and OpenSSL's first queued error.
 [[noreturn]] void throwOpenSslError(const std::string& what);

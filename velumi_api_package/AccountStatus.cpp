@@ -1,6 +1,7 @@
 #include "velumi_api_package/AccountStatus.h"
 
 #include "velumi_api_package/Api.h"
+#include "velumi_api_package/ServiceAnswers.h"
 #include "velumi_api_package/ServiceUrl.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_api_package/src/JsonFields.h"
@@ -16,6 +17,5 @@ QCoro::Task<AccountStatus> AccountStatus::getUserAccountStatus() {
         throw VelumiApiException(ExceptionType::unknownFailure,
                                  QStringLiteral("getUserAccountStatus status code was not 200"));
     }
-    co_return fromJson(
-        jsonfields::parseObject(response.body.toUtf8(), QStringLiteral("The account status answer")));
+    co_return accountStatusFromAnswer(response.body.toUtf8());
 }

@@ -14,6 +14,7 @@
 #include "velumi_api_package/PlainException.h"
 #include "velumi_api_package/Profile.h"
 #include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_api_package/ServiceAnswers.h"
 #include "velumi_api_package/ServiceUrl.h"
 #include "velumi_api_package/TokenExpiry.h"
 #include "velumi_api_package/VelumiApiException.h"
@@ -33,7 +34,6 @@ namespace {
 const QString redirectPath = QStringLiteral("://callback");
 const QString tokenAnswer = QStringLiteral("The token answer");
 const QString certificateAnswer = QStringLiteral("The certificate sign-in answer");
-const QString legacyRecord = QStringLiteral("The legacy certificate record");
 
 // The failed token requests write plain lines to standard output, not to the log.
 void printLine(const QString& line) {
@@ -185,10 +185,10 @@ QCoro::Task<bool> Api::init(QUrl apiUri, QUrl authUri) {
 }
 
 QCoro::Task<bool> Api::migrateLegacyCertificate(QString record) {
-    const auto json = jsonfields::parseObject(record.toUtf8(), legacyRecord);
-    const QByteArray bundle = requireBase64(json, "client_cert", legacyRecord);
-    const QString identity = jsonfields::requireString(json, "identity", legacyRecord);
-    const QString ca = jsonfields::requireString(json, "ca", legacyRecord);
+    const LegacyCertificateRecord legacy = legacyCertificateRecordFromJson(record);
+    const QByteArray& bundle = legacy.bundle;
+    const QString& identity = legacy.identity;
+    const QString& ca = legacy.ca;
     const QString password = QString::fromUtf8(BuildConfig::legacyBundlePassword);
 
     const Pkcs12Pem pem = getPEMFromVelumiPkcs12(bundle, password);
@@ -249,9 +249,13 @@ QCoro::Task<> Api::authenticateUser() {
         throw PlainException(QStringLiteral("Error during token request: ") + response.body);
     }
     const auto json = jsonfields::parseObject(response.body.toUtf8(), tokenAnswer);
-    m_accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
-    m_refreshToken = jsonfields::requireString(json, "refresh_token", tokenAnswer);
-    m_idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
+    QString accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
+    QString refreshToken = jsonfields::requireString(json, "refresh_token", tokenAnswer);
+    QString idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
+    checkIdTokenNonce(idToken, nonce);
+    m_accessToken = std::move(accessToken);
+    m_refreshToken = std::move(refreshToken);
+    m_idToken = std::move(idToken);
     co_await SecretStore::write(SecretStoreKeys::accessToken, *m_accessToken);
     co_await SecretStore::write(SecretStoreKeys::refreshToken, *m_refreshToken);
     co_await SecretStore::write(SecretStoreKeys::idToken, *m_idToken);
@@ -383,13 +387,7 @@ QCoro::Task<bool> Api::_doCertificateAuthentication(QString certificate, QString
 }
 
 std::optional<QString> Api::getPairwiseID() const {
-    nlohmann::ordered_json payload;
-    try {
-        payload = decodeTokenPayload(m_idToken.value_or(QString()));
-    } catch (const FormatError&) {
-        return std::nullopt;
-    }
-    return jsonfields::optionalString(payload, "pairwise_id", QStringLiteral("The ID token"));
+    return pairwiseIdOf(m_idToken.value_or(QString()));
 }
 
 Api::Pkcs12Pem Api::getPEMFromVelumiPkcs12(const QByteArray& bundle, const QString& password) {

@@ -12,6 +12,8 @@
 // The requests below go through the authorised verbs of Api: besides the errors named, they fail with
 // VelumiApiException internetFailure on a transport failure and authenticationFailure when no valid
 // access token can be obtained. A record must outlive the requests made on it.
+struct PFXProfile;
+
 struct Profile {
     QString serial; // the profile's identifier at the service
     QString name;
@@ -50,6 +52,8 @@ struct Profile {
     bool operator==(const Profile&) const = default;
 
 protected:
+    // The reader of the new profile answer names its own record in the messages.
+    friend PFXProfile newProfileFromAnswer(const QByteArray& body);
     static Profile fromJson(const nlohmann::ordered_json& json, const QString& record);
     // The URL "/api/profile/" + serial on the API server, the serial as one path segment.
     QUrl profileUrl() const;

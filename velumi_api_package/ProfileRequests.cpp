@@ -9,34 +9,13 @@
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/Profile.h"
 #include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_api_package/ServiceAnswers.h"
 #include "velumi_api_package/ServiceUrl.h"
 #include "velumi_api_package/StatusRule.h"
 #include "velumi_api_package/src/JsonFields.h"
 #include "velumi_api_package/src/Pkcs12Reader.h"
 
 namespace {
-
-// The RADIUS server's CA certificates from the CA bundle of a profile answer (Base64 of a PKCS#12
-// bundle without password): every certificate it holds, in the bundle's order, as one PEM text. A
-// server certificate issued by an intermediate CA verifies only when the CA file holds the whole
-// chain, so none of them may be dropped.
-QString radiusCaFromBundle(const QString& base64) {
-    const auto bundle = QByteArray::fromBase64Encoding(
-        base64.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!bundle) {
-        throw FormatError(QStringLiteral("The new profile: member \"radiusCA\" is not Base64"));
-    }
-    const Pkcs12Contents contents = readPkcs12(*bundle, QString());
-    QStringList certificates;
-    if (contents.certificate) {
-        certificates << *contents.certificate;
-    }
-    certificates << contents.otherCertificates;
-    if (certificates.isEmpty()) {
-        throw CryptoError(QStringLiteral("The CA bundle of the new profile holds no certificate"));
-    }
-    return certificates.join(QString());
-}
 
 QCoro::Task<> storeDeviceProfile(const PFXProfile& profile) {
     return SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump()));
@@ -52,17 +31,7 @@ QCoro::Task<QList<Profile>> Profile::getUserProfiles() {
     const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/profile"));
     const HttpResponse response = co_await Api::instance().get(url);
     applyStatusRule(response, QStringLiteral("getUserProfiles"));
-    const QString answer = QStringLiteral("The profile list");
-    const auto json = jsonfields::parseObject(response.body.toUtf8(), answer);
-    const auto data = json.find("data");
-    if (data == json.end() || !data->is_array()) {
-        throw FormatError(QStringLiteral("%1: member \"data\" is missing or not an array").arg(answer));
-    }
-    QList<Profile> profiles;
-    for (const auto& element : *data) {
-        profiles.append(fromJson(element));
-    }
-    co_return profiles;
+    co_return profileListFromAnswer(response.body.toUtf8());
 }
 
 QCoro::Task<> Profile::setName(QString name) {
@@ -91,16 +60,7 @@ QCoro::Task<PFXProfile> PFXProfile::requestProfile(QString name) {
     const HttpResponse response = co_await Api::instance().post(url, body, headers);
     applyStatusRule(response, QStringLiteral("requestProfile (PFX)"));
 
-    using namespace jsonfields;
-    const QString record = QStringLiteral("The new profile");
-    const auto json = parseObject(response.body.toUtf8(), record);
-    const auto& data = requireObjectMember(json, "data", record);
-    PFXProfile profile;
-    profile.radiusCA = radiusCaFromBundle(requireString(data, "radiusCA", record));
-    profile.data = requireString(data, "data", record);
-    profile.identity = requireString(data, "identity", record);
-    profile.radiusCN = requireString(data, "radiusCN", record);
-    static_cast<Profile&>(profile) = Profile::fromJson(data, record);
+    const PFXProfile profile = newProfileFromAnswer(response.body.toUtf8());
     co_await storeDeviceProfile(profile);
     co_return profile;
 }

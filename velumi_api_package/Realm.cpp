@@ -1,6 +1,7 @@
 #include "velumi_api_package/Realm.h"
 
 #include "velumi_api_package/Api.h"
+#include "velumi_api_package/ServiceAnswers.h"
 #include "velumi_api_package/ServiceUrl.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_api_package/src/JsonFields.h"
@@ -27,7 +28,5 @@ QCoro::Task<Realm> Realm::getRealmSettings() {
         throw VelumiApiException(ExceptionType::unknownFailure,
                                  QStringLiteral("getRealmSettings status code was not 200"));
     }
-    const QString answer = QStringLiteral("The realm answer");
-    const auto json = jsonfields::parseObject(response.body.toUtf8(), answer);
-    co_return fromJson(jsonfields::requireObjectMember(json, "data", answer));
+    co_return realmFromAnswer(response.body.toUtf8());
 }

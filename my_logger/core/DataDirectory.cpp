@@ -44,15 +44,28 @@ void createDirectories(const fs::path& directory) {
     }
 }
 
+// The folder of the user's log and connection files: closed to other users, also when an older
+// version or another program created it with a wider mode.
+void keepPrivate(const fs::path& directory) {
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) == 0 && (status.st_mode & 077) != 0 &&
+        ::chmod(directory.c_str(), status.st_mode & 0700) != 0) {
+        throw std::runtime_error("cannot make the directory " + directory.string() +
+                                 " private: " + std::strerror(errno));
+    }
+}
+
 } // namespace
 
 fs::path applicationDataDirectory(std::string_view appId, std::string_view executableName) {
     const fs::path base = dataHome();
     const fs::path byId = base / appId;
     if (!isDirectory(byId) && !executableName.empty() && isDirectory(base / executableName)) {
+        keepPrivate(base / executableName);
         return base / executableName;
     }
     createDirectories(byId);
+    keepPrivate(byId);
     return byId;
 }
 

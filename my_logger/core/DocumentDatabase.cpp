@@ -223,7 +223,8 @@ DocumentDatabase DocumentDatabase::open(const fs::path& file, std::string orderF
                 throwSystemError("cannot move " + temporary.string() + " into place");
             }
         }
-        FileHandle handle(::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+        // The records hold profile names, serial numbers and error texts: for the user's eyes only.
+        FileHandle handle(::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
         if (!handle) {
             throwSystemError("cannot open " + file.string());
         }
@@ -238,6 +239,10 @@ DocumentDatabase DocumentDatabase::open(const fs::path& file, std::string orderF
         const bool sameFile = ::stat(file.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
                               named.st_ino == opened.st_ino;
         if (sameFile || attempt >= 10) {
+            // A file of an older version may be readable by others: close it to them.
+            if ((opened.st_mode & 077) != 0 && ::fchmod(handle.get(), opened.st_mode & 0700) != 0) {
+                throwSystemError("cannot make " + file.string() + " private");
+            }
             database.file_ = std::move(handle);
             break;
         }

@@ -8,9 +8,12 @@
 
 #include <QSslCertificate>
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 
 namespace {
+
+using EvpCipherPtr = std::unique_ptr<EVP_CIPHER, OpenSslDeleter<&EVP_CIPHER_free>>;
 
 class Pkcs12Test : public ::testing::Test {
 protected:
@@ -144,6 +147,20 @@ TEST_F(Pkcs12Test, PemProfileFromPfxProfile) {
     profile.data = QString::fromLatin1(pki->read(QStringLiteral("legacy.p12")).toBase64());
     profile.password = QStringLiteral("wrong");
     EXPECT_THROW(PEMProfile::fromPFXProfile(profile), CryptoError);
+}
+
+// Old algorithms are for old bundles only: after a legacy bundle was read, the process-wide default
+// library context still offers none of them, and it still offers the default algorithms.
+TEST_F(Pkcs12Test, LegacyAlgorithmsStayOutOfTheDefaultContext) {
+    expectClientPem(
+        Api::getPEMFromVelumiPkcs12(pki->read(QStringLiteral("legacy.p12")), QStringLiteral("quorbint")));
+    EXPECT_EQ(OSSL_PROVIDER_available(nullptr, "legacy"), 0);
+    EvpCipherPtr rc2(EVP_CIPHER_fetch(nullptr, "RC2-40-CBC", nullptr));
+    EXPECT_FALSE(rc2) << "RC2 is available to the whole process";
+    ERR_clear_error();
+    EvpCipherPtr aes(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
+    EXPECT_TRUE(aes) << "the default provider is no longer available to the whole process";
+    expectClientPem(Api::getPEMFromVelumiPkcs12(pki->read(QStringLiteral("modern.p12")), QString()));
 }
 
 } // namespace

@@ -324,4 +324,52 @@ TEST_F(SignInTest, WindowFailuresPassThroughUnchanged) {
     EXPECT_TRUE(requests("auth").empty());
 }
 
+// The ID token must carry the nonce that this sign-in sent: one without it, or with another sign-in's,
+// is refused before any token is kept.
+TEST_F(SignInTest, IdTokenWithoutThisSignInsNonceIsRefused) {
+    ASSERT_FALSE(init());
+    const auto token = [](const char* payload) {
+        const auto part = [](const QByteArray& json) {
+            return QString::fromLatin1(
+                json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        };
+        return part(R"({"alg":"RS256","typ":"JWT"})") + "." + part(payload) + ".c2lnbmF0dXJl";
+    };
+    const QString wrongNonces[] = {
+        token(R"({"sub":"someone","exp":4102444800})"),
+        token(R"({"sub":"someone","exp":4102444800,"nonce":"AAAAAAAAAAAA"})"),
+        token(R"({"sub":"someone","exp":4102444800,"nonce":""})"),
+        token(R"({"sub":"someone","exp":4102444800,"nonce":12})"),
+    };
+    for (const QString& idToken : wrongNonces) {
+        SCOPED_TRACE(idToken.toStdString());
+        const nlohmann::json answer = {{"access_token", token(R"({"exp":4102444800})").toStdString()},
+                                       {"refresh_token", token(R"({"exp":4102444800})").toStdString()},
+                                       {"id_token", idToken.toStdString()}};
+        service().forceNext({.path = "/oauth/token",
+                             .kind = devservice::ForcedAnswer::Kind::status,
+                             .status = 200,
+                             .body = answer.dump()});
+        EXPECT_EQ(failureOf<PlainException>(api().authenticateUser()).message(),
+                  QStringLiteral("Invalid nonce in the ID token"));
+        EXPECT_EQ(api().accessToken(), std::nullopt);
+        EXPECT_EQ(api().idToken(), std::nullopt);
+        EXPECT_EQ(stored(SecretStoreKeys::accessToken), std::nullopt);
+        EXPECT_EQ(stored(SecretStoreKeys::idToken), std::nullopt);
+    }
+
+    // The service's own answer carries the nonce that the last authorize URL sent, and is accepted.
+    runTask(api().authenticateUser());
+    const auto auth = requests("auth");
+    ASSERT_FALSE(auth.empty());
+    std::string authorize;
+    for (const auto& request : auth) {
+        if (request.target.starts_with("/oauth/authorize?")) {
+            authorize = request.target.substr(request.target.find('?') + 1);
+        }
+    }
+    ASSERT_TRUE(api().idToken());
+    EXPECT_EQ(decodeTokenPayload(*api().idToken())["nonce"].get<std::string>(), field(authorize, "nonce"));
+}
+
 } // namespace

@@ -394,6 +394,13 @@ TEST_F(LogExportTest, RecordsOldestFirstInAFileNamedAfterTheTime) {
         QStringLiteral(R"(^velumi_connect_log_\d{4}-\d{2}-\d{2} \d{2}_\d{2}_\d{2}\.\d{3}(\d{3})?\.log$)"));
     EXPECT_TRUE(name.match(exported().front()).hasMatch()) << exported().front().toStdString();
     EXPECT_FALSE(exported().front().contains(':'));
+    const QFileDevice::Permissions mode = QFile::permissions(*path);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_TRUE(mode.testFlag(QFileDevice::ReadOwner) && mode.testFlag(QFileDevice::WriteOwner));
+    EXPECT_EQ(mode & others, QFileDevice::Permissions())
+        << "the exported log must be readable by the user only";
 
     QFile file(*path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -207,8 +207,11 @@ class Ui:
         return node.centre() == before
 
     def fill(self, node, text, hidden=False):
-        """Types the text into an empty field and waits until the field holds it (a hidden field shows
-        as many mask characters)."""
+        """Types the text into an empty field and waits until the field holds it. A hidden (password)
+        field shows nothing of its content, so for it only the focus is awaited; the keys reach the app
+        before any later click."""
         node.type(text)
-        self.wait(f"{node} to hold the typed text",
-                  lambda: len(node.text) == len(text) if hidden else node.text == text, timeout=10)
+        if hidden:
+            self.wait(f"{node} to have the focus", lambda: node.has_state(Atspi.StateType.FOCUSED), timeout=10)
+        else:
+            self.wait(f"{node} to hold the typed text", lambda: node.text == text, timeout=10)

@@ -344,15 +344,30 @@ TEST_F(LogStore, FirstLogCallOfAFreshInstallationCreatesDirectoryAndFile) {
                              R"("methodName":"TestBody","text":"first","timestamp":")"))
         << lines[1];
     EXPECT_EQ((fs::status(dataHome.parent_path()).permissions() & fs::perms::all), fs::perms::owner_all);
+    EXPECT_EQ((fs::status(dataHome / "org.velumi.Connect").permissions() & fs::perms::all),
+              fs::perms::owner_all);
+    EXPECT_EQ((fs::status(path.toStdString()).permissions() & fs::perms::all),
+              fs::perms::owner_read | fs::perms::owner_write)
+        << "the log database must be readable by the user only";
 }
 
 TEST_F(LogStore, UsesADirectoryNamedAfterTheExecutableWhenOnlyThatExists) {
     QTemporaryDir scratch;
     const fs::path dataHome = scratch.path().toStdString();
-    fs::create_directories(dataHome / currentExecutableName());
+    const fs::path fallback = dataHome / currentExecutableName();
+    fs::create_directories(fallback);
+    fs::permissions(fallback, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    // A database of an older version, readable by everyone.
+    std::ofstream(fallback / "my_logger.db") << R"({"version":1,"velumiStore":1})" << '\n';
+    fs::permissions(fallback / "my_logger.db", fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read);
     const OtherDataHome redirect(dataHome.string());
     EXPECT_EQ(test::runTask(LogsDatabase::instance().database()).toStdString(),
               (dataHome / "test_my_logger_store" / "my_logger.db").string());
+    EXPECT_EQ((fs::status(fallback).permissions() & fs::perms::all), fs::perms::owner_all);
+    EXPECT_EQ((fs::status(fallback / "my_logger.db").permissions() & fs::perms::all),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(LogStore, ADirectoryThatCannotBeCreatedLeavesLoggingOnStandardOutputAndReportsOnce) {

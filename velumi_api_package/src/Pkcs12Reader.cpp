@@ -10,21 +10,49 @@
 
 namespace {
 
-// Old bundles need the "legacy" provider. Loading a provider explicitly switches off the implicit
-// "default" one, so both are loaded, once, for the whole process.
-void loadProviders() {
-    static const bool loaded = [] {
-        static OsslProviderPtr legacy(OSSL_PROVIDER_load(nullptr, "legacy"));
-        static OsslProviderPtr standard(OSSL_PROVIDER_load(nullptr, "default"));
-        if (!legacy) {
+// Old bundles (RC2-40) need OpenSSL's "legacy" provider. It is loaded into a library context of its
+// own, together with the "default" provider that the rest of a bundle needs, and that context is used
+// only for a bundle that the process-wide default context cannot open: the outdated algorithms stay
+// out of reach of everything else the process does (TLS, tokens).
+class LegacyContext {
+public:
+    static LegacyContext& instance() {
+        static LegacyContext context;
+        return context;
+    }
+
+    OSSL_LIB_CTX* get() const { return m_legacy ? m_context.get() : nullptr; }
+
+private:
+    LegacyContext()
+        : m_context(OSSL_LIB_CTX_new())
+        , m_legacy(m_context ? OSSL_PROVIDER_load(m_context.get(), "legacy") : nullptr)
+        , m_default(m_context ? OSSL_PROVIDER_load(m_context.get(), "default") : nullptr) {
+        if (!m_legacy || !m_default) {
             MyLogger::warning(QStringLiteral("OpenSSL's legacy provider is not available: bundles made with "
                                              "old algorithms cannot be opened"));
         }
         ERR_clear_error();
-        return true;
-    }();
-    (void)loaded;
-}
+    }
+
+    OsslLibCtxPtr m_context;
+    OsslProviderPtr m_legacy;
+    OsslProviderPtr m_default;
+};
+
+// Makes `context` this thread's default library context while it lives; every OpenSSL call without
+// an explicit context (d2i, PKCS12_parse, the PEM encoders) then uses it.
+class DefaultContextSwitch {
+public:
+    explicit DefaultContextSwitch(OSSL_LIB_CTX* context)
+        : m_previous(OSSL_LIB_CTX_set0_default(context)) {}
+    ~DefaultContextSwitch() { OSSL_LIB_CTX_set0_default(m_previous); }
+    DefaultContextSwitch(const DefaultContextSwitch&) = delete;
+    DefaultContextSwitch& operator=(const DefaultContextSwitch&) = delete;
+
+private:
+    OSSL_LIB_CTX* m_previous;
+};
 
 QString openSslReason() {
     const unsigned long code = ERR_peek_last_error();
@@ -51,8 +79,9 @@ QString toPem(const std::function<int(BIO*)>& write) {
 
 } // namespace
 
-Pkcs12Contents readPkcs12(const QByteArray& bundle, const QString& password) {
-    loadProviders();
+namespace {
+
+Pkcs12Contents readBundle(const QByteArray& bundle, const QString& password) {
     ERR_clear_error();
 
     BioPtr input(BIO_new_mem_buf(bundle.constData(), static_cast<int>(bundle.size())));
@@ -91,4 +120,20 @@ Pkcs12Contents readPkcs12(const QByteArray& bundle, const QString& password) {
     }
     ERR_clear_error();
     return contents;
+}
+
+} // namespace
+
+Pkcs12Contents readPkcs12(const QByteArray& bundle, const QString& password) {
+    try {
+        return readBundle(bundle, password);
+    } catch (const CryptoError&) {
+        OSSL_LIB_CTX* legacy = LegacyContext::instance().get();
+        if (!legacy) {
+            throw;
+        }
+        // An old bundle, a wrong password or a damaged bundle: the legacy context tells them apart.
+        const DefaultContextSwitch useLegacy(legacy);
+        return readBundle(bundle, password);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "velumi_api_package/PlainException.h"
 #include "velumi_api_package/ServiceUrl.h"
+#include "velumi_api_package/TokenExpiry.h"
 #include "velumi_api_package/src/TokenCrypto.h"
 
 QString codeChallengeS256(const QString& verifier) {
@@ -29,6 +30,15 @@ QString checkSignInCallback(const QUrl& callback, const QString& expectedState) 
         throw PlainException(QStringLiteral("No code parameter in response"));
     }
     return *code;
+}
+
+void checkIdTokenNonce(const QString& idToken, const QString& expectedNonce) {
+    const auto payload = decodeTokenPayload(idToken);
+    const auto nonce = payload.find("nonce");
+    if (expectedNonce.isEmpty() || nonce == payload.end() || !nonce->is_string() ||
+        QString::fromStdString(nonce->get<std::string>()) != expectedNonce) {
+        throw PlainException(QStringLiteral("Invalid nonce in the ID token"));
+    }
 }
 
 QString withoutCertificateMarkers(QString pem) {

@@ -22,6 +22,12 @@ QUrl authorizeUrl(const QUrl& authUri, const FormFields& parameters);
 //  - no "code" parameter: PlainException "No code parameter in response".
 QString checkSignInCallback(const QUrl& callback, const QString& expectedState);
 
+// Checks that the ID token of the token answer belongs to this sign-in: its "nonce" claim must be the
+// nonce that the authorize URL carried, so that an ID token issued for another sign-in (replayed or
+// injected) is refused. Throws PlainException "Invalid nonce in the ID token" when the claim is
+// missing or different, and what decodeTokenPayload throws when the token cannot be read.
+void checkIdTokenNonce(const QString& idToken, const QString& expectedNonce);
+
 // A certificate PEM without its texts "-----BEGIN CERTIFICATE-----" and "-----END CERTIFICATE-----";
 // everything else, line breaks included, stays.
 QString withoutCertificateMarkers(QString pem);

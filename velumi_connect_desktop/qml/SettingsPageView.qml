@@ -90,7 +90,8 @@ Item {
                     elide: Text.ElideRight
                     Accessible.ignored: true
                 }
-                Accessible.name: qsTr("Language")
+                // The label and the choice: a screen reader reads "Language: English".
+                Accessible.name: qsTr("Language") + ": " + displayText
                 onActivated: view.state.chooseLanguage(currentValue)
             }
 

@@ -311,9 +311,11 @@ QCoro::Task<std::optional<QString>> SettingsPage::_exportLogs() {
     try {
         auto reading = LogsProvider::instance().getAll();
         const std::vector<Log> logs = co_await std::move(reading);
-        // Created also when there is no record, so that the file the dialog names exists.
+        // Created also when there is no record, so that the file the dialog names exists. It holds
+        // serial numbers, profile names and error texts: readable by the user only.
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             throw std::runtime_error("Cannot open " + path.toStdString() + ": " +
                                      file.errorString().toStdString());
         }
