@@ -75,7 +75,7 @@ inline QString executable() {
            QStringLiteral("/velumi_connect_desktop/velumi-desktop");
 }
 
-struct Run {
+struct AppRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -83,8 +83,8 @@ struct Run {
 
 // Runs velumi-desktop with the arguments and the test's environment (changed by `environment`), waiting
 // for its end while this thread's event loop keeps turning.
-inline Run runApp(const QStringList& arguments,
-                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+inline AppRun runApp(const QStringList& arguments,
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(executable(), arguments);

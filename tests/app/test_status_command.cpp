@@ -32,7 +32,7 @@ protected:
 
     // Runs --status and --status --json; checks that both give the same exit status and that neither
     // prints a secret; returns the text run and the JSON object.
-    std::pair<Run, QJsonObject> status(int expectedExit) {
+    std::pair<AppRun, QJsonObject> status(int expectedExit) {
         const auto text = runApp({"--status"});
         const auto json = runApp({"--status", "--json"});
         EXPECT_EQ(text.exitCode, expectedExit) << text.out.toStdString() << text.err.toStdString();
