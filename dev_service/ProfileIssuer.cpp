@@ -3,6 +3,8 @@
 #include "dev_service/DemoAccount.h"
 #include "dev_service/Encoding.h"
 
+#include <algorithm>
+
 namespace devservice {
 
 IssuedProfile issueProfile(ServiceContext& context, const std::string& userId, const std::string& name,
@@ -11,12 +13,15 @@ IssuedProfile issueProfile(ServiceContext& context, const std::string& userId, c
     const auto now = std::chrono::system_clock::now();
     const auto serial = newSerialHex();
     const auto identity = serial + "@" + demo::realmName;
+    // A profile issued as already expired still starts before it ends.
+    const auto notAfter = now + std::chrono::hours(24) * context.scenario.get().profileValidityDays;
+    const auto notBefore = std::min(now - std::chrono::minutes(1), notAfter - std::chrono::hours(1));
     CertificateRequest request{.commonName = identity,
                                .kind = CertificateRequest::Kind::tlsClient,
                                .dnsNames = {},
                                .ipAddresses = {},
-                               .notBefore = now - std::chrono::minutes(1),
-                               .notAfter = now + std::chrono::hours(24 * 365),
+                               .notBefore = notBefore,
+                               .notAfter = notAfter,
                                .serialHex = serial};
     auto certificate = context.clientCa.issue(request, key.get());
     const auto created = isoTime(now);

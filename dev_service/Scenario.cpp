@@ -54,7 +54,8 @@ nlohmann::ordered_json scenarioToJson(const Scenario& scenario) {
             {"emptyLogoUri", scenario.emptyLogoUri},
             {"denySignIn", scenario.denySignIn},
             {"autoSubmitSignIn", scenario.autoSubmitSignIn},
-            {"certificateGrantKeyBytes", scenario.certificateGrantKeyBytes}};
+            {"certificateGrantKeyBytes", scenario.certificateGrantKeyBytes},
+            {"profileValidityDays", scenario.profileValidityDays}};
 }
 
 Scenario applyScenarioChanges(Scenario base, const nlohmann::json& changes) {
@@ -98,6 +99,12 @@ Scenario applyScenarioChanges(Scenario base, const nlohmann::json& changes) {
                 throw std::invalid_argument("\"certificateGrantKeyBytes\" is 16, 24 or 32");
             }
             base.certificateGrantKeyBytes = static_cast<int>(bytes);
+        } else if (name == "profileValidityDays") {
+            const auto days = integer(value, name);
+            if (days < -36500 || days > 36500) {
+                throw std::invalid_argument("\"profileValidityDays\" is between -36500 and 36500");
+            }
+            base.profileValidityDays = static_cast<int>(days);
         } else {
             throw std::invalid_argument("unknown scenario setting \"" + name + "\"");
         }

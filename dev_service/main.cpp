@@ -41,7 +41,8 @@ constexpr const char* usage =
     "  --id-token-lifetime S         seconds (default 3600)\n"
     "  --empty-logo-uri              the realm has no logo (\"logoURI\": \"\")\n"
     "  --deny-sign-in                every sign-in ends with error=access_denied\n"
-    "  --auto-submit                 the sign-in page submits itself once loaded\n";
+    "  --auto-submit                 the sign-in page submits itself once loaded\n"
+    "  --profile-validity-days N     validity of new profiles (default 365; 0 or negative: expired)\n";
 
 enum Option {
     stateDir = 1000,
@@ -62,6 +63,7 @@ enum Option {
     emptyLogo,
     denySignIn,
     autoSubmit,
+    profileValidity,
     help,
 };
 
@@ -111,6 +113,7 @@ int run(int argc, char** argv) {
         {"empty-logo-uri", no_argument, nullptr, emptyLogo},
         {"deny-sign-in", no_argument, nullptr, denySignIn},
         {"auto-submit", no_argument, nullptr, autoSubmit},
+        {"profile-validity-days", required_argument, nullptr, profileValidity},
         {"help", no_argument, nullptr, help},
         {nullptr, 0, nullptr, 0},
     };
@@ -176,6 +179,9 @@ int run(int argc, char** argv) {
             break;
         case autoSubmit:
             changes["autoSubmitSignIn"] = true;
+            break;
+        case profileValidity:
+            changes["profileValidityDays"] = number(optarg, "--profile-validity-days");
             break;
         case help:
             std::cout << usage;

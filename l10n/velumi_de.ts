@@ -111,6 +111,40 @@
     </message>
 </context>
 <context>
+    <name>ExpiryReminder</name>
+    <message>
+        <source>Your eduroam profile has expired</source>
+        <translation>Ihr eduroam-Profil ist abgelaufen</translation>
+    </message>
+    <message>
+        <source>Your eduroam profile expires today</source>
+        <translation>Ihr eduroam-Profil läuft heute ab</translation>
+    </message>
+    <message>
+        <source>Your eduroam profile expires tomorrow</source>
+        <translation>Ihr eduroam-Profil läuft morgen ab</translation>
+    </message>
+    <message numerus="yes">
+        <source>Your eduroam profile expires in %n days</source>
+        <translation>
+            <numerusform>Ihr eduroam-Profil läuft in %n Tag ab</numerusform>
+            <numerusform>Ihr eduroam-Profil läuft in %n Tagen ab</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>It is valid until %1. Renew it now to stay connected to eduroam.</source>
+        <translation>Es ist gültig bis zum %1. Erneuern Sie es jetzt, um mit eduroam verbunden zu bleiben.</translation>
+    </message>
+    <message>
+        <source>It expired on %1. Renew it to connect to eduroam again.</source>
+        <translation>Es ist am %1 abgelaufen. Erneuern Sie es, um sich wieder mit eduroam zu verbinden.</translation>
+    </message>
+    <message>
+        <source>Renew now</source>
+        <translation>Jetzt erneuern</translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>Error</source>
@@ -276,6 +310,24 @@
     <message>
         <source>Working on the profile</source>
         <translation>Profil wird bearbeitet</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileExpiry</name>
+    <message>
+        <source>Expires today</source>
+        <translation>Läuft heute ab</translation>
+    </message>
+    <message>
+        <source>Expires tomorrow</source>
+        <translation>Läuft morgen ab</translation>
+    </message>
+    <message numerus="yes">
+        <source>Expires in %n days</source>
+        <translation>
+            <numerusform>Läuft in %n Tag ab</numerusform>
+            <numerusform>Läuft in %n Tagen ab</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -450,6 +502,10 @@
     <message>
         <source>Export log file</source>
         <translation>Log daten exportieren</translation>
+    </message>
+    <message>
+        <source>Remind me before my profile expires</source>
+        <translation>Vor dem Ablauf meines Profils erinnern</translation>
     </message>
 </context>
 <context>

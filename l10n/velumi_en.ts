@@ -111,6 +111,40 @@
     </message>
 </context>
 <context>
+    <name>ExpiryReminder</name>
+    <message>
+        <source>Your eduroam profile has expired</source>
+        <translation>Your eduroam profile has expired</translation>
+    </message>
+    <message>
+        <source>Your eduroam profile expires today</source>
+        <translation>Your eduroam profile expires today</translation>
+    </message>
+    <message>
+        <source>Your eduroam profile expires tomorrow</source>
+        <translation>Your eduroam profile expires tomorrow</translation>
+    </message>
+    <message numerus="yes">
+        <source>Your eduroam profile expires in %n days</source>
+        <translation>
+            <numerusform>Your eduroam profile expires in %n day</numerusform>
+            <numerusform>Your eduroam profile expires in %n days</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>It is valid until %1. Renew it now to stay connected to eduroam.</source>
+        <translation>It is valid until %1. Renew it now to stay connected to eduroam.</translation>
+    </message>
+    <message>
+        <source>It expired on %1. Renew it to connect to eduroam again.</source>
+        <translation>It expired on %1. Renew it to connect to eduroam again.</translation>
+    </message>
+    <message>
+        <source>Renew now</source>
+        <translation>Renew now</translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>Error</source>
@@ -276,6 +310,24 @@
     <message>
         <source>Working on the profile</source>
         <translation>Working on the profile</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileExpiry</name>
+    <message>
+        <source>Expires today</source>
+        <translation>Expires today</translation>
+    </message>
+    <message>
+        <source>Expires tomorrow</source>
+        <translation>Expires tomorrow</translation>
+    </message>
+    <message numerus="yes">
+        <source>Expires in %n days</source>
+        <translation>
+            <numerusform>Expires in %n day</numerusform>
+            <numerusform>Expires in %n days</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -450,6 +502,10 @@
     <message>
         <source>Export log file</source>
         <translation>Export log file</translation>
+    </message>
+    <message>
+        <source>Remind me before my profile expires</source>
+        <translation>Remind me before my profile expires</translation>
     </message>
 </context>
 <context>

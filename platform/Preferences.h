@@ -14,6 +14,8 @@ public:
     static inline const QString darkmode = QStringLiteral("darkmode");
     static inline const QString locale = QStringLiteral("locale");
     static inline const QString useProxy = QStringLiteral("useProxy");
+    // Whether the reminder at login warns of an expiring profile (absent: on).
+    static inline const QString expiryReminder = QStringLiteral("expiryReminder");
 
     // The user's preferences file.
     Preferences();

@@ -7,6 +7,8 @@
 #include "platform/Preferences.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_api_package/HttpProxyRestore.h"
+#include "velumi_connect_desktop/CommandLine.h"
+#include "velumi_connect_desktop/cli/CommandRunner.h"
 #include "velumi_wifi/NetworkManagerInstaller.h"
 
 #include <QGuiApplication>
@@ -92,6 +94,11 @@ int runVelumiDesktop(int argc, char** argv) {
     }
     if (WebSignInWindow::isTitleBarInstance(arguments)) {
         return 0;
+    }
+    // The commands (--status, --check-expiry, --help, ...) run without a window or web engine.
+    const CommandLine commandLine(arguments);
+    if (commandLine.command() != CommandLine::Command::startApp) {
+        return runCommand(commandLine, argc, argv);
     }
 
     // Qt WebEngine (the sign-in window) needs this before the application object exists.

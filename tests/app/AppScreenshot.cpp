@@ -1,7 +1,8 @@
 // Draws one screen of the app offscreen and saves it as a PNG, for scripts/screenshots.
 //
 //   velumi-app-screenshot --out FILE [--route / | /home] [--page 0|1|2] [--theme light|dark]
-//                         [--locale en|de] [--size 1024x720] [--dialog close] [--service [--profiles]]
+//                         [--locale en|de] [--size 1024x720] [--dialog close]
+//                         [--service [--profiles [--profile-validity-days N]]]
 //
 // The screen is the real one: the login screen shows its Login button once its restore has ended; the
 // main window is opened through the route table as after a sign-in. With --service the app talks to a
@@ -114,15 +115,17 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::version));
 
     QCommandLineParser parser;
-    parser.addOptions({{"out", "PNG file to write", "file"},
-                       {"route", "Route to show", "route", "/"},
-                       {"page", "Page of the main window", "index", "0"},
-                       {"theme", "light or dark", "theme", "light"},
-                       {"locale", "en or de", "code", "en"},
-                       {"size", "Window size", "WxH", "1024x720"},
-                       {"dialog", "Open a dialog before drawing: close", "name"},
-                       {"service", "Signed in to a local provisioning service started for the run"},
-                       {"profiles", "With --service: this device's profile and two other profiles"}});
+    parser.addOptions(
+        {{"out", "PNG file to write", "file"},
+         {"route", "Route to show", "route", "/"},
+         {"page", "Page of the main window", "index", "0"},
+         {"theme", "light or dark", "theme", "light"},
+         {"locale", "en or de", "code", "en"},
+         {"size", "Window size", "WxH", "1024x720"},
+         {"dialog", "Open a dialog before drawing: close", "name"},
+         {"service", "Signed in to a local provisioning service started for the run"},
+         {"profiles", "With --service: this device's profile and two other profiles"},
+         {"profile-validity-days", "With --profiles: the days the profiles are valid", "days"}});
     parser.process(application);
     if (!parser.isSet("out")) {
         return fail("--out is required");
@@ -142,6 +145,11 @@ int main(int argc, char** argv) {
             !store(SecretStoreKeys::refreshToken, tokens.refreshToken) ||
             !store(SecretStoreKeys::idToken, tokens.idToken)) {
             return fail("the session could not be stored in the keyring");
+        }
+        if (parser.isSet("profile-validity-days")) {
+            auto scenario = service->scenario();
+            scenario.profileValidityDays = parser.value("profile-validity-days").toInt();
+            service->setScenario(scenario);
         }
         if (parser.isSet("profiles") && !requestProfiles(*service)) {
             return fail("the profiles could not be requested");

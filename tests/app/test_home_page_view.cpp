@@ -145,3 +145,20 @@ TEST_P(HomePageViewTest, PlaceholderCardWithoutProfileAndFailedLoad) {
 INSTANTIATE_TEST_SUITE_P(Languages, HomePageViewTest,
                          ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
                          [](const auto& info) { return info.param.toStdString(); });
+
+// A profile that expires within 30 days gets the amber badge beside "Valid"; a year's profile does not.
+TEST_P(HomePageViewTest, ExpiryBadgeBesideValidWithinThirtyDays) {
+    EXPECT_EQ(visibleCount("expiryBadge"), 0) << "valid for a year";
+
+    auto scenario = dev->scenario();
+    scenario.profileValidityDays = 12;
+    dev->setScenario(scenario);
+    requestDeviceProfile(QStringLiteral("Laptop"));
+    dev->resetScenario();
+    home->refresh();
+    ASSERT_TRUE(waitUntil([&] { return visibleCount("expiryBadge") == 1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(home->card()->expiryBadge(), tr("Expires in 12 days", "Läuft in 12 Tagen ab"));
+    EXPECT_TRUE(visibleTexts(window).contains(tr("Valid", "Gültig")));
+    EXPECT_EQ(textOf(window, "expiryBadge"), tr("Expires in 12 days", "Läuft in 12 Tagen ab"));
+    EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
+}

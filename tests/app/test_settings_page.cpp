@@ -582,3 +582,23 @@ TEST_P(SettingsPageViewTest, TextsFieldsMessagesAndLanguage) {
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsPageViewTest,
                          ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
                          [](const auto& info) { return info.param.toStdString(); });
+
+// The reminder switch: on by default; a click stores the preference "expiryReminder" that
+// velumi-desktop --check-expiry reads.
+TEST_P(SettingsPageViewTest, ExpiryReminderSwitchStoresThePreference) {
+    using test::findItem;
+    using test::textOf;
+    EXPECT_EQ(textOf(window, "expiryReminderLabel"),
+              tr("Remind me before my profile expires", "Vor dem Ablauf meines Profils erinnern"));
+    EXPECT_EQ(textOf(window, "expiryReminderSwitch"), tr("On", "An"));
+    EXPECT_FALSE(Preferences().getBool(Preferences::expiryReminder).has_value());
+
+    test::click(window, findItem(window, "expiryReminderSwitch"));
+    ASSERT_TRUE(waitUntil([&] { return textOf(window, "expiryReminderSwitch") == tr("Off", "Aus"); }));
+    EXPECT_EQ(Preferences().getBool(Preferences::expiryReminder), false);
+
+    test::click(window, findItem(window, "expiryReminderSwitch"));
+    ASSERT_TRUE(waitUntil([&] { return textOf(window, "expiryReminderSwitch") == tr("On", "An"); }));
+    EXPECT_EQ(Preferences().getBool(Preferences::expiryReminder), true);
+    EXPECT_EQ(test::controlsWithoutAccessibleName(window), QStringList());
+}

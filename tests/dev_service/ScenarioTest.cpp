@@ -5,6 +5,7 @@
 #include "dev_service/Encoding.h"
 #include "dev_service/Pki.h"
 
+#include <QDateTime>
 #include <chrono>
 #include <openssl/provider.h>
 
@@ -231,6 +232,31 @@ TEST_F(ScenarioTest, LegacyCertRecord) {
     EXPECT_EQ(grant->status, 200) << grant->body;
 }
 
+// New profiles are valid for the days set; zero or fewer give a profile that has already expired.
+TEST_F(ScenarioTest, ProfileValidityDays) {
+    auto control = controlClient();
+    for (const int days : {10, 1, 0, -1}) {
+        SCOPED_TRACE(days);
+        const auto body = R"({"profileValidityDays":)" + std::to_string(days) + "}";
+        auto answer = control.Put("/control/scenario", body, "application/json");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->body;
+        EXPECT_EQ(service_->scenario().profileValidityDays, days);
+
+        const auto issued = postProfile();
+        ASSERT_TRUE(issued);
+        ASSERT_EQ(issued->status, 200) << issued->body;
+        const auto data = nlohmann::json::parse(issued->body).at("data");
+        const auto created = QDateTime::fromString(
+            QString::fromStdString(data.at("creationTime").get<std::string>()), Qt::ISODate);
+        const auto expires = QDateTime::fromString(
+            QString::fromStdString(data.at("expirationTime").get<std::string>()), Qt::ISODate);
+        ASSERT_TRUE(created.isValid() && expires.isValid());
+        EXPECT_NEAR(created.secsTo(expires), days * 86400LL, 5);
+        EXPECT_EQ(expires < QDateTime::currentDateTimeUtc(), days <= 0);
+    }
+}
+
 TEST_F(ScenarioTest, ControlInterface) {
     auto control = controlClient();
     auto answer = control.Put("/control/scenario", R"({"accountRestricted":true,"accessTokenLifetime":-5})",
@@ -244,7 +270,9 @@ TEST_F(ScenarioTest, ControlInterface) {
              {"unknown setting", R"({"nonsense":1})"},
              {"wrong type", R"({"accountRestricted":"yes"})"},
              {"bad sub-identifier", R"({"profileLimit":"many"})"},
-             {"bad key length", R"({"certificateGrantKeyBytes":20})"}}) {
+             {"bad key length", R"({"certificateGrantKeyBytes":20})"},
+             {"validity not a number", R"({"profileValidityDays":"10"})"},
+             {"validity out of range", R"({"profileValidityDays":100000})"}}) {
         SCOPED_TRACE(name);
         answer = control.Put("/control/scenario", body, "application/json");
         ASSERT_TRUE(answer);

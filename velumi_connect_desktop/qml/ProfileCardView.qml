@@ -55,12 +55,25 @@ Rectangle {
             onRenamePressed: card.state.pressRename()
         }
 
-        StatusBadge {
-            objectName: "profileStatusBadge"
-            readonly property bool valid: card.state.profileStatus === "valid"
-            color: valid ? "#ff107c10" : "#ffa80000"
-            icon: valid ? "status" : "error"
-            text: valid ? qsTr("Valid") : qsTr("Expired/Revoked")
+        RowLayout {
+            spacing: 8
+
+            StatusBadge {
+                objectName: "profileStatusBadge"
+                readonly property bool valid: card.state.profileStatus === "valid"
+                color: valid ? "#ff107c10" : "#ffa80000"
+                icon: valid ? "status" : "error"
+                text: valid ? qsTr("Valid") : qsTr("Expired/Revoked")
+            }
+
+            // Amber while the profile runs out within 30 days; "Request new" below renews it.
+            StatusBadge {
+                objectName: "expiryBadge"
+                visible: card.state.expiryBadge !== ""
+                color: "#ffb35c00"
+                icon: "warning"
+                text: card.state.expiryBadge
+            }
         }
 
         Label {

@@ -95,6 +95,19 @@ Item {
                 onActivated: view.state.chooseLanguage(currentValue)
             }
 
+            FieldLabel {
+                objectName: "expiryReminderLabel"
+                Layout.topMargin: 12
+                text: qsTr("Remind me before my profile expires")
+            }
+            Switch {
+                objectName: "expiryReminderSwitch"
+                checked: view.state.expiryReminder
+                text: checked ? qsTr("On") : qsTr("Off")
+                Accessible.name: qsTr("Remind me before my profile expires")
+                onToggled: view.state.expiryReminder = checked
+            }
+
             Separator {}
 
             FieldLabel {

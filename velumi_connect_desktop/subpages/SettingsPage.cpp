@@ -13,6 +13,7 @@
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/cli/ExpiryReminder.h"
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <QFile>
@@ -336,4 +337,18 @@ QCoro::Task<std::optional<QString>> SettingsPage::_exportLogs() {
         co_await std::move(dialog);
     }
     co_return path;
+}
+
+bool SettingsPage::expiryReminder() const {
+    return expiryReminderOn(Preferences());
+}
+
+void SettingsPage::setExpiryReminder(bool on) {
+    try {
+        Preferences().setBool(Preferences::expiryReminder, on);
+    } catch (...) {
+        MyLogger::log(std::current_exception(),
+                      QStringLiteral("Could not store the expiry reminder preference"), LogLevel::WARNING);
+    }
+    emit expiryReminderChanged();
 }

@@ -63,6 +63,7 @@ class SettingsPage : public ScreenState {
     Q_PROPERTY(QString usernameMessage READ usernameMessage NOTIFY messagesChanged)
     Q_PROPERTY(QString passwordMessage READ passwordMessage NOTIFY messagesChanged)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
+    Q_PROPERTY(bool expiryReminder READ expiryReminder WRITE setExpiryReminder NOTIFY expiryReminderChanged)
 
 public:
     explicit SettingsPage(App& app, QObject* parent = nullptr);
@@ -96,6 +97,11 @@ public:
     // The language code in effect: "en" or "de".
     QString language() const;
 
+    // The switch "Remind me before my profile expires": the preference "expiryReminder", on unless the
+    // user turned it off. A preference that cannot be saved is logged and the switch stays as it was.
+    bool expiryReminder() const;
+    void setExpiryReminder(bool on);
+
     // The buttons and choices of the page. Each starts its flow and returns at once.
     Q_INVOKABLE void reset();
     Q_INVOKABLE void chooseLanguage(const QString& languageCode);
@@ -116,6 +122,7 @@ signals:
     void fieldsChanged();
     void messagesChanged();
     void languageChanged();
+    void expiryReminderChanged();
 
 private:
     void validate();

@@ -7,9 +7,11 @@
 #include "velumi_api_package/DeviceType.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/AppLocalizations.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/util/FixedWait.h"
 #include "velumi_connect_desktop/util/ProfileDate.h"
+#include "velumi_connect_desktop/util/ProfileExpiry.h"
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <chrono>
@@ -55,6 +57,14 @@ QString ProfileCard::validUntil() const {
 
 QString ProfileCard::serial() const {
     return m_profile ? m_profile->serial : QString();
+}
+
+QString ProfileCard::expiryBadge() const {
+    if (!m_profile || m_profileStatus != ProfileStatus::valid) {
+        return {};
+    }
+    return expiryBadgeText(m_profile->expirationTime, QDateTime::currentDateTime(),
+                           QTimeZone::systemTimeZone(), *AppLocalizations::of(*this));
 }
 
 void ProfileCard::setEditStatus(CardEditStatus status) {

@@ -35,6 +35,7 @@ class ProfileCard : public ScreenState {
     Q_PROPERTY(QString createdOn READ createdOn NOTIFY datesChanged)
     Q_PROPERTY(QString validUntil READ validUntil NOTIFY datesChanged)
     Q_PROPERTY(QString serial READ serial CONSTANT)
+    Q_PROPERTY(QString expiryBadge READ expiryBadge NOTIFY datesChanged)
 
 public:
     static constexpr int nameLimit = 20;
@@ -58,6 +59,9 @@ public:
     QString createdOn() const;
     QString validUntil() const;
     QString serial() const;
+    // The amber badge beside "Valid" while a valid profile expires within 30 days, as the user's clock
+    // and time zone see it ("Expires in 12 days"); empty otherwise.
+    QString expiryBadge() const;
 
     // The buttons, as the view presses them.
     Q_INVOKABLE void pressRename() { rename(); }

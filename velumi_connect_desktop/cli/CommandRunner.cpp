@@ -1,0 +1,106 @@
+#include "velumi_connect_desktop/cli/CommandRunner.h"
+
+#include "BuildConfig.h"
+#include "my_logger/models/MyLogger.h"
+#include "platform/Preferences.h"
+#include "velumi_connect_desktop/AppLocalizations.h"
+#include "velumi_connect_desktop/CommandLine.h"
+#include "velumi_connect_desktop/Startup.h"
+#include "velumi_connect_desktop/cli/DesktopNotifications.h"
+#include "velumi_connect_desktop/cli/ExpiryReminder.h"
+#include "velumi_connect_desktop/cli/StatusReport.h"
+#include "velumi_wifi/EduroamIdentities.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QLocale>
+#include <QProcess>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// How long --check-expiry stays to start the app when "Renew now" is pressed.
+constexpr std::chrono::hours renewalWait{8};
+
+void write(std::FILE* stream, const QByteArray& text) {
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
+    std::fflush(stream);
+}
+
+// Runs the coroutine to its end on the application's event loop; its result is the exit status.
+int runToEnd(QCoro::Task<int> task) {
+    int status = 0;
+    [](QCoro::Task<int> running, int& result) -> QCoro::Task<> {
+        result = co_await std::move(running);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    }(std::move(task), status);
+    QCoreApplication::exec();
+    return status;
+}
+
+QCoro::Task<int> checkExpiry() {
+    const Preferences preferences;
+    const auto language =
+        resolveLanguage(preferences.getString(Preferences::locale), QLocale::system().uiLanguages());
+    DesktopNotifications notifications(QDBusConnection::sessionBus(), QString::fromUtf8(BuildConfig::appId));
+    ExpiryReminder reminder(preferences, notifications, lookupAppLocalizations(language),
+                            QTimeZone::systemTimeZone());
+    try {
+        auto checking = reminder.check(QDateTime::currentDateTime());
+        const auto outcome = co_await std::move(checking);
+        if (outcome == ExpiryReminder::Outcome::notified &&
+            reminder.waitForRenewal(std::chrono::duration_cast<std::chrono::milliseconds>(renewalWait))) {
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+        }
+    } catch (...) {
+        MyLogger::log(std::current_exception(),
+                      QStringLiteral("The expiry reminder could not check the profile"), LogLevel::ERROR);
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> status(bool json) {
+    const EduroamIdentities wifi;
+    const StatusReport report(wifi, QTimeZone::systemTimeZone());
+    try {
+        auto collecting = report.collect(QDateTime::currentDateTime());
+        const StatusFacts facts = co_await std::move(collecting);
+        write(stdout, json ? statusJson(facts) : statusText(facts, QTimeZone::systemTimeZone()).toUtf8());
+        co_return static_cast<int>(statusStateOf(facts));
+    } catch (const std::exception& error) {
+        write(stderr, QByteArray("velumi-desktop --status: ") + error.what() + '\n');
+    } catch (...) {
+        write(stderr, "velumi-desktop --status: unknown error\n");
+    }
+    co_return static_cast<int>(StatusState::error);
+}
+
+} // namespace
+
+int runCommand(const CommandLine& commandLine, int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(BuildConfig::appId));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::version));
+
+    switch (commandLine.command()) {
+    case CommandLine::Command::help:
+        write(stdout, CommandLine::helpText().toUtf8());
+        return 0;
+    case CommandLine::Command::version:
+        write(stdout, (Startup::versionText() + QLatin1Char('\n')).toUtf8());
+        return 0;
+    case CommandLine::Command::invalid:
+        write(stderr,
+              ("velumi-desktop: " + commandLine.errorText() + "\nTry velumi-desktop --help.\n").toUtf8());
+        return CommandLine::usageError;
+    case CommandLine::Command::checkExpiry:
+        return runToEnd(checkExpiry());
+    case CommandLine::Command::status:
+        return runToEnd(status(commandLine.json()));
+    case CommandLine::Command::startApp:
+        break;
+    }
+    return 0;
+}

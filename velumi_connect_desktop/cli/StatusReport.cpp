@@ -1,0 +1,102 @@
+#include "velumi_connect_desktop/cli/StatusReport.h"
+
+#include "platform/SecretStore.h"
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_connect_desktop/util/ProfileExpiry.h"
+#include "velumi_wifi/EduroamIdentities.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+StatusState statusStateOf(const StatusFacts& facts) {
+    if (!facts.profile || facts.profile->expired) {
+        return StatusState::unusable;
+    }
+    return facts.profile->daysLeft <= expiryBadgeDays ? StatusState::expiring : StatusState::valid;
+}
+
+QString statusStateName(const StatusFacts& facts) {
+    if (!facts.profile) {
+        return QStringLiteral("none");
+    }
+    if (facts.profile->expired) {
+        return QStringLiteral("expired");
+    }
+    return statusStateOf(facts) == StatusState::expiring ? QStringLiteral("expiring")
+                                                         : QStringLiteral("valid");
+}
+
+QString statusText(const StatusFacts& facts, const QTimeZone& zone) {
+    const auto yesNo = [](bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); };
+    QStringList lines;
+    lines << QStringLiteral("Session stored:      %1").arg(yesNo(facts.sessionStored));
+    if (facts.profile) {
+        const auto& profile = *facts.profile;
+        lines << QStringLiteral("Device profile:      %1").arg(profile.name)
+              << QStringLiteral("Serial number:       %1").arg(profile.serial)
+              << QStringLiteral("Valid until:         %1")
+                     .arg(profile.validUntil.toTimeZone(zone).toString(
+                         QStringLiteral("yyyy-MM-dd HH:mm:ss t")))
+              << QStringLiteral("Days left:           %1").arg(profile.expired ? 0 : profile.daysLeft);
+    } else {
+        lines << QStringLiteral("Device profile:      none");
+    }
+    lines << QStringLiteral("eduroam connection:  %1").arg(yesNo(facts.eduroamConnection))
+          << QStringLiteral("State:               %1").arg(statusStateName(facts));
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QByteArray statusJson(const StatusFacts& facts) {
+    QJsonObject object{{QStringLiteral("sessionStored"), facts.sessionStored}};
+    if (facts.profile) {
+        const auto& profile = *facts.profile;
+        object.insert(
+            QStringLiteral("profile"),
+            QJsonObject{{QStringLiteral("name"), profile.name},
+                        {QStringLiteral("serial"), profile.serial},
+                        {QStringLiteral("validUntil"), profile.validUntil.toUTC().toString(Qt::ISODate)},
+                        {QStringLiteral("daysLeft"), profile.expired ? 0 : profile.daysLeft},
+                        {QStringLiteral("expired"), profile.expired}});
+    } else {
+        object.insert(QStringLiteral("profile"), QJsonValue::Null);
+    }
+    object.insert(QStringLiteral("eduroamConnection"), facts.eduroamConnection);
+    object.insert(QStringLiteral("state"), statusStateName(facts));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+StatusReport::StatusReport(const EduroamIdentities& wifi, QTimeZone zone)
+    : m_wifi(wifi)
+    , m_zone(std::move(zone)) {}
+
+QCoro::Task<StatusFacts> StatusReport::collect(QDateTime now) const {
+    StatusFacts facts;
+    // Only whether the tokens are there: their values are dropped at once.
+    const QStringList sessionKeys{SecretStoreKeys::refreshToken, SecretStoreKeys::accessToken};
+    for (const QString& key : sessionKeys) {
+        auto reading = SecretStore::read(key);
+        const bool stored = (co_await std::move(reading)).has_value();
+        facts.sessionStored = facts.sessionStored || stored;
+    }
+    auto profileReading = Api::instance().getLocalUserPFXProfile();
+    const auto profile = co_await std::move(profileReading);
+    if (profile) {
+        facts.profile = StatusFacts::DeviceProfile{
+            .name = profile->name,
+            .serial = profile->serial,
+            .validUntil = profile->expirationTime,
+            .daysLeft = daysUntilExpiry(profile->expirationTime, now, m_zone),
+            .expired = profileHasExpired(profile->expirationTime, now),
+        };
+    }
+    auto identitiesReading = m_wifi.read();
+    const QStringList identities = co_await std::move(identitiesReading);
+    if (profile && !profile->serial.isEmpty()) {
+        for (const QString& identity : identities) {
+            facts.eduroamConnection =
+                facts.eduroamConnection || identity.contains(profile->serial, Qt::CaseInsensitive);
+        }
+    }
+    co_return facts;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QStringList>
+#include <chrono>
+
+// Reads which eduroam connections NetworkManager holds, without their secrets: for the status command,
+// which tells whether the stored device profile is the one the Wi-Fi uses.
+class EduroamIdentities {
+public:
+    static constexpr std::chrono::milliseconds defaultTimeLimit = std::chrono::seconds(10);
+
+    explicit EduroamIdentities(std::chrono::milliseconds timeLimit = defaultTimeLimit);
+
+    // The 802.1X identity of every connection with the SSID "eduroam" (empty for one without 802.1X).
+    // Fails with a PlatformException ("NetworkManager is not running", or not responding within the time
+    // limit) when NetworkManager cannot be asked.
+    QCoro::Task<QStringList> read() const;
+
+private:
+    std::chrono::milliseconds m_timeLimit;
+};
