@@ -44,7 +44,7 @@ Window {
 
     // The page shown: its host, and whether it came over https with a valid certificate (a certificate
     // error is always rejected, so an https page that loaded has one).
-    readonly property string pageHost: root.hostOf(view.url)
+    readonly property string pageHost: root.refusedHost !== "" ? root.refusedHost : root.hostOf(view.url)
     property bool secure: false
     // The host of a refused plain http page, while its message shows.
     property string refusedHost: ""
@@ -184,7 +184,12 @@ Window {
         objectName: "signInWebView"
         anchors { left: parent.left; right: parent.right; top: caption.bottom; bottom: parent.bottom }
         profile: root.profile
-        url: root.startUrl
+        url: root.refusesPlainHttp(root.startUrl) ? "about:blank" : root.startUrl
+        Component.onCompleted: {
+            if (root.refusesPlainHttp(root.startUrl)) {
+                root.refusedHost = root.hostOf(root.startUrl)
+            }
+        }
         Accessible.name: qsTr("Sign-in page")
 
         // Without this the redirect to the callback scheme would be dropped before it is reported.
@@ -213,7 +218,10 @@ Window {
                 root.secure = false
             } else if (loading.status === WebEngineView.LoadSucceededStatus) {
                 root.secure = root.schemeOf(view.url) === "https"
-                root.refusedHost = ""
+                // A page of the web replaces the refusal's message (about:blank does not).
+                if (["https", "http"].includes(root.schemeOf(view.url))) {
+                    root.refusedHost = ""
+                }
             } else if (loading.status === WebEngineView.LoadFailedStatus) {
                 root.secure = false
             }
