@@ -93,6 +93,12 @@ SingleInstance::Role SingleInstance::start(const std::optional<QUrl>& url) {
         m_appId, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (claimed.isValid() && claimed.value() == QDBusConnectionInterface::ServiceRegistered) {
         m_registered = true;
+        if (url) {
+            // A redirect for an instance that has gone: nothing waits for it.
+            say(QStringLiteral(
+                "velumi-desktop was started with a sign-in URL, but no other instance runs: the "
+                "URL is ignored"));
+        }
         return Role::first;
     }
     m_bus.unregisterObject(objectPath(m_appId));

@@ -2,12 +2,14 @@
 //
 //   velumi-app-screenshot --out FILE [--route / | /home] [--page 0|1|2] [--theme light|dark]
 //                         [--locale en|de] [--size 1024x720] [--dialog close] [--service [--profiles]]
+//                         [--browser-wait]
 //
 // The screen is the real one: the login screen shows its Login button once its restore has ended; the
 // main window is opened through the route table as after a sign-in. With --service the app talks to a
 // local provisioning service started for the run, as its demo user: the login screen restores the
 // stored session and the pages show the service's data. With --profiles the user also has this device's
 // profile (named after the operating system) and two other profiles, requested before the app starts.
+// With --browser-wait the login screen waits for the sign-in in the web browser (no browser is opened).
 
 #include "BuildConfig.h"
 #include "dev_service/DevService.h"
@@ -122,7 +124,8 @@ int main(int argc, char** argv) {
                        {"size", "Window size", "WxH", "1024x720"},
                        {"dialog", "Open a dialog before drawing: close", "name"},
                        {"service", "Signed in to a local provisioning service started for the run"},
-                       {"profiles", "With --service: this device's profile and two other profiles"}});
+                       {"profiles", "With --service: this device's profile and two other profiles"},
+                       {"browser-wait", "The login screen waits for the sign-in in the web browser"}});
     parser.process(application);
     if (!parser.isSet("out")) {
         return fail("--out is required");
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
         parser.value("theme") == "dark" ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light;
     options.versionText = Startup::versionText();
     options.exit = [](int) {};
+    options.openInBrowser = [](const QUrl&) { return true; };
     if (service) {
         options.authUri = QUrl(QString::fromStdString(service->authUri()));
         options.apiUri = QUrl(QString::fromStdString(service->apiUri()));
@@ -188,6 +192,12 @@ int main(int argc, char** argv) {
                    return landing && !landing->isRedirecting();
                })) {
         return fail("the login screen did not finish its restore");
+    } else if (parser.isSet("browser-wait")) {
+        auto* landing = qobject_cast<LandingPage*>(app.currentScreen());
+        landing->loginWithBrowser();
+        if (!waitFor([&] { return landing->isWaitingForBrowser(); })) {
+            return fail("the login screen does not wait for the web browser");
+        }
     }
     if (parser.value("dialog") == "close") {
         windowManager->close();
