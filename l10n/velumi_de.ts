@@ -207,6 +207,22 @@
         <source>Login</source>
         <translation>Anmelden</translation>
     </message>
+    <message>
+        <source>Sign in with your web browser</source>
+        <translation>Mit dem Webbrowser anmelden</translation>
+    </message>
+    <message>
+        <source>Waiting for the web browser</source>
+        <translation>Warten auf den Webbrowser</translation>
+    </message>
+    <message>
+        <source>Continue the sign-in in your web browser</source>
+        <translation>Setzen Sie die Anmeldung in Ihrem Webbrowser fort</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>NavigationPane</name>
@@ -532,6 +548,22 @@
     <message>
         <source>Sign-in page</source>
         <translation>Anmeldeseite</translation>
+    </message>
+    <message>
+        <source>Secure connection to %1</source>
+        <translation>Sichere Verbindung zu %1</translation>
+    </message>
+    <message>
+        <source>Connection to %1 is not secure</source>
+        <translation>Die Verbindung zu %1 ist nicht sicher</translation>
+    </message>
+    <message>
+        <source>Not secure</source>
+        <translation>Nicht sicher</translation>
+    </message>
+    <message>
+        <source>The sign-in page at %1 was refused because it does not use a secure connection (https).</source>
+        <translation>Die Anmeldeseite auf %1 wurde abgelehnt, weil sie keine sichere Verbindung (https) verwendet.</translation>
     </message>
 </context>
 <context>

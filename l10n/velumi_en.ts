@@ -207,6 +207,22 @@
         <source>Login</source>
         <translation type="unfinished">Login</translation>
     </message>
+    <message>
+        <source>Sign in with your web browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for the web browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue the sign-in in your web browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NavigationPane</name>
@@ -531,6 +547,22 @@
     </message>
     <message>
         <source>Sign-in page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Secure connection to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection to %1 is not secure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not secure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in page at %1 was refused because it does not use a secure connection (https).</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

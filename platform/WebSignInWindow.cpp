@@ -31,7 +31,8 @@ bool WebSignInWindow::isTitleBarInstance(const QStringList& arguments) {
 
 WebSignInWindow::WebSignInWindow(QQmlEngine& engine, QObject* parent)
     : QObject(parent)
-    , m_engine(engine) {}
+    , m_engine(engine)
+    , m_loopbackHttpAllowed(VELUMI_LOOPBACK_HTTP_SIGN_IN) {}
 
 WebSignInWindow::~WebSignInWindow() {
     // The web view goes before the profile it uses.
@@ -69,7 +70,8 @@ QCoro::Task<QUrl> WebSignInWindow::authenticate(QUrl url, QString callbackScheme
     auto* object = create(windowComponent, {{QStringLiteral("startUrl"), url},
                                             {QStringLiteral("callbackScheme"), callbackScheme},
                                             {QStringLiteral("profile"), QVariant::fromValue(profile())},
-                                            {QStringLiteral("dark"), m_darkTheme}});
+                                            {QStringLiteral("dark"), m_darkTheme},
+                                            {QStringLiteral("allowLoopbackHttp"), m_loopbackHttpAllowed}});
     const QPointer<QQuickWindow> window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
         delete object;
@@ -117,6 +119,10 @@ void WebSignInWindow::setDarkTheme(bool dark) {
     if (m_window) {
         m_window->setProperty("dark", dark);
     }
+}
+
+void WebSignInWindow::setLoopbackHttpAllowed(bool allowed) {
+    m_loopbackHttpAllowed = allowed;
 }
 
 void WebSignInWindow::setTransientParent(QWindow* parent) {

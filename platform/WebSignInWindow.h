@@ -13,6 +13,10 @@
 // authenticate() runs, so a program that never signs in does not load Qt WebEngine, and a missing
 // QtWebEngine QML module shows up as a StateError instead of a failed start.
 //
+// Its caption shows the host of the page and a lock when the page came over https (with a valid
+// certificate: certificate errors are never accepted). A page over plain http is refused with a
+// message; only loopback addresses are allowed, in development builds (setLoopbackHttpAllowed).
+//
 // The web view keeps its cookies and storage in memory only (an off-the-record profile shared by the
 // windows of this process) until clearWebSession(). It never accepts a certificate error: the service's
 // CA must be trusted where Chromium looks (the user's NSS database).
@@ -37,6 +41,8 @@ public:
     // Appearance of the windows opened from now on (and of the open one).
     void setDarkTheme(bool dark);
     void setTransientParent(QWindow* parent);
+    // Whether plain http pages on loopback addresses are shown (development builds: on).
+    void setLoopbackHttpAllowed(bool allowed);
 
     // The open window, or null.
     QQuickWindow* window() const { return m_window; }
@@ -54,4 +60,5 @@ private:
     QPointer<QQuickWindow> m_window;
     QPointer<QWindow> m_transientParent;
     bool m_darkTheme = false;
+    bool m_loopbackHttpAllowed;
 };

@@ -2,6 +2,7 @@
 
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
+#include "platform/ExternalBrowserSignIn.h"
 #include "platform/Preferences.h"
 #include "platform/StateError.h"
 #include "platform/WebSignInWindow.h"
@@ -45,7 +46,11 @@ App::App(Options options, QObject* parent)
     , m_dialogs(new Dialogs(this))
     , m_accountDataProvider(new AccountDataProvider(this))
     , m_windowManager(options.windowManager ? options.windowManager : new WindowManager())
-    , m_colorScheme(new SystemColorScheme(this)) {
+    , m_colorScheme(new SystemColorScheme(this))
+    , m_browserSignIn(new ExternalBrowserSignIn(
+          options.openInBrowser ? std::move(options.openInBrowser)
+                                : ExternalBrowserSignIn::Opener(ExternalBrowserSignIn::openInDefaultBrowser),
+          this)) {
     m_windowManager->setParent(this);
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     updateLanguage();
@@ -89,10 +94,13 @@ void App::startServices() {
         return;
     }
     m_servicesStarted = true;
-    // The web sign-in of the service client opens this App's sign-in window.
+    // The web sign-in of the service client opens this App's sign-in window, or the user's browser.
     Api::instance().setSignInWindowProvider([app = QPointer<App>(this)]() -> SignInWindow& {
         if (!app) {
             throw StateError(QStringLiteral("The sign-in window went with the application's window"));
+        }
+        if (app->m_signInWithBrowser) {
+            return app->browserSignIn();
         }
         return app->signInWindow();
     });
@@ -146,6 +154,15 @@ WebSignInWindow& App::signInWindow() {
         m_signInWindow->setTransientParent(m_windowManager->window());
     }
     return *m_signInWindow;
+}
+
+void App::activateWindow() {
+    m_windowManager->show();
+}
+
+void App::openHandedOverUrl(const QUrl& url) {
+    m_browserSignIn->complete(url);
+    m_windowManager->show();
 }
 
 bool App::isDarkTheme() const {

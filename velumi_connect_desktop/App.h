@@ -22,6 +22,7 @@ class SystemColorScheme;
 Q_MOC_INCLUDE("velumi_connect_desktop/ScreenState.h")
 Q_MOC_INCLUDE("velumi_connect_desktop/models/AccountDataProvider.h")
 class WebSignInWindow;
+class ExternalBrowserSignIn;
 
 // The root of the user interface. It owns what every screen shares (the theme, the dialogs, the
 // account data, the window), keeps the stack of screens with the route table, puts the language in effect
@@ -63,6 +64,8 @@ public:
         // The provisioning service's sign-in and API servers (the build settings when not given).
         QUrl authUri;
         QUrl apiUri;
+        // Opens the sign-in in the user's web browser (QDesktopServices::openUrl when not given).
+        std::function<bool(const QUrl&)> openInBrowser;
     };
 
     explicit App(Options options, QObject* parent = nullptr);
@@ -87,6 +90,15 @@ public:
     const QUrl& apiUri() const { return m_apiUri; }
     // The window with the embedded browser for the web sign-in, created on first use.
     WebSignInWindow& signInWindow();
+    // The sign-in in the user's own web browser, completed by the URL another start hands over.
+    ExternalBrowserSignIn& browserSignIn() const { return *m_browserSignIn; }
+    // Which of the two the next sign-ins use (the embedded window unless switched on).
+    void setSignInWithBrowser(bool on) { m_signInWithBrowser = on; }
+
+    // What another start of the program hands over: a request for the window, and a URL (the
+    // browser's sign-in redirect, which also brings the window back to the front).
+    void activateWindow();
+    void openHandedOverUrl(const QUrl& url);
 
     // The theme in effect: dark for the dark mode, and in the system mode when the desktop prefers dark.
     bool isDarkTheme() const;
@@ -143,6 +155,8 @@ private:
     bool m_darkTheme = false;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<WebSignInWindow> m_signInWindow;
+    ExternalBrowserSignIn* const m_browserSignIn;
+    bool m_signInWithBrowser = false;
     std::vector<Entry> m_stack;
     bool m_servicesStarted = false;
 };

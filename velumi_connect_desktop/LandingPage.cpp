@@ -2,6 +2,7 @@
 
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
+#include "platform/ExternalBrowserSignIn.h"
 #include "platform/PlatformException.h"
 #include "platform/StateError.h"
 #include "velumi_api_package/Api.h"
@@ -9,7 +10,10 @@
 #include "velumi_connect_desktop/ShownGuard.h"
 
 LandingPage::LandingPage(App& app, QObject* parent)
-    : ScreenState(app, parent) {}
+    : ScreenState(app, parent) {
+    connect(&app.browserSignIn(), &ExternalBrowserSignIn::waitingChanged, this,
+            &LandingPage::waitingForBrowserChanged);
+}
 
 void LandingPage::start() {
     if (m_started) {
@@ -29,6 +33,18 @@ void LandingPage::setRedirecting(bool redirecting) {
 
 void LandingPage::login() {
     _tryLogin();
+}
+
+void LandingPage::loginWithBrowser() {
+    _tryLogin(true);
+}
+
+void LandingPage::cancelBrowserSignIn() {
+    app()->browserSignIn().cancel();
+}
+
+bool LandingPage::isWaitingForBrowser() const {
+    return app()->browserSignIn().isWaiting();
 }
 
 QCoro::Task<> LandingPage::_doRedirect() {
@@ -54,12 +70,15 @@ QCoro::Task<> LandingPage::_doRedirect() {
     }
 }
 
-QCoro::Task<> LandingPage::_tryLogin() {
+QCoro::Task<> LandingPage::_tryLogin(bool withBrowser) {
     const ShownGuard shown(this);
     auto* const app = this->app();
     std::exception_ptr failure;
     try {
+        // The service client takes the sign-in window when the sign-in starts, before it waits.
+        app->setSignInWithBrowser(withBrowser);
         auto signIn = Api::instance().authenticateUser();
+        app->setSignInWithBrowser(false);
         co_await std::move(signIn);
         if (shown) {
             app->replace(App::homeRoute);

@@ -12,6 +12,7 @@ class LandingPage : public ScreenState {
     QML_ELEMENT
     QML_UNCREATABLE("Screens are created by the App")
     Q_PROPERTY(bool redirecting READ isRedirecting NOTIFY redirectingChanged)
+    Q_PROPERTY(bool waitingForBrowser READ isWaitingForBrowser NOTIFY waitingForBrowserChanged)
 
 public:
     explicit LandingPage(App& app, QObject* parent = nullptr);
@@ -24,12 +25,18 @@ public:
 
     // The Login button.
     Q_INVOKABLE void login();
+    // "Sign in with your web browser": the same sign-in in the user's own browser. While it waits
+    // for the browser, the view shows so with a Cancel button (cancelBrowserSignIn).
+    Q_INVOKABLE void loginWithBrowser();
+    Q_INVOKABLE void cancelBrowserSignIn();
+    bool isWaitingForBrowser() const;
 
     QCoro::Task<> _doRedirect();
-    QCoro::Task<> _tryLogin();
+    QCoro::Task<> _tryLogin(bool withBrowser = false);
 
 signals:
     void redirectingChanged();
+    void waitingForBrowserChanged();
 
 private:
     void setRedirecting(bool redirecting);

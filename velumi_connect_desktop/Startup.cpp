@@ -6,9 +6,11 @@
 #include "my_logger/services/LogPruning.h"
 #include "platform/Preferences.h"
 #include "platform/WebSignInWindow.h"
+#include "velumi_api_package/Api.h"
 #include "velumi_api_package/HttpProxyRestore.h"
 #include "velumi_connect_desktop/CommandLine.h"
 #include "velumi_connect_desktop/cli/CommandRunner.h"
+#include "velumi_connect_desktop/SingleInstance.h"
 #include "velumi_wifi/NetworkManagerInstaller.h"
 
 #include <QGuiApplication>
@@ -66,6 +68,12 @@ QCoro::Task<> Startup::run() {
     options.systemLanguages = QLocale::system().uiLanguages();
     options.windowManager = windowManager;
     m_app = std::make_unique<App>(std::move(options));
+    if (m_singleInstance) {
+        QObject::connect(m_singleInstance, &SingleInstance::activationRequested, m_app.get(),
+                         &App::activateWindow);
+        QObject::connect(m_singleInstance, &SingleInstance::urlReceived, m_app.get(),
+                         &App::openHandedOverUrl);
+    }
     m_app->run();
     co_return;
 }
@@ -109,8 +117,16 @@ int runVelumiDesktop(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::version));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(BuildConfig::appId));
 
+    // One instance per session: a later start hands its sign-in URL (or the wish for the window) to
+    // the running one and ends here.
+    SingleInstance instance(QString::fromUtf8(BuildConfig::appId));
+    if (instance.start(commandLine.url()) == SingleInstance::Role::handedOver) {
+        return 0;
+    }
+
     Startup::registerPlatformServices();
     Startup startup;
+    startup.setSingleInstance(&instance);
     start(startup);
     return QGuiApplication::exec();
 }

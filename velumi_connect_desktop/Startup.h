@@ -10,6 +10,7 @@
 #include <optional>
 
 class Preferences;
+class SingleInstance;
 
 // The start-up of the program, in this order: the sign-in window's title-bar run ends at once; the
 // application object; "Starting velumi-desktop"; the preferences "darkmode" and "locale"; the window
@@ -39,8 +40,12 @@ public:
 
     App* app() const { return m_app.get(); }
 
+    // The running instance's end of the hand-over: what later starts hand over goes to the App.
+    void setSingleInstance(SingleInstance* instance) { m_singleInstance = instance; }
+
 private:
     std::unique_ptr<App> m_app;
+    SingleInstance* m_singleInstance = nullptr;
 };
 
 // The program: start-up, then the event loop until a screen ends it. Returns the exit status.

@@ -2,13 +2,14 @@
 //
 //   velumi-app-screenshot --out FILE [--route / | /home] [--page 0|1|2] [--theme light|dark]
 //                         [--locale en|de] [--size 1024x720] [--dialog close]
-//                         [--service [--profiles [--profile-validity-days N]]]
+//                         [--service [--profiles [--profile-validity-days N]]] [--browser-wait]
 //
 // The screen is the real one: the login screen shows its Login button once its restore has ended; the
 // main window is opened through the route table as after a sign-in. With --service the app talks to a
 // local provisioning service started for the run, as its demo user: the login screen restores the
 // stored session and the pages show the service's data. With --profiles the user also has this device's
 // profile (named after the operating system) and two other profiles, requested before the app starts.
+// With --browser-wait the login screen waits for the sign-in in the web browser (no browser is opened).
 
 #include "BuildConfig.h"
 #include "dev_service/DevService.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
         parser.value("theme") == "dark" ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light;
     options.versionText = Startup::versionText();
     options.exit = [](int) {};
+    options.openInBrowser = [](const QUrl&) { return true; };
     if (service) {
         options.authUri = QUrl(QString::fromStdString(service->authUri()));
         options.apiUri = QUrl(QString::fromStdString(service->apiUri()));
@@ -196,6 +198,12 @@ int main(int argc, char** argv) {
                    return landing && !landing->isRedirecting();
                })) {
         return fail("the login screen did not finish its restore");
+    } else if (parser.isSet("browser-wait")) {
+        auto* landing = qobject_cast<LandingPage*>(app.currentScreen());
+        landing->loginWithBrowser();
+        if (!waitFor([&] { return landing->isWaitingForBrowser(); })) {
+            return fail("the login screen does not wait for the web browser");
+        }
     }
     if (parser.value("dialog") == "close") {
         windowManager->close();

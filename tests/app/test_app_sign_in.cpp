@@ -1,6 +1,7 @@
 // The sign-in window with the real Qt WebEngine against the local provisioning service: the callback,
-// closing the window, a page whose certificate is not trusted, the web session and its clearing; and
-// the login screen signing in through it.
+// closing the window, a page whose certificate is not trusted, the web session and its clearing, the
+// caption's address and lock and the refusal of plain http pages; and the login screen signing in
+// through it.
 // (A missing QtWebEngine QML module is tested where Qt WebEngine is never loaded: test_app_shell.)
 
 #include "AppTestSupport.h"
@@ -14,11 +15,14 @@
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/LandingPage.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QJSEngine>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -325,4 +329,120 @@ TEST_F(LoginScreenTest, ClosingTheWindowIsOnlyLoggedAndASecondWindowIsRefused) {
     EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
     EXPECT_EQ(app->currentRoute(), App::loginRoute);
     EXPECT_EQ(logs.atLeast(LogLevel::WARNING).size(), 1u) << "only the refused second window";
+}
+
+// --- The caption's address and the refusal of plain http ------------------------------------------
+
+namespace {
+
+// A plain http server on 127.0.0.1 with one page; it counts the requests that reach it.
+class PlainHttpPage {
+public:
+    PlainHttpPage() {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (auto* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n")) {
+                        return;
+                    }
+                    ++m_requests;
+                    const QByteArray body =
+                        "<!DOCTYPE html><html><body><form id=\"plain\"></form></body></html>";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: "
+                                  "close\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/signin").arg(m_server.serverPort())); }
+    int requests() const { return m_requests; }
+
+private:
+    QTcpServer m_server;
+    int m_requests = 0;
+};
+
+QString itemText(QQuickWindow& window, const QString& objectName) {
+    auto* item = findItem(window.contentItem(), objectName);
+    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
+}
+
+bool itemVisible(QQuickWindow& window, const QString& objectName) {
+    auto* item = findItem(window.contentItem(), objectName);
+    return item && item->isVisible();
+}
+
+} // namespace
+
+TEST_F(SignInWindowTest, CaptionShowsTheHostAndALockForTheServicesHttpsPage) {
+    startService(false);
+    WebSignInWindow window(engine);
+    const auto run = openPage(window);
+    ASSERT_NE(window.window(), nullptr);
+    auto& shown = *window.window();
+    EXPECT_EQ(itemText(shown, QStringLiteral("signInHost")), QStringLiteral("localhost"));
+    EXPECT_TRUE(waitUntil([&] { return itemVisible(shown, QStringLiteral("signInLock")); }))
+        << "the lock shows";
+    EXPECT_FALSE(itemVisible(shown, QStringLiteral("signInNotSecure")));
+    EXPECT_FALSE(itemVisible(shown, QStringLiteral("signInRefused")));
+    auto* address = findItem(shown.contentItem(), QStringLiteral("signInAddress"));
+    ASSERT_NE(address, nullptr);
+    auto* accessible = QAccessible::queryAccessibleInterface(address);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Secure connection to localhost"))
+        << "a screen reader reads the address and that it is secure";
+    closeWithCaptionButton(window, run);
+}
+
+TEST_F(SignInWindowTest, PlainHttpPageIsRefused) {
+    startService(false);
+    PlainHttpPage plain;
+    const QString refusal = QStringLiteral(
+        "The sign-in page at 127.0.0.1 was refused because it does not use a secure connection (https).");
+
+    // Opened on a plain http address: the page is never asked for, the window says why.
+    WebSignInWindow window(engine);
+    window.setLoopbackHttpAllowed(false);
+    auto run = std::make_shared<SignInRun>();
+    runSignIn(window, plain.url(), run);
+    ASSERT_TRUE(waitUntil([&] { return window.window() != nullptr; }));
+    auto* shown = window.window();
+    EXPECT_TRUE(waitUntil([&] { return itemVisible(*shown, QStringLiteral("signInRefused")); }));
+    EXPECT_EQ(itemText(*shown, QStringLiteral("signInRefusedText")), refusal);
+    EXPECT_FALSE(itemVisible(*shown, QStringLiteral("signInLock")));
+    EXPECT_TRUE(itemVisible(*shown, QStringLiteral("signInNotSecure")));
+    waitUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(plain.requests(), 0);
+    closeWithCaptionButton(window, run);
+
+    // A secure page that sends the browser to a plain http page: refused too.
+    run = openPage(window);
+    runJavaScript(window, QStringLiteral("location.href = '%1'; 'sent'").arg(plain.url().toString()));
+    shown = window.window();
+    EXPECT_TRUE(waitUntil([&] { return itemVisible(*shown, QStringLiteral("signInRefused")); }));
+    EXPECT_EQ(itemText(*shown, QStringLiteral("signInRefusedText")), refusal);
+    waitUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(plain.requests(), 0) << "the http page was never requested";
+    closeWithCaptionButton(window, run);
+
+    // Development builds show plain http pages on loopback addresses, without the lock.
+    WebSignInWindow development(engine);
+    development.setLoopbackHttpAllowed(true);
+    auto devRun = std::make_shared<SignInRun>();
+    runSignIn(development, plain.url(), devRun);
+    ASSERT_TRUE(waitUntil([&] { return development.window() != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return plain.requests() == 1; }, signInTimeout));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return runJavaScript(development, QStringLiteral("document.forms.plain !== undefined")) == "true";
+        },
+        signInTimeout));
+    EXPECT_FALSE(itemVisible(*development.window(), QStringLiteral("signInRefused")));
+    EXPECT_FALSE(itemVisible(*development.window(), QStringLiteral("signInLock")));
+    EXPECT_TRUE(itemVisible(*development.window(), QStringLiteral("signInNotSecure")));
+    closeWithCaptionButton(development, devRun);
 }

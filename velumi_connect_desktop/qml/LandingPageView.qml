@@ -4,7 +4,7 @@ import QtQuick.Controls.Universal
 import Velumi.App
 
 // The login screen: caption bar, logo, prompt, and a progress bar while the session is being restored,
-// then the Login button.
+// then the Login button and, under it, the sign-in with the user's web browser (or the wait for it).
 Item {
     id: view
 
@@ -54,6 +54,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: Math.max(progress.implicitWidth, loginButton.implicitWidth)
             Layout.preferredHeight: Math.max(progress.implicitHeight, loginButton.implicitHeight)
+            visible: !view.state.waitingForBrowser
 
             ProgressBar {
                 id: progress
@@ -72,6 +73,52 @@ Item {
                 visible: !view.state.redirecting
                 text: qsTr("Login")
                 onClicked: view.state.login()
+            }
+        }
+
+        // The sign-in in the user's own web browser: a quieter choice under Login, and the wait for it.
+        Item { Layout.preferredHeight: 8 }
+
+        Button {
+            id: browserButton
+            objectName: "browserLoginButton"
+            Layout.alignment: Qt.AlignHCenter
+            visible: !view.state.redirecting && !view.state.waitingForBrowser
+            flat: true
+            text: qsTr("Sign in with your web browser")
+            Accessible.name: text
+            Accessible.onPressAction: if (enabled) clicked()
+            onClicked: view.state.loginWithBrowser()
+        }
+
+        ColumnLayout {
+            objectName: "browserWait"
+            Layout.alignment: Qt.AlignHCenter
+            visible: view.state.waitingForBrowser
+            spacing: 12
+
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                running: parent.visible
+                Accessible.name: qsTr("Waiting for the web browser")
+            }
+            Label {
+                objectName: "browserWaitText"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: view.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("Continue the sign-in in your web browser")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Button {
+                objectName: "browserCancelButton"
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("Cancel")
+                Accessible.name: text
+                Accessible.onPressAction: if (enabled) clicked()
+                onClicked: view.state.cancelBrowserSignIn()
             }
         }
 

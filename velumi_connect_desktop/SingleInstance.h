@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// One running program per desktop session. The first instance owns the session-bus name of the
+// application id (org.velumi.Connect) and serves the desktop's org.freedesktop.Application interface
+// on the object path of that id (/org/velumi/Connect). A later start finds the name taken and hands
+// over to the running instance instead of opening a second window: a URL it was started with (the
+// web browser's sign-in redirect) through Open, otherwise Activate (raise the window). It then ends.
+//
+//   SingleInstance instance(appId);
+//   if (instance.start(commandLine.url()) == SingleInstance::Role::handedOver)
+//       return 0;
+//   connect(&instance, &SingleInstance::activationRequested, ...);
+//   connect(&instance, &SingleInstance::urlReceived, ...);
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Role {
+        // This is the running instance: it owns the name and receives what later starts hand over.
+        first,
+        // Another instance runs and took over the URL or the activation: this one ends.
+        handedOver,
+        // No session bus, or the running instance did not answer: this one runs on its own.
+        alone,
+    };
+
+    // "/org/velumi/Connect" for "org.velumi.Connect".
+    static QString objectPath(const QString& appId);
+
+    explicit SingleInstance(QString appId, QDBusConnection bus = QDBusConnection::sessionBus(),
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Claims the name, or hands the URL (or the activation) over to the instance that holds it.
+    Role start(const std::optional<QUrl>& url);
+
+    // The call a later start makes: Open with the URL, or Activate. True when the running instance
+    // took it.
+    bool handOver(const std::optional<QUrl>& url);
+
+signals:
+    // A later start asks for the window.
+    void activationRequested();
+    // A later start hands over a URL.
+    void urlReceived(const QUrl& url);
+
+private:
+    const QString m_appId;
+    QDBusConnection m_bus;
+    bool m_registered = false;
+};
