@@ -7,6 +7,7 @@
 #include "platform/Preferences.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_api_package/HttpProxyRestore.h"
+#include "velumi_connect_desktop/StallProbe.h"
 #include "velumi_wifi/NetworkManagerInstaller.h"
 
 #include <QGuiApplication>
@@ -101,6 +102,9 @@ int runVelumiDesktop(int argc, char** argv) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("velumi"));
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::version));
     QGuiApplication::setDesktopFileName(QString::fromUtf8(BuildConfig::appId));
+
+    // Measurements only: the UI thread's event loop gaps, when VELUMI_STALL_LOG names a file.
+    StallProbe::installFromEnvironment(application);
 
     Startup::registerPlatformServices();
     Startup startup;
