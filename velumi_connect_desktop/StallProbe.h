@@ -37,7 +37,11 @@ public:
     static void installFromEnvironment(QCoreApplication& application);
 
     StallProbe(QCoreApplication& application, QString file);
+    // Writes the file, unless it was written when the application was about to quit.
     ~StallProbe() override;
+
+    // Whether the first frame was drawn and gaps are being measured.
+    bool measuring() const { return armed_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
