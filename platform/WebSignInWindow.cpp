@@ -40,38 +40,60 @@ WebSignInWindow::~WebSignInWindow() {
     delete m_profile.data();
 }
 
-QObject* WebSignInWindow::create(const QUrl& url, const QVariantMap& properties) {
-    QQmlComponent component(&m_engine, url, QQmlComponent::PreferSynchronous);
-    QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
+QCoro::Task<QObject*> WebSignInWindow::create(QUrl url, QVariantMap properties) {
+    // Loaded asynchronously: the first time, the QtWebEngine QML module and Chromium with it load for
+    // seconds on the QML loader thread, and the window stays responsive meanwhile.
+    const auto component = std::make_unique<QQmlComponent>(&m_engine, url, QQmlComponent::Asynchronous);
+    while (component->isLoading()) {
+        co_await qCoro(component.get(), &QQmlComponent::statusChanged);
+    }
+    QObject* object = component->isReady() ? component->createWithInitialProperties(properties) : nullptr;
     if (!object) {
         QStringList errors;
-        for (const auto& error : component.errors()) {
+        for (const auto& error : component->errors()) {
             errors << error.toString();
         }
         throw StateError(QStringLiteral("The sign-in window cannot be opened because its browser component, "
                                         "the QtWebEngine QML module, is not available (%1)")
                              .arg(errors.join(QStringLiteral("; "))));
     }
-    return object;
+    co_return object;
 }
 
-QObject* WebSignInWindow::profile() {
+QCoro::Task<QObject*> WebSignInWindow::profile() {
     if (!m_profile) {
-        m_profile = create(profileComponent, {});
-        m_profile->setParent(this);
+        auto created = create(profileComponent, {});
+        QObject* profile = co_await std::move(created);
+        if (m_profile) { // made meanwhile by another caller
+            delete profile;
+        } else {
+            m_profile = profile;
+            m_profile->setParent(this);
+        }
     }
-    return m_profile;
+    co_return m_profile.data();
 }
 
 QCoro::Task<QUrl> WebSignInWindow::authenticate(QUrl url, QString callbackScheme) {
     if (m_window) {
         throw PlatformException(QStringLiteral("BUSY"), QStringLiteral("The sign-in window is already open"));
     }
-    auto* object = create(windowComponent, {{QStringLiteral("startUrl"), url},
-                                            {QStringLiteral("callbackScheme"), callbackScheme},
-                                            {QStringLiteral("profile"), QVariant::fromValue(profile())},
-                                            {QStringLiteral("dark"), m_darkTheme},
-                                            {QStringLiteral("allowLoopbackHttp"), m_loopbackHttpAllowed}});
+    auto madeProfile = profile();
+    QObject* webProfile = co_await std::move(madeProfile);
+    if (m_window) {
+        throw PlatformException(QStringLiteral("BUSY"), QStringLiteral("The sign-in window is already open"));
+    }
+    const QVariantMap properties{{QStringLiteral("startUrl"), url},
+                                 {QStringLiteral("callbackScheme"), callbackScheme},
+                                 {QStringLiteral("profile"), QVariant::fromValue(webProfile)},
+                                 {QStringLiteral("dark"), m_darkTheme},
+                                 {QStringLiteral("allowLoopbackHttp"), m_loopbackHttpAllowed}};
+    auto created = create(windowComponent, properties);
+    auto* object = co_await std::move(created);
+    if (m_window) {
+        delete object;
+        throw PlatformException(QStringLiteral("BUSY"), QStringLiteral("The sign-in window is already open"));
+    }
     const QPointer<QQuickWindow> window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
         delete object;

@@ -52,8 +52,8 @@ signals:
     void opened(QQuickWindow* window);
 
 private:
-    QObject* profile();
-    QObject* create(const QUrl& component, const QVariantMap& properties);
+    QCoro::Task<QObject*> profile();
+    QCoro::Task<QObject*> create(QUrl component, QVariantMap properties);
 
     QQmlEngine& m_engine;
     QPointer<QObject> m_profile;

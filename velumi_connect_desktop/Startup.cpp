@@ -6,11 +6,11 @@
 #include "my_logger/services/LogPruning.h"
 #include "platform/Preferences.h"
 #include "platform/WebSignInWindow.h"
-#include "velumi_api_package/Api.h"
 #include "velumi_api_package/HttpProxyRestore.h"
 #include "velumi_connect_desktop/CommandLine.h"
 #include "velumi_connect_desktop/cli/CommandRunner.h"
 #include "velumi_connect_desktop/SingleInstance.h"
+#include "velumi_connect_desktop/StallProbe.h"
 #include "velumi_wifi/NetworkManagerInstaller.h"
 
 #include <QGuiApplication>
@@ -123,6 +123,8 @@ int runVelumiDesktop(int argc, char** argv) {
     if (instance.start(commandLine.url()) == SingleInstance::Role::handedOver) {
         return 0;
     }
+    // Measurements only: the UI thread's event loop gaps, when VELUMI_STALL_LOG names a file.
+    StallProbe::installFromEnvironment(application);
 
     Startup::registerPlatformServices();
     Startup startup;

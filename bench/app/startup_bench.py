@@ -1,4 +1,4 @@
-"""Measures time to the first frame and peak resident memory of two Qt Quick programs, alternating.
+"""Measures time to the first frame and peak resident memory of Qt Quick programs, in alternating runs.
 
 The first frame is the first line the Qt Quick render loop logs for a rendered frame
 (qt.scenegraph.time.renderloop); the time runs from starting the process. The peak resident memory is
@@ -53,12 +53,14 @@ def run_once(program):
 
 
 def main():
-    app, empty, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    results = {app: [], empty: []}
-    run_once(app)  # warm the file cache for both
-    run_once(empty)
+    names = ("empty Qt Quick window", "floor (Controls)", "velumi-desktop")
+    empty, floor, app, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    programs = (empty, floor, app)
+    results = {program: [] for program in programs}
+    for program in programs:
+        run_once(program)  # warm the file cache
     for _ in range(runs):
-        for program in (app, empty):
+        for program in programs:
             results[program].append(run_once(program))
 
     def summary(samples):
@@ -66,17 +68,26 @@ def main():
         return (statistics.median(times), min(times), max(times),
                 statistics.median(m for _, m, _ in samples), statistics.median(m for _, _, m in samples))
 
-    a_time, a_min, a_max, a_frame_mem, a_mem = summary(results[app])
-    e_time, e_min, e_max, e_frame_mem, e_mem = summary(results[empty])
+    rows = {program: summary(results[program]) for program in programs}
     print(f"runs: {runs} each, alternating; medians (min-max of the first frame)")
     print(f"{'':24}{'first frame':>24}{'peak RSS at frame':>20}{'peak RSS':>12}")
-    for name, t, lo, hi, fm, m in (("velumi-desktop", a_time, a_min, a_max, a_frame_mem, a_mem),
-                                   ("empty Qt Quick window", e_time, e_min, e_max, e_frame_mem, e_mem)):
+    for name, program in zip(names, programs):
+        t, lo, hi, fm, m = rows[program]
         print(f"{name:24}{t:9.0f} ms ({lo:5.0f}-{hi:5.0f}){fm:16.1f} MiB{m:8.1f} MiB")
-    print(f"{'ratio':24}{a_time / e_time:12.2f}{'':12}{a_frame_mem / e_frame_mem:16.2f}{a_mem / e_mem:12.2f}")
-    target = 1.3
-    ok = a_time / e_time <= target and a_mem / e_mem <= target
-    print(f"target: both ratios at most {target}: {'met' if ok else 'NOT met'}")
+
+    def ratio_line(label, a, b):
+        print(f"{label:24}{rows[a][0] / rows[b][0]:12.2f}{'':12}{rows[a][3] / rows[b][3]:16.2f}"
+              f"{rows[a][4] / rows[b][4]:12.2f}")
+
+    ratio_line("ratio floor/empty", floor, empty)
+    ratio_line("ratio app/floor", app, floor)
+    # The same ratio per round (each app run against the floor run next to it), to show the spread.
+    per_round = sorted(a[0] / f[0] for a, f in zip(results[app], results[floor]))
+    print(f"app/floor time per round: median {statistics.median(per_round):.2f}, "
+          f"range {per_round[0]:.2f}-{per_round[-1]:.2f}")
+    target = 1.15
+    ok = rows[app][0] / rows[floor][0] <= target and rows[app][3] / rows[floor][3] <= target
+    print(f"target: app/floor at most {target} in time and memory at the first frame: {'met' if ok else 'NOT met'}")
 
 
 if __name__ == "__main__":

@@ -52,7 +52,8 @@ public:
         if (offset < start_ || offset + length > start_ + filled_) {
             const std::size_t wanted = std::max<std::uint64_t>(chunkSize, length);
             if (wanted > capacity_) {
-                buffer_ = std::make_unique_for_overwrite<char[]>(wanted); // only what is read gets touched
+                // Only what is read gets touched; the padding lets simdjson read past a line's end.
+                buffer_ = std::make_unique_for_overwrite<char[]>(wanted + simdjson::SIMDJSON_PADDING);
                 capacity_ = wanted;
             }
             filled_ = 0;
@@ -86,6 +87,70 @@ private:
     std::size_t filled_ = 0;
     std::uint64_t start_ = 0;
 };
+
+// Builds the nlohmann form of a document read by simdjson. Where members repeat, the first place and the
+// last value count, as when nlohmann::json parses the text itself.
+Json toJson(simdjson::dom::element element) {
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+        const simdjson::dom::object source(element);
+        Json object = Json::object();
+        auto& members = *object.get_ptr<Json::object_t*>();
+        members.reserve(source.size());
+        for (const auto member : source) {
+            const auto earlier = std::find_if(members.begin(), members.end(),
+                                              [&](const auto& item) { return item.first == member.key; });
+            if (earlier == members.end()) {
+                members.emplace_back(std::string(member.key), toJson(member.value));
+            } else {
+                earlier->second = toJson(member.value);
+            }
+        }
+        return object;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+        Json array = Json::array();
+        for (const auto item : simdjson::dom::array(element)) {
+            array.push_back(toJson(item));
+        }
+        return array;
+    }
+    case simdjson::dom::element_type::STRING:
+        return Json(std::string_view(element));
+    case simdjson::dom::element_type::INT64:
+        return Json(std::int64_t(element));
+    case simdjson::dom::element_type::UINT64:
+        return Json(std::uint64_t(element));
+    case simdjson::dom::element_type::DOUBLE:
+        return Json(double(element));
+    case simdjson::dom::element_type::BOOL:
+        return Json(bool(element));
+    case simdjson::dom::element_type::NULL_VALUE:
+        return Json(nullptr);
+    }
+    return Json();
+}
+
+// The "value" of a record line; absent when the line is no such object. `line` must be followed by
+// simdjson::SIMDJSON_PADDING readable bytes. Numbers simdjson cannot hold (beyond 64 bits) go through
+// nlohmann::json, as does everything when simdjson rejects the line.
+std::optional<Json> recordValue(simdjson::dom::parser& parser, std::string_view line) {
+    simdjson::dom::object object;
+    if (parser.parse(line.data(), line.size(), false).get_object().get(object) == simdjson::SUCCESS) {
+        std::optional<simdjson::dom::element> value;
+        for (const auto member : object) {
+            if (member.key == "value") {
+                value = member.value; // the last one, as below
+            }
+        }
+        return value ? std::optional(toJson(*value)) : std::nullopt;
+    }
+    Json parsed = Json::parse(line, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("value")) {
+        return std::nullopt;
+    }
+    return std::move(parsed["value"]);
+}
 
 // What one line of the file says.
 struct LineFacts {
@@ -482,15 +547,16 @@ std::vector<DocumentDatabase::Record> DocumentDatabase::find(std::string_view st
     });
     std::vector<Record> records(matches.size());
     LineReader reader(file_.get(), path_);
+    simdjson::dom::parser parser;
     for (const std::size_t index : byOffset) {
         const Match& match = matches[index];
         const std::string_view line = reader.read(match.entry->offset, match.entry->length);
-        Json parsed = Json::parse(line, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("value")) {
+        std::optional<Json> value = recordValue(parser, line);
+        if (!value) {
             throw std::runtime_error(path_.string() + " changed on disk: record " +
                                      std::to_string(match.key) + " cannot be read");
         }
-        records[index] = Record{match.key, std::move(parsed["value"])};
+        records[index] = Record{match.key, std::move(*value)};
     }
     return records;
 }

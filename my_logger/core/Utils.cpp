@@ -1,7 +1,8 @@
 #include "my_logger/core/Utils.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <ctime>
+#include <string>
 
 QString Utils::getCurrentTime(const LogConfig&) {
     return formatLocalTime(std::chrono::system_clock::now());
@@ -21,13 +22,39 @@ QString formatLocalTime(std::chrono::system_clock::time_point time) {
     std::tm local{};
     localtime_r(&asTimeT, &local);
 
+    // Digits written by hand: snprintf took most of a log call's time.
     char text[48];
-    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                               local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                               static_cast<int>(micros / 1000));
-    if (micros % 1000 != 0 && length > 0) {
-        length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%03d",
-                                static_cast<int>(micros % 1000));
+    char* out = text;
+    const auto put = [&out](long value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        out += digits;
+    };
+    const auto separator = [&out](char c) { *out++ = c; };
+    const long year = local.tm_year + 1900L;
+    if (year < 0 || year > 9999) {
+        const std::string digits = std::to_string(year); // what %04d gives beyond four digits
+        out = std::copy(digits.begin(), digits.end(), out);
+    } else {
+        put(year, 4);
     }
+    separator('-');
+    put(local.tm_mon + 1, 2);
+    separator('-');
+    put(local.tm_mday, 2);
+    separator(' ');
+    put(local.tm_hour, 2);
+    separator(':');
+    put(local.tm_min, 2);
+    separator(':');
+    put(local.tm_sec, 2);
+    separator('.');
+    put(static_cast<long>(micros / 1000), 3);
+    if (micros % 1000 != 0) {
+        put(static_cast<long>(micros % 1000), 3);
+    }
+    const auto length = static_cast<qsizetype>(out - text);
     return QString::fromLatin1(text, length);
 }

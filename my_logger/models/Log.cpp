@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,66 @@ template <NamedEnum E>
 std::optional<E> readEnum(const Json& object, const char* key) {
     static constexpr auto values = enumValues<E>();
     return Utils::toEnum<E>(values, readText(object, key));
+}
+
+enum class Placeholder { time, level, className, method, dataLogType, message, exception, stacktrace };
+
+// A piece of the log format: fixed text or a placeholder.
+struct FormatPart {
+    QString literal;
+    std::optional<Placeholder> placeholder;
+};
+
+std::vector<FormatPart> parseFormat(const QString& format) {
+    static constexpr std::pair<QStringView, Placeholder> names[] = {
+        {u"time", Placeholder::time},
+        {u"level", Placeholder::level},
+        {u"class", Placeholder::className},
+        {u"method", Placeholder::method},
+        {u"dataLogType", Placeholder::dataLogType},
+        {u"message", Placeholder::message},
+        {u"exception", Placeholder::exception},
+        {u"stacktrace", Placeholder::stacktrace},
+    };
+    std::vector<FormatPart> parts;
+    QString literal;
+    qsizetype position = 0;
+    while (position < format.size()) {
+        const qsizetype open = format.indexOf(u"{{", position);
+        const qsizetype close = open < 0 ? -1 : format.indexOf(u"}}", open + 2);
+        if (close < 0) {
+            literal += QStringView(format).mid(position);
+            break;
+        }
+        literal += QStringView(format).mid(position, open - position);
+        const QStringView name = QStringView(format).mid(open + 2, close - open - 2);
+        const auto known = std::find_if(std::begin(names), std::end(names),
+                                        [&](const auto& entry) { return entry.first == name; });
+        if (known == std::end(names)) {
+            literal += QStringLiteral("{{") + name.toString() + QStringLiteral("}}"); // copied unchanged
+        } else {
+            if (!literal.isEmpty()) {
+                parts.push_back({std::exchange(literal, QString()), std::nullopt});
+            }
+            parts.push_back({QString(), known->second});
+        }
+        position = close + 2;
+    }
+    if (!literal.isEmpty()) {
+        parts.push_back({literal, std::nullopt});
+    }
+    return parts;
+}
+
+// The parts of the format, parsed again only when the format changes.
+const std::vector<FormatPart>& formatParts(const QString& format) {
+    thread_local QString parsedFormat;
+    thread_local std::vector<FormatPart> parts;
+    if (parts.empty() || parsedFormat != format) {
+        parts = parseFormat(format);
+        parsedFormat = format;
+    }
+    return parts;
 }
 
 } // namespace
@@ -109,50 +171,38 @@ QString Log::toString() const {
             "A log record without timestamp, text, className or methodName has no text form");
     }
     const LogConfig& config = LogsConfiguration::instance().config;
-    const auto placeholderValue = [&](QStringView name) -> QString {
-        if (name == u"time") {
+    const auto placeholderValue = [&](Placeholder placeholder) -> QString {
+        switch (placeholder) {
+        case Placeholder::time:
             return *timestamp;
-        }
-        if (name == u"level") {
+        case Placeholder::level:
             return Utils::fromEnumToString(logLevel).value_or(QString());
-        }
-        if (name == u"class") {
+        case Placeholder::className:
             return *className;
-        }
-        if (name == u"method") {
+        case Placeholder::method:
             return *methodName;
-        }
-        if (name == u"dataLogType") {
+        case Placeholder::dataLogType:
             return Utils::fromEnumToString(dataLogType).value_or(config.defaultDataLogTypeText);
-        }
-        if (name == u"message") {
+        case Placeholder::message:
             return *text;
-        }
-        if (name == u"exception") {
+        case Placeholder::exception:
             return exception.value_or(QString());
-        }
-        if (name == u"stacktrace") {
+        case Placeholder::stacktrace:
             return stacktrace.value_or(QString());
         }
-        return QStringLiteral("{{") + name.toString() +
-               QStringLiteral("}}"); // not a placeholder: copied unchanged
+        return {};
     };
 
-    // One pass over the template, so that braces inside inserted values are never substituted again.
-    const QString& format = config.logFormat;
+    // Inserted values are never searched for placeholders again.
+    const std::vector<FormatPart>& parts = formatParts(config.logFormat);
     QString result;
-    result.reserve(format.size() + text->size() + 64);
-    qsizetype position = 0;
-    while (position < format.size()) {
-        const qsizetype open = format.indexOf(u"{{", position);
-        const qsizetype close = open < 0 ? -1 : format.indexOf(u"}}", open + 2);
-        if (close < 0) {
-            result += QStringView(format).mid(position);
-            break;
+    result.reserve(config.logFormat.size() + text->size() + 64);
+    for (const FormatPart& part : parts) {
+        if (part.placeholder) {
+            result += placeholderValue(*part.placeholder);
+        } else {
+            result += part.literal;
         }
-        result += QStringView(format).mid(position, open - position);
-        result += placeholderValue(QStringView(format).mid(open + 2, close - open - 2));
-        position = close + 2;
     }
     result += u'\n';
     return result;

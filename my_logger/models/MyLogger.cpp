@@ -6,6 +6,34 @@
 #include "my_logger/services/LogsProvider.h"
 
 #include <stdexcept>
+#include <unordered_map>
+
+namespace {
+
+struct CallerTexts {
+    QString className;
+    QString methodName;
+};
+
+// The caller's names, parsed once per calling function: its name is a text of the program's own, so
+// the same pointer always names the same function.
+const CallerTexts& callerTexts(const char* functionName) {
+    thread_local std::unordered_map<const char*, CallerTexts> known;
+    const auto found = known.find(functionName);
+    if (found != known.end()) {
+        return found->second;
+    }
+    if (known.size() >= 4096) {
+        known.clear(); // bounded; a program has far fewer logging functions
+    }
+    const CallerName name = parseCallerName(functionName);
+    return known
+        .emplace(functionName,
+                 CallerTexts{QString::fromStdString(name.className), QString::fromStdString(name.methodName)})
+        .first->second;
+}
+
+} // namespace
 
 void MyLogger::info(const QString& message, CallerLocation caller) {
     _log(message, LogLevel::INFO, std::nullopt, std::nullopt, caller);
@@ -30,12 +58,12 @@ void MyLogger::log(const std::exception_ptr& error, const QString& message, LogL
 void MyLogger::_log(const QString& message, LogLevel level, std::optional<QString> exception,
                     std::optional<QString> stacktrace, const CallerLocation& caller) {
     try {
-        const CallerName name = parseCallerName(caller.function_name());
+        const CallerTexts& name = callerTexts(caller.function_name());
         const QString timestamp = Utils::getCurrentTime(LogsConfiguration::instance().config);
         const std::int64_t timeInMillis = Utils::getCurrentTimeInMillis();
-        LogsProvider::instance().write(
-            Log(QString::fromStdString(name.className), QString::fromStdString(name.methodName), message,
-                timestamp, std::move(exception), std::nullopt, timeInMillis, level, std::move(stacktrace)));
+        LogsProvider::instance().write(Log(name.className, name.methodName, message, timestamp,
+                                           std::move(exception), std::nullopt, timeInMillis, level,
+                                           std::move(stacktrace)));
     } catch (...) {
         // Logging never fails its caller.
     }

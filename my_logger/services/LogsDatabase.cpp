@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QPromise>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -26,6 +27,11 @@ namespace {
 std::atomic<bool> instanceDestroyed{false};
 
 constexpr std::size_t maxRecordsPerWrite = 4096;
+
+// How long the writer stays ready for more records after it has written some before it sleeps until
+// woken. Records logged within this time are stored (and their lines flushed to standard output) at its
+// end, one write for all of them; a kill loses at most these.
+constexpr std::chrono::milliseconds dozeTime{10};
 
 } // namespace
 
@@ -49,12 +55,20 @@ struct LogsDatabase::Worker {
         thread.join();
     }
 
+    // Puts an operation on the queue. A record nobody waits for wakes the writer only when it sleeps
+    // without a time limit; while it dozes after recent work, the record waits for the end of the doze,
+    // so that a log call costs no system call. Anything awaited wakes it at once.
     void enqueue(Operation operation) {
+        const bool awaited =
+            !std::holds_alternative<Insert>(operation) || std::get<Insert>(operation).promise != nullptr;
         bool notify = false;
         {
             const std::lock_guard lock(mutex);
             queue.push_back(std::move(operation));
-            notify = waiting;
+            if (awaited) {
+                urgent = true;
+            }
+            notify = waiting && (sleeping || awaited || queue.size() >= maxRecordsPerWrite);
         }
         if (notify) {
             wake.notify_one();
@@ -90,17 +104,26 @@ struct LogsDatabase::Worker {
         const sched_param background{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &background);
         std::deque<Operation> batch;
+        std::unique_lock lock(mutex);
         for (;;) {
-            {
-                std::unique_lock lock(mutex);
+            if (queue.empty() && !stopping) {
+                // Doze: records logged meanwhile gather without waking this thread.
                 waiting = true;
-                wake.wait(lock, [this] { return !queue.empty() || stopping; });
-                waiting = false;
-                if (queue.empty()) {
-                    return; // stopping, and everything is done
+                wake.wait_for(lock, dozeTime,
+                              [this] { return urgent || stopping || queue.size() >= maxRecordsPerWrite; });
+                if (queue.empty() && !stopping) {
+                    sleeping = true;
+                    wake.wait(lock, [this] { return !queue.empty() || stopping; });
+                    sleeping = false;
                 }
-                batch.swap(queue);
+                waiting = false;
             }
+            if (queue.empty()) {
+                return; // stopping, and everything is done
+            }
+            batch.swap(queue);
+            urgent = false;
+            lock.unlock();
             for (std::size_t i = 0; i < batch.size();) {
                 if (std::holds_alternative<Insert>(batch[i])) {
                     std::size_t end = i;
@@ -116,6 +139,9 @@ struct LogsDatabase::Worker {
                 }
             }
             batch.clear();
+            // The logger prints its lines without flushing standard output; they leave with the records.
+            std::fflush(stdout);
+            lock.lock();
         }
     }
 
@@ -187,7 +213,9 @@ struct LogsDatabase::Worker {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Operation> queue;
-    bool waiting = false;
+    bool waiting = false;  // in one of the two waits below
+    bool sleeping = false; // waiting without a time limit: any operation has to wake it
+    bool urgent = false;   // something queued is awaited
     bool stopping = false;
 
     bool setupDone = false;

@@ -20,6 +20,11 @@
 // directory cannot be created, the file cannot be opened, another process holds it) the failure is
 // reported once on standard error and every later operation fails with it at once, without blocking.
 // Operations still queued when the process ends are carried out before it exits.
+//
+// The writer does not wake for every record: after some work it dozes for a few milliseconds, and records
+// started meanwhile (nobody awaiting them) are stored together when the doze ends; only then does it sleep
+// until woken by the next operation. An awaited operation wakes it at once. After each round it flushes
+// standard output, where the logger prints its lines without flushing.
 class LogsDatabase {
 public:
     static constexpr const char* fileName = "my_logger.db";
@@ -46,7 +51,7 @@ public:
 
     // The same as insert and delete_, started without anyone waiting for the outcome; a failure is
     // reported once on standard error. This is what the logger uses: it costs the caller no more than
-    // putting the record on the queue.
+    // putting the record on the queue (and a wake-up of the writer when it has been idle for a while).
     void startInsert(Log log);
     void startDelete(std::vector<DocumentDatabase::Criterion> criteria);
 

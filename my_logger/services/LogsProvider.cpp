@@ -28,8 +28,14 @@ void LogsProvider::write(Log log) const {
     }
     const QByteArray line = (log.toString() + u'\n').toUtf8();
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
-    std::fflush(stdout);
-    if (!LogsDatabase::closed()) {
+    // The database's writer flushes standard output after it stored the record, within milliseconds.
+    // Warnings and errors leave at once (with every line before them), since they may come just
+    // before the process dies.
+    const bool stored = !LogsDatabase::closed();
+    if (!stored || *log.logLevel >= LogLevel::WARNING) {
+        std::fflush(stdout);
+    }
+    if (stored) {
         LogsDatabase::instance().startInsert(std::move(log));
     }
 }

@@ -17,7 +17,9 @@ public:
     const LogConfig& config() const;
 
     // Applies the level threshold; an accepted record is printed to standard output (its text form and
-    // one more line break) and its insertion into the log database is started, not awaited.
+    // one more line break) and its insertion into the log database is started, not awaited. Standard
+    // output is flushed at once for warnings and worse (and once the database is closed at exit),
+    // otherwise by the database's writer when it has stored the record.
     void write(Log log) const;
 
     // Every record recorded after 1 January 2000, oldest first.

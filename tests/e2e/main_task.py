@@ -78,6 +78,7 @@ class MainTask:
                 self.step_name = step.__name__
                 began = time.monotonic()
                 step()
+                self.note_step_for_stall_probe(began)
                 self.screenshot()
                 print(f"ok   {self.step_name} ({time.monotonic() - began:.1f} s)", flush=True)
             self.step_name = "scan"
@@ -98,6 +99,12 @@ class MainTask:
             self.session.stop(keep=self.args.keep)
             print(f"took {time.monotonic() - started:.1f} s", flush=True)
         return True
+
+    def note_step_for_stall_probe(self, began):
+        """With VELUMI_STALL_LOG set (the app's stall probe), each step's time span goes to FILE.steps."""
+        if os.environ.get("VELUMI_STALL_LOG"):
+            with open(os.environ["VELUMI_STALL_LOG"] + ".steps", "a") as steps:
+                steps.write(f"{self.step_name} {began:.3f} {time.monotonic():.3f}\n")
 
     def start_app(self):
         env = dict(self.session.env)

@@ -16,6 +16,7 @@
 #include <QCoroTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <unistd.h>
 
@@ -394,6 +396,36 @@ TEST_F(LogStore, ADirectoryThatCannotBeCreatedLeavesLoggingOnStandardOutputAndRe
     EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
     EXPECT_NE(reported.find("cannot open the log database"), std::string::npos) << reported;
     EXPECT_NE(reported.find("standard output only"), std::string::npos) << reported;
+}
+
+// Records nobody awaits are written, and their lines flushed to standard output, without any later
+// call to push them along: right after other work (the writer still dozing) and after a long pause (the
+// writer asleep until woken).
+TEST_F(LogStore, UnawaitedRecordsReachTheFileAndStandardOutputOnTheirOwn) {
+    const fs::path file = test::runTask(LogsDatabase::instance().database()).toStdString();
+    const std::string out =
+        std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp") +
+        "/unawaited-" + std::to_string(::getpid());
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int target = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(target, STDOUT_FILENO);
+    ::close(target);
+    const auto contains = [](const fs::path& path, const std::string& text) {
+        std::ifstream in(path);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return content.find(text) != std::string::npos;
+    };
+    for (const auto& [pause, text] : {std::pair{0ms, std::string("right after the delete")},
+                                      std::pair{300ms, std::string("after a pause")}}) {
+        QThread::msleep(static_cast<unsigned long>(pause.count()));
+        MyLogger::info(QString::fromStdString(text));
+        EXPECT_TRUE(test::waitUntil([&] { return contains(file, text) && contains(out, text); })) << text;
+    }
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::unlink(out.c_str());
 }
 
 TEST_F(LogStore, ReopeningReplaysWhatWasStored) {

@@ -6,12 +6,15 @@
 #include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QSslCertificate>
+#include <QThreadPool>
 
 namespace {
 
@@ -43,6 +46,19 @@ QSslConfiguration tlsConfiguration(const QString& extraCaFile) {
     }
     tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
     return tls;
+}
+
+// The TLS configuration, read on a pool thread: with an extra CA it holds the whole system trust store
+// (hundreds of files), which held the UI thread for most of a second.
+QFuture<QSslConfiguration> tlsConfigurationInBackground(const QString& extraCaFile) {
+    auto promise = std::make_shared<QPromise<QSslConfiguration>>();
+    QFuture<QSslConfiguration> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, extraCaFile] {
+        promise->addResult(tlsConfiguration(extraCaFile));
+        promise->finish();
+    });
+    return future;
 }
 
 // Whether the request failed as a transfer rather than ending with an answer. Qt also reports most
@@ -87,6 +103,13 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeader
 
 QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb, QUrl url,
                                                                  HttpHeaders headers, QByteArray body) {
+    if (!m_tls) {
+        QFuture<QSslConfiguration> reading = tlsConfigurationInBackground(m_extraCaFile);
+        QSslConfiguration read = co_await reading;
+        if (!m_tls) {
+            m_tls = std::move(read);
+        }
+    }
     QNetworkRequest request(url);
     request.setSslConfiguration(tls());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
