@@ -17,6 +17,7 @@
 #include <vector>
 
 class AccountDataProvider;
+struct AppActions;
 class ScreenState;
 class SystemColorScheme;
 Q_MOC_INCLUDE("velumi_connect_desktop/ScreenState.h")
@@ -63,6 +64,9 @@ public:
         // The provisioning service's sign-in and API servers (the build settings when not given).
         QUrl authUri;
         QUrl apiUri;
+        // The actions layer that start-up has created; one on the process-wide service client when not
+        // given.
+        std::shared_ptr<AppActions> actions;
     };
 
     explicit App(Options options, QObject* parent = nullptr);
@@ -85,6 +89,8 @@ public:
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
     const QUrl& authUri() const { return m_authUri; }
     const QUrl& apiUri() const { return m_apiUri; }
+    // The actions that the screens start.
+    AppActions& actions() const { return *m_actions; }
     // The window with the embedded browser for the web sign-in, created on first use.
     WebSignInWindow& signInWindow();
 
@@ -134,6 +140,7 @@ private:
     const QUrl m_apiUri;
     const QStringList m_systemLanguages;
     std::function<void(int)> m_exit;
+    const std::shared_ptr<AppActions> m_actions;
     AppTheme* const m_theme;
     Dialogs* const m_dialogs;
     AccountDataProvider* const m_accountDataProvider;

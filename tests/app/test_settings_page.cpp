@@ -20,6 +20,7 @@
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/Startup.h"
+#include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/SettingsPage.h"
 #include "velumi_wifi/VelumiWifi.h"
 
@@ -133,7 +134,7 @@ protected:
 
     // The page shown, with its stored settings loaded.
     SettingsPage& openPage() {
-        page = std::make_unique<SettingsPage>(*app.app);
+        page = std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset);
         page->start();
         runTask(page->_load());
         return *page;

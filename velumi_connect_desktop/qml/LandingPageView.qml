@@ -4,7 +4,7 @@ import QtQuick.Controls.Universal
 import Velumi.App
 
 // The login screen: caption bar, logo, prompt, and a progress bar while the session is being restored,
-// then the Login button.
+// then the Login button; below it the keyring's message when the keyring could not be used.
 Item {
     id: view
 
@@ -73,6 +73,19 @@ Item {
                 text: qsTr("Login")
                 onClicked: view.state.login()
             }
+        }
+
+        Label {
+            objectName: "keyringMessage"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: view.width - 32
+            Layout.topMargin: 16
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            visible: view.state.keyringMessage !== ""
+            text: view.state.keyringMessage
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
 
         Item { Layout.fillHeight: true }
