@@ -19,6 +19,7 @@
 #include <QDBusInterface>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace test;
 
@@ -249,6 +250,11 @@ protected:
                 std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset);
             page->start();
             runTask(page->_load());
+            if (flow == Flow::settingsSave) {
+                runTask(page->_switchProxy(true));
+                page->setAddress(QStringLiteral("127.0.0.1"));
+                page->setPort(QStringLiteral("3128"));
+            }
             break;
         default:
             break;
@@ -309,9 +315,6 @@ protected:
             return flow;
         }
         case Flow::settingsSave:
-            runTask(page->_switchProxy(true));
-            page->setAddress(QStringLiteral("127.0.0.1"));
-            page->setPort(QStringLiteral("3128"));
             return page->_save();
         case Flow::reset: {
             auto flow = page->_reset();

@@ -48,3 +48,31 @@ QCoro::Task<> NamedProfileState::pressRenameStep(std::function<QCoro::Task<bool>
         setEditStatus(CardEditStatus::def);
     }
 }
+
+QCoro::Task<bool> NamedProfileState::confirmAction(QString question, std::function<void(bool)> setBusy) {
+    const ShownGuard shown(this);
+    setBusy(true);
+    auto confirmation = app()->dialogs()->askyesno(std::move(question));
+    const bool confirmed = co_await std::move(confirmation);
+    if (!shown) {
+        co_return false;
+    }
+    if (!confirmed) {
+        setBusy(false);
+    }
+    co_return confirmed;
+}
+
+QCoro::Task<> NamedProfileState::finishAction(QString message, std::function<void()> done) {
+    const ShownGuard shown(this);
+    if (!shown) {
+        co_return;
+    }
+    if (!message.isEmpty()) {
+        auto dialog = app()->dialogs()->showErrorDialog(std::move(message));
+        co_await std::move(dialog);
+    }
+    if (shown) {
+        done();
+    }
+}

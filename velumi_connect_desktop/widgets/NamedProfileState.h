@@ -36,6 +36,12 @@ signals:
 protected:
     // One press of the rename button; `renameAtService` renames the profile (true on success).
     QCoro::Task<> pressRenameStep(std::function<QCoro::Task<bool>(QString)> renameAtService);
+    // The question before an action: `setBusy(true)` while it is open (so that the button cannot be
+    // pressed again); true when confirmed while still shown, otherwise `setBusy(false)` and false.
+    QCoro::Task<bool> confirmAction(QString question, std::function<void(bool)> setBusy);
+    // The end of an action, only while still shown: `message` (unless empty) as the error dialog, then
+    // `done` (the busy state off, the reload).
+    QCoro::Task<> finishAction(QString message, std::function<void()> done);
 
 private:
     QString editStatusName() const { return memberName(m_editStatus); }

@@ -67,11 +67,11 @@ void ProfileCard::pressRevoke() {
     runInBackground(revoke(), QStringLiteral("The revocation of the device profile failed"));
 }
 
-QCoro::Task<> ProfileCard::showOutcome(ProfileInstallStatus status) {
-    if (status != ProfileInstallStatus::ok && isShown()) {
-        auto dialog = app()->dialogs()->showErrorDialog(profileInstallMessage(status));
-        co_await std::move(dialog);
-    }
+std::function<void()> ProfileCard::endBusyAndReload() {
+    return [this, onRefresh = m_onRefresh] {
+        setBusy(false);
+        onRefresh();
+    };
 }
 
 QCoro::Task<> ProfileCard::rename() {
@@ -94,29 +94,21 @@ QCoro::Task<> ProfileCard::installNewProfile() {
         co_return;
     }
     const ShownGuard shown(this);
-    const auto onRefresh = m_onRefresh;
     // Busy from the first press: a second press cannot ask for a second profile.
-    setBusy(true);
-    auto confirmation = app()->dialogs()->askyesno(tr(
-        "You are about to install an velumi access profile. This will remove other eduroam configurations."));
-    const bool confirmed = co_await std::move(confirmation);
-    if (!confirmed || !shown) {
-        if (shown) {
-            setBusy(false);
-        }
+    auto confirmation = confirmAction(tr("You are about to install an velumi access profile. This will "
+                                         "remove other eduroam configurations."),
+                                      [this](bool busy) { setBusy(busy); });
+    if (!co_await std::move(confirmation)) {
         co_return;
     }
+    auto finish = endBusyAndReload();
     auto install = m_actions.installNew();
     const auto status = co_await std::move(install);
     if (!shown) {
         co_return;
     }
-    auto outcome = showOutcome(status);
-    co_await std::move(outcome);
-    if (shown) {
-        setBusy(false);
-        onRefresh();
-    }
+    auto end = finishAction(profileInstallMessage(status), std::move(finish));
+    co_await std::move(end);
 }
 
 QCoro::Task<> ProfileCard::requestNew() {
@@ -124,82 +116,67 @@ QCoro::Task<> ProfileCard::requestNew() {
         co_return;
     }
     const ShownGuard shown(this);
-    const auto onRefresh = m_onRefresh;
     setBusy(true);
+    auto finish = endBusyAndReload();
     auto request = m_actions.requestNew(m_profileStatus, m_profile);
     const auto status = co_await std::move(request);
     if (!shown) {
         co_return;
     }
-    auto outcome = showOutcome(status);
-    co_await std::move(outcome);
-    if (shown) {
-        setBusy(false);
-        onRefresh();
-    }
+    auto end = finishAction(profileInstallMessage(status), std::move(finish));
+    co_await std::move(end);
 }
 
 QCoro::Task<> ProfileCard::reinstall() {
     if (m_profileStatus == ProfileStatus::none || m_isBusy) {
         co_return;
     }
+    const ShownGuard shown(this);
     auto* const dialogs = app()->dialogs();
     if (m_profileStatus == ProfileStatus::invalid) {
         auto dialog = dialogs->showErrorDialog(tr("This profile is no longer valid"));
         co_await std::move(dialog);
         co_return;
     }
-    const ShownGuard shown(this);
-    const auto onRefresh = m_onRefresh;
     setBusy(true);
+    auto finish = endBusyAndReload();
     auto notice =
         dialogs->showInfoDialog(tr("You might need to restart your PC for the changes to take effect."));
     co_await std::move(notice);
+    if (!shown) {
+        co_return;
+    }
     auto reinstallation = m_actions.reinstall();
     const auto status = co_await std::move(reinstallation);
     if (!shown) {
         co_return;
     }
-    auto outcome = showOutcome(status);
-    co_await std::move(outcome);
-    if (shown) {
-        setBusy(false);
-        onRefresh();
-    }
+    auto end = finishAction(profileInstallMessage(status), std::move(finish));
+    co_await std::move(end);
 }
 
 QCoro::Task<> ProfileCard::revoke() {
     if (m_profileStatus == ProfileStatus::none || m_isBusy) {
         co_return;
     }
-    auto* const dialogs = app()->dialogs();
+    const ShownGuard shown(this);
     if (m_profileStatus == ProfileStatus::invalid) {
-        auto dialog = dialogs->showErrorDialog(tr("This profile is no longer valid"));
+        auto dialog = app()->dialogs()->showErrorDialog(tr("This profile is no longer valid"));
         co_await std::move(dialog);
         co_return;
     }
-    const ShownGuard shown(this);
-    const auto onRefresh = m_onRefresh;
-    setBusy(true);
-    auto confirmation = dialogs->askyesno(tr("Devices using this profile will lose connection to eduroam."));
-    const bool confirmed = co_await std::move(confirmation);
-    if (!confirmed || !shown) {
-        if (shown) {
-            setBusy(false);
-        }
+    auto confirmation = confirmAction(tr("Devices using this profile will lose connection to eduroam."),
+                                      [this](bool busy) { setBusy(busy); });
+    if (!co_await std::move(confirmation)) {
         co_return;
     }
+    auto finish = endBusyAndReload();
     auto revocation = m_actions.revokeDeviceProfile(m_profile);
     const auto status = co_await std::move(revocation);
     if (!shown) {
         co_return;
     }
-    if (status != ProfileInstallStatus::ok) {
-        auto dialog = dialogs->showErrorDialog(revokeFailureMessage(status));
-        co_await std::move(dialog);
-    }
-    if (shown) {
-        setBusy(false);
-        onRefresh();
-    }
+    auto end = finishAction(status == ProfileInstallStatus::ok ? QString() : revokeFailureMessage(status),
+                            std::move(finish));
+    co_await std::move(end);
 }

@@ -76,8 +76,8 @@ signals:
 private:
     QString profileStatusName() const { return memberName(m_profileStatus); }
     void setBusy(bool busy);
-    // Shows the outcome's message (unless ok) while the card is shown.
-    QCoro::Task<> showOutcome(ProfileInstallStatus status);
+    // The end of the four actions: the busy state off, then the reload.
+    std::function<void()> endBusyAndReload();
 
     DeviceProfileActions& m_actions;
     const ProfileStatus m_profileStatus;

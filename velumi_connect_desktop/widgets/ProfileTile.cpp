@@ -53,15 +53,12 @@ QCoro::Task<> ProfileTile::revoke() {
         co_return;
     }
     const ShownGuard shown(this);
-    auto* const dialogs = app()->dialogs();
-    const auto onRefresh = m_onRefresh;
-    setRevokeStatus(CardRevokeStatus::loading);
-    auto confirmation = dialogs->askyesno(tr("Devices using this profile will lose connection to eduroam."));
-    const bool confirmed = co_await std::move(confirmation);
-    if (!confirmed || !shown) {
-        if (shown) {
-            setRevokeStatus(CardRevokeStatus::def);
-        }
+    const auto setBusy = [this](bool busy) {
+        setRevokeStatus(busy ? CardRevokeStatus::loading : CardRevokeStatus::def);
+    };
+    auto confirmation =
+        confirmAction(tr("Devices using this profile will lose connection to eduroam."), setBusy);
+    if (!co_await std::move(confirmation)) {
         co_return;
     }
     auto revocation = m_actions.revokeOtherProfile(m_profile);
@@ -69,12 +66,10 @@ QCoro::Task<> ProfileTile::revoke() {
     if (!shown) {
         co_return;
     }
-    if (status != ProfileInstallStatus::ok) {
-        auto dialog = dialogs->showErrorDialog(revokeFailureMessage(status));
-        co_await std::move(dialog);
-    }
-    if (shown) {
-        setRevokeStatus(CardRevokeStatus::def);
-        onRefresh();
-    }
+    auto end = finishAction(status == ProfileInstallStatus::ok ? QString() : revokeFailureMessage(status),
+                            [setBusy, onRefresh = m_onRefresh] {
+                                setBusy(false);
+                                onRefresh();
+                            });
+    co_await std::move(end);
 }
