@@ -146,12 +146,24 @@ void replaceMockMethod(const QString& path, const QString& interface, const QStr
     ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
 }
 
+// The add methods of the mock's Settings object, refusing or as the mock defines them.
 void refuseAdding(bool refuse) {
-    replaceMockMethod(settingsPath, settingsInterface, QStringLiteral("AddConnection2"),
-                      QStringLiteral("a{sa{sv}}ua{sv}"), QStringLiteral("oa{sv}"),
-                      refuse ? refusal
-                             : QStringLiteral("ret = (self.add_connection(self, args[0], args[1]), "
-                                              "dbus.Dictionary({}, signature=\"sv\"))"));
+    const struct {
+        const char* name;
+        const char* in;
+        const char* out;
+        const char* code;
+    } methods[] = {
+        {"AddConnection", "a{sa{sv}}", "o", "ret = self.add_connection(self, args[0], 1)"},
+        {"AddConnectionUnsaved", "a{sa{sv}}", "o", "ret = self.add_connection(self, args[0], 0)"},
+        {"AddConnection2", "a{sa{sv}}ua{sv}", "oa{sv}",
+         "ret = (self.add_connection(self, args[0], args[1]), dbus.Dictionary({}, signature=\"sv\"))"},
+    };
+    for (const auto& method : methods) {
+        replaceMockMethod(settingsPath, settingsInterface, QString::fromLatin1(method.name),
+                          QString::fromLatin1(method.in), QString::fromLatin1(method.out),
+                          refuse ? refusal : QString::fromLatin1(method.code));
+    }
 }
 
 QList<QDBusObjectPath> connectionPaths() {
@@ -376,6 +388,7 @@ protected:
         case Flow::reinstall:
         case Flow::cardRevoke:
         case Flow::cardRename:
+        case Flow::settingsSave:
             return true;
         default:
             return false;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """End-to-end test of a keyring that is locked when the sign-in stores the tokens: the real
 velumi-desktop starts with the keyring open (nothing stored, so the login screen shows its Login
-button), the keyring is then locked, and the web sign-in that follows the press on "Login" cannot store
+button), the keyring is then locked where no unlock prompt can be shown (the prompter that the session
+bus would start gets no display), and the web sign-in that follows the press on "Login" cannot store
 the tokens. The login screen must tell the user about the keyring, keep the Login button, and log the
 failure; the app must close normally.
 
@@ -23,6 +24,8 @@ KEYRING_MESSAGE = "The keyring could not be used"
 
 
 def lock_keyring(env):
+    subprocess.run(["dbus-update-activation-environment", "DISPLAY=:99999"], env=env,
+                   stdout=subprocess.DEVNULL, check=True)
     subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
                     "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.Lock",
                     "['/org/freedesktop/secrets/collection/login']"],
