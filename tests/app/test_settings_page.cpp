@@ -332,6 +332,8 @@ TEST_F(SettingsPageTest, ResetEmptiesTheKeyringRemovesEduroamAndOpensTheLoginScr
           SecretStoreKeys::userProfile, SecretStoreKeys::cert, SecretStoreKeys::proxyConfig}) {
         EXPECT_EQ(stored(key), std::nullopt) << key.toStdString();
     }
+    EXPECT_EQ(Api::instance().accessToken(), std::nullopt) << "the session held in memory is dropped";
+    EXPECT_EQ(Api::instance().refreshToken(), std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return savedConnections() == before; }, std::chrono::seconds(20)))
         << "the eduroam connection is removed";
     EXPECT_EQ(preferences.getBool(Preferences::darkmode), true);
