@@ -183,6 +183,13 @@
     </message>
 </context>
 <context>
+    <name>KeyringFailure</name>
+    <message>
+        <source>The keyring could not be used. Please unlock your keyring (or install a Secret Service such as GNOME Keyring) and try again.</source>
+        <translation>Der Schlüsselbund konnte nicht verwendet werden. Bitte entsperren Sie den Schlüsselbund (oder installieren Sie einen Secret Service wie GNOME Keyring) und versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
     <name>LandingPage</name>
     <message>
         <source>We were unable to start the authentication process because a dependency is missing. Please make sure all dependencies are installed during the installation or install them manually</source>
@@ -225,6 +232,13 @@
     </message>
 </context>
 <context>
+    <name>NamedProfileState</name>
+    <message>
+        <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
+        <translation>Wir konnten das Profil nicht umbenennen. Bitte die Internetverbindng oder den Profilnamen überprüfen</translation>
+    </message>
+</context>
+<context>
     <name>NavigationPane</name>
     <message>
         <source>Home</source>
@@ -244,29 +258,10 @@
     </message>
 </context>
 <context>
-    <name>PlaceholderPageView</name>
-    <message>
-        <source>Home</source>
-        <translation>Home</translation>
-    </message>
-    <message>
-        <source>My Account</source>
-        <translation>Mein Account</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Einstellungen</translation>
-    </message>
-</context>
-<context>
     <name>ProfileCard</name>
     <message>
         <source>This profile is no longer valid</source>
         <translation>Dieses Profile ist nicht mehr gültig</translation>
-    </message>
-    <message>
-        <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
-        <translation>Wir konnten das Profil nicht umbenennen. Bitte die Internetverbindng oder den Profilnamen überprüfen</translation>
     </message>
     <message>
         <source>You are about to install an velumi access profile. This will remove other eduroam configurations.</source>
@@ -368,6 +363,10 @@
         <source>An unknown error occurred. Check your device for installed eduroam configurations. Check your internet connection.</source>
         <translation>Ein Fehler ist aufgetreten. Bitte entfernen Sie alle installierten eduroam Konfigurationen und prüfen Sie die Internetverbindung.</translation>
     </message>
+    <message>
+        <source>The server couldn&apos;t complete the request please try again later</source>
+        <translation>Der Server konnte die Anfrage nicht bearbeiten. Bitte später erneut versuchen</translation>
+    </message>
 </context>
 <context>
     <name>ProfileNameRow</name>
@@ -390,14 +389,6 @@
 </context>
 <context>
     <name>ProfileTile</name>
-    <message>
-        <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
-        <translation>Wir konnten das Profil nicht umbenennen. Bitte die Internetverbindng oder den Profilnamen überprüfen</translation>
-    </message>
-    <message>
-        <source>The server couldn&apos;t complete the request please try again later</source>
-        <translation>Der Server konnte die Anfrage nicht bearbeiten. Bitte später erneut versuchen</translation>
-    </message>
     <message>
         <source>Devices using this profile will lose connection to eduroam.</source>
         <translation>Geräte die dieses Profil verwenden, verlieren die Verbindung zu eduroam.</translation>
@@ -467,6 +458,10 @@
     <message>
         <source>Log file exported to</source>
         <translation>Log daten exportiert nach</translation>
+    </message>
+    <message>
+        <source>The app data was deleted, but the eduroam connection could not be removed. Please remove it in the network settings.</source>
+        <translation>Die Anwendungsdaten wurden gelöscht, aber die eduroam-Verbindung konnte nicht entfernt werden. Bitte entfernen Sie sie in den Netzwerkeinstellungen.</translation>
     </message>
 </context>
 <context>

@@ -183,6 +183,13 @@
     </message>
 </context>
 <context>
+    <name>KeyringFailure</name>
+    <message>
+        <source>The keyring could not be used. Please unlock your keyring (or install a Secret Service such as GNOME Keyring) and try again.</source>
+        <translation>The keyring could not be used. Please unlock your keyring (or install a Secret Service such as GNOME Keyring) and try again.</translation>
+    </message>
+</context>
+<context>
     <name>LandingPage</name>
     <message>
         <source>We were unable to start the authentication process because a dependency is missing. Please make sure all dependencies are installed during the installation or install them manually</source>
@@ -225,6 +232,13 @@
     </message>
 </context>
 <context>
+    <name>NamedProfileState</name>
+    <message>
+        <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
+        <translation>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</translation>
+    </message>
+</context>
+<context>
     <name>NavigationPane</name>
     <message>
         <source>Home</source>
@@ -244,29 +258,10 @@
     </message>
 </context>
 <context>
-    <name>PlaceholderPageView</name>
-    <message>
-        <source>Home</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>My Account</source>
-        <translation type="unfinished">My Account</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation type="unfinished">Settings</translation>
-    </message>
-</context>
-<context>
     <name>ProfileCard</name>
     <message>
         <source>This profile is no longer valid</source>
         <translation>This profile is no longer valid</translation>
-    </message>
-    <message>
-        <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
-        <translation>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</translation>
     </message>
     <message>
         <source>You are about to install an velumi access profile. This will remove other eduroam configurations.</source>
@@ -368,6 +363,10 @@
         <source>An unknown error occurred. Check your device for installed eduroam configurations. Check your internet connection.</source>
         <translation>An unknown error occurred. Check your device for installed eduroam configurations. Check your internet connection.</translation>
     </message>
+    <message>
+        <source>The server couldn&apos;t complete the request please try again later</source>
+        <translation>The server couldn&apos;t complete the request please try again later</translation>
+    </message>
 </context>
 <context>
     <name>ProfileNameRow</name>
@@ -390,14 +389,6 @@
 </context>
 <context>
     <name>ProfileTile</name>
-    <message>
-        <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
-        <translation>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</translation>
-    </message>
-    <message>
-        <source>The server couldn&apos;t complete the request please try again later</source>
-        <translation>The server couldn&apos;t complete the request please try again later</translation>
-    </message>
     <message>
         <source>Devices using this profile will lose connection to eduroam.</source>
         <translation>Devices using this profile will lose connection to eduroam.</translation>
@@ -467,6 +458,10 @@
     <message>
         <source>Log file exported to</source>
         <translation>Log file exported to</translation>
+    </message>
+    <message>
+        <source>The app data was deleted, but the eduroam connection could not be removed. Please remove it in the network settings.</source>
+        <translation>The app data was deleted, but the eduroam connection could not be removed. Please remove it in the network settings.</translation>
     </message>
 </context>
 <context>

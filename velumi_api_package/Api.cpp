@@ -119,6 +119,12 @@ Api::Api()
 
 Api::~Api() = default;
 
+void Api::resetSession() {
+    m_accessToken.reset();
+    m_refreshToken.reset();
+    m_idToken.reset();
+}
+
 void Api::setSignInWindowProvider(SignInWindowProvider provider) {
     m_signInWindowProvider = std::move(provider);
 }

@@ -68,6 +68,10 @@ public:
     // failures: HttpTransportError; keyring errors) passes on.
     QCoro::Task<bool> init(QUrl apiUri, QUrl authUri);
 
+    // Forgets the signed-in state held in memory (the access, refresh and ID tokens), as the app reset
+    // needs after it has emptied the keyring.
+    void resetSession();
+
     // The web sign-in: opens the sign-in window on the authorize URL (PKCE, method S256), checks the
     // callback, exchanges the code for the three tokens and stores them. Fails with PlainException
     // ("Error during authentication: ...", "Invalid state parameter", "No code parameter in response",

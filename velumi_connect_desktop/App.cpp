@@ -12,6 +12,7 @@
 #include "velumi_connect_desktop/ScreenState.h"
 #include "velumi_connect_desktop/ServiceUris.h"
 #include "velumi_connect_desktop/SystemColorScheme.h"
+#include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,8 @@ App::App(Options options, QObject* parent)
     , m_apiUri(options.apiUri.isEmpty() ? ::apiUri() : options.apiUri)
     , m_systemLanguages(std::move(options.systemLanguages))
     , m_exit(options.exit ? std::move(options.exit) : [](int status) { QCoreApplication::exit(status); })
+    , m_actions(options.actions ? std::move(options.actions)
+                                : std::make_shared<AppActions>(Api::instance(), Preferences()))
     , m_theme(new AppTheme(std::move(options.storedLanguage), options.storedMode, this))
     , m_dialogs(new Dialogs(this))
     , m_accountDataProvider(new AccountDataProvider(this))

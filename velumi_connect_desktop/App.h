@@ -17,6 +17,7 @@
 #include <vector>
 
 class AccountDataProvider;
+struct AppActions;
 class ScreenState;
 class SystemColorScheme;
 Q_MOC_INCLUDE("velumi_connect_desktop/ScreenState.h")
@@ -66,6 +67,9 @@ public:
         QUrl apiUri;
         // Opens the sign-in in the user's web browser (QDesktopServices::openUrl when not given).
         std::function<bool(const QUrl&)> openInBrowser;
+        // The actions layer that start-up has created; one on the process-wide service client when not
+        // given.
+        std::shared_ptr<AppActions> actions;
     };
 
     explicit App(Options options, QObject* parent = nullptr);
@@ -88,6 +92,8 @@ public:
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
     const QUrl& authUri() const { return m_authUri; }
     const QUrl& apiUri() const { return m_apiUri; }
+    // The actions that the screens start.
+    AppActions& actions() const { return *m_actions; }
     // The window with the embedded browser for the web sign-in, created on first use.
     WebSignInWindow& signInWindow();
     // The sign-in in the user's own web browser, completed by the URL another start hands over.
@@ -146,6 +152,7 @@ private:
     const QUrl m_apiUri;
     const QStringList m_systemLanguages;
     std::function<void(int)> m_exit;
+    const std::shared_ptr<AppActions> m_actions;
     AppTheme* const m_theme;
     Dialogs* const m_dialogs;
     AccountDataProvider* const m_accountDataProvider;

@@ -8,6 +8,8 @@
 #include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/actions/BackgroundTask.h"
+#include "velumi_connect_desktop/util/KeyringFailure.h"
 
 LandingPage::LandingPage(App& app, QObject* parent)
     : ScreenState(app, parent) {
@@ -21,7 +23,7 @@ void LandingPage::start() {
     }
     m_started = true;
     listenForWindowClose();
-    _doRedirect();
+    runInBackground(_doRedirect(), QStringLiteral("The restore of the session failed"));
 }
 
 void LandingPage::setRedirecting(bool redirecting) {
@@ -31,8 +33,21 @@ void LandingPage::setRedirecting(bool redirecting) {
     }
 }
 
+void LandingPage::setKeyringMessage(const QString& message) {
+    if (m_keyringMessage != message) {
+        m_keyringMessage = message;
+        emit keyringMessageChanged();
+    }
+}
+
+void LandingPage::showKeyringFailure(const std::exception_ptr& failure) {
+    if (isKeyringFailure(failure)) {
+        setKeyringMessage(keyringFailureMessage());
+    }
+}
+
 void LandingPage::login() {
-    _tryLogin();
+    runInBackground(_tryLogin(), QStringLiteral("The sign-in failed"));
 }
 
 void LandingPage::loginWithBrowser() {
@@ -64,6 +79,7 @@ QCoro::Task<> LandingPage::_doRedirect() {
     if (failure) {
         MyLogger::log(failure, QStringLiteral("Error in landing page snapshot"), LogLevel::ERROR,
                       StackTrace::current());
+        showKeyringFailure(failure);
     } else if (restored) {
         MyLogger::info(QStringLiteral("User is authenticated, redirecting to home page"));
         app()->replace(App::homeRoute);
@@ -73,6 +89,7 @@ QCoro::Task<> LandingPage::_doRedirect() {
 QCoro::Task<> LandingPage::_tryLogin(bool withBrowser) {
     const ShownGuard shown(this);
     auto* const app = this->app();
+    setKeyringMessage(QString());
     std::exception_ptr failure;
     try {
         // The service client takes the sign-in window when the sign-in starts, before it waits.
@@ -97,6 +114,9 @@ QCoro::Task<> LandingPage::_tryLogin(bool withBrowser) {
         } else {
             MyLogger::log(failure, QStringLiteral("PlatformException during login"), LogLevel::ERROR,
                           StackTrace::current());
+            if (shown) {
+                showKeyringFailure(failure);
+            }
         }
         co_return;
     } catch (const StateError&) {

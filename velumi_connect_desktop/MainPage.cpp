@@ -1,9 +1,9 @@
 #include "velumi_connect_desktop/MainPage.h"
 
 #include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/AccountPage.h"
 #include "velumi_connect_desktop/subpages/HomePage.h"
-#include "velumi_connect_desktop/subpages/PlaceholderPage.h"
 #include "velumi_connect_desktop/subpages/SettingsPage.h"
 
 MainPage::MainPage(App& app, QObject* parent)
@@ -41,18 +41,13 @@ void MainPage::setSelectedIndex(int index) {
 }
 
 ScreenState* MainPage::createPage(int index) {
-    // The pages' own state objects take the place of the placeholders here: HomePage (homeIndex),
-    // AccountPage (accountIndex), SettingsPage (settingsIndex).
     if (index == homeIndex) {
-        return new HomePage(*app(), this);
+        return new HomePage(*app(), app()->actions().deviceProfiles, this);
     }
     if (index == accountIndex) {
         return new AccountPage(*app(), this);
     }
-    if (index == settingsIndex) {
-        return new SettingsPage(*app(), this);
-    }
-    return new PlaceholderPage(*app(), index, this);
+    return new SettingsPage(*app(), app()->actions().proxySettings, app()->actions().reset, this);
 }
 
 void MainPage::showPage(int index) {

@@ -42,6 +42,7 @@ signals:
     void pageChanged();
 
 private:
+    // The state object of the page at `index` (homeIndex, accountIndex or settingsIndex).
     ScreenState* createPage(int index);
     void showPage(int index);
 

@@ -2,6 +2,7 @@
 
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/actions/BackgroundTask.h"
 
 ScreenState::ScreenState(App& app, QObject* parent)
     : QObject(parent)
@@ -15,7 +16,8 @@ void ScreenState::hide() {
 }
 
 void ScreenState::listenForWindowClose() {
-    m_app->windowManager()->addListener(this, [this] { onWindowClose(); });
+    m_app->windowManager()->addListener(
+        this, [this] { runInBackground(onWindowClose(), QStringLiteral("The close confirmation failed")); });
 }
 
 QCoro::Task<> ScreenState::onWindowClose() {

@@ -6,11 +6,12 @@
 #include "my_logger/services/LogPruning.h"
 #include "platform/Preferences.h"
 #include "platform/WebSignInWindow.h"
-#include "velumi_api_package/HttpProxyRestore.h"
+#include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/CommandLine.h"
-#include "velumi_connect_desktop/cli/CommandRunner.h"
 #include "velumi_connect_desktop/SingleInstance.h"
 #include "velumi_connect_desktop/StallProbe.h"
+#include "velumi_connect_desktop/actions/AppActions.h"
+#include "velumi_connect_desktop/cli/CommandRunner.h"
 #include "velumi_wifi/NetworkManagerInstaller.h"
 
 #include <QGuiApplication>
@@ -57,7 +58,9 @@ QCoro::Task<> Startup::run() {
     auto* windowManager = new WindowManager();
     prepareWindow(*windowManager);
 
-    auto proxy = restoreHttpProxyAtStartup();
+    // The actions layer, once for the whole program; the App hands its parts to the screens.
+    auto actions = std::make_shared<AppActions>(Api::instance(), Preferences());
+    auto proxy = actions->proxySettings.restoreAtStartup();
     co_await std::move(proxy);
     pruneOldLogs();
 
@@ -67,6 +70,7 @@ QCoro::Task<> Startup::run() {
     options.versionText = versionText();
     options.systemLanguages = QLocale::system().uiLanguages();
     options.windowManager = windowManager;
+    options.actions = std::move(actions);
     m_app = std::make_unique<App>(std::move(options));
     if (m_singleInstance) {
         QObject::connect(m_singleInstance, &SingleInstance::activationRequested, m_app.get(),

@@ -15,6 +15,7 @@
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/MainPage.h"
+#include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/HomePage.h"
 #include "velumi_connect_desktop/widgets/ProfileCard.h"
 #include "velumi_connect_desktop/widgets/ProfileTile.h"

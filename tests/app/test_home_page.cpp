@@ -178,7 +178,8 @@ TEST_F(HomePageTest, EveryLoadShowsThePlaceholderForASecondAndOnlyTheLatestLoadC
     issueProfile(QStringLiteral("Phone"));
     auto* home = openHome();
     ASSERT_NE(home, nullptr);
-    const auto* firstCard = home->card();
+    // Tracked: the new card may take the discarded card's address.
+    const QPointer<ProfileCard> firstCard = home->card();
 
     QElapsedTimer timer;
     timer.start();
@@ -188,7 +189,8 @@ TEST_F(HomePageTest, EveryLoadShowsThePlaceholderForASecondAndOnlyTheLatestLoadC
     EXPECT_TRUE(home->tiles().isEmpty());
     ASSERT_TRUE(waitForLoad(home));
     EXPECT_GE(timer.elapsed(), 1000);
-    EXPECT_NE(home->card(), firstCard);
+    ASSERT_NE(home->card(), nullptr);
+    EXPECT_TRUE(firstCard.isNull() || home->card() != firstCard.data()) << "a new card";
 
     // The first of two loads answers late; the page keeps what the second load gave.
     dev->forceNext({.path = "/api/profile",
@@ -214,11 +216,12 @@ TEST_F(HomePageTest, ChangingTheLanguageReloads) {
     signIn();
     auto* home = openHome();
     ASSERT_NE(home, nullptr);
-    const auto* card = home->card();
+    const QPointer<ProfileCard> card = home->card();
     app->theme()->setLocale(QStringLiteral("de"));
     EXPECT_EQ(home->content(), HomePage::Content::loading);
     ASSERT_TRUE(waitForLoad(home));
-    EXPECT_NE(home->card(), card);
+    ASSERT_NE(home->card(), nullptr);
+    EXPECT_TRUE(card.isNull() || home->card() != card.data()) << "a new card";
     EXPECT_EQ(home->content(), HomePage::Content::loaded);
 }
 

@@ -65,7 +65,8 @@ protected:
 
     // A card made as the home page makes it, whose reloads are counted.
     std::unique_ptr<ProfileCard> makeCard(ProfileStatus status, std::optional<PFXProfile> profile) {
-        return std::make_unique<ProfileCard>(*app.app, status, std::move(profile), [this] { ++refreshes; });
+        return std::make_unique<ProfileCard>(*app.app, app->actions().deviceProfiles, status,
+                                             std::move(profile), [this] { ++refreshes; });
     }
 
     // Answers the confirmation, then the error dialog with the message, if any, and waits for the flow.
@@ -174,8 +175,12 @@ TEST_F(ProfileCardTest, FirstInstallationInstallsTheConnectionAndTheReloadShowsV
     EXPECT_EQ(question->body(), firstInstallQuestion);
     EXPECT_EQ(question->buttons(), (QStringList{QStringLiteral("Confirm"), QStringLiteral("Cancel")}));
     EXPECT_EQ(question->emphasizedButton(), 1) << "Cancel is the emphasised button";
+    EXPECT_TRUE(card->isBusy()) << "the button is gone while the flow runs";
+    runTask(card->installNewProfile());
+    EXPECT_EQ(dialogs().openDialogs().size(), 1) << "a second press asks nothing";
     answer(QStringLiteral("Confirm"));
     runTask(std::move(flow));
+    EXPECT_EQ(apiRequests("POST").size(), 1u) << "one profile requested";
 
     EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "a successful installation shows no dialog";
     EXPECT_EQ(home->content(), HomePage::Content::loading) << "the page reloads";
@@ -311,7 +316,7 @@ TEST_F(ProfileCardTest, RequestNewInValidRevokesTheOldProfileFirst) {
 
     EXPECT_TRUE(dialogs().openDialogs().isEmpty());
     EXPECT_EQ(refreshes, 1);
-    EXPECT_TRUE(card->isBusy()) << "the progress bar stays until the reload replaces the card";
+    EXPECT_FALSE(card->isBusy()) << "the busy state ends with the flow";
     const auto revoked = serviceProfile(old.serial);
     ASSERT_TRUE(revoked);
     EXPECT_TRUE(revoked->revoked);
@@ -378,16 +383,22 @@ TEST_F(ProfileCardTest, RequestNewInInvalidRevokesNothingAndShowsTheServiceRefus
     EXPECT_TRUE(stored(SecretStoreKeys::userProfile)) << "the stored profile stays";
 }
 
-TEST_F(ProfileCardTest, RequestNewEndsQuietlyOnAnErrorThatIsNoServiceError) {
+TEST_F(ProfileCardTest, RequestNewShowsTheUnknownErrorOnAnErrorThatIsNoServiceError) {
     signIn();
     const auto old = requestDeviceProfile();
     revokeElsewhere(old);
     dev->forceNext({.path = "/api/profile/*", .method = "POST", .kind = ForcedAnswer::Kind::garbage});
     auto card = makeCard(ProfileStatus::invalid, old);
-    EXPECT_THROW(runTask(card->requestNew()), std::exception);
-    EXPECT_TRUE(dialogs().openDialogs().isEmpty());
-    EXPECT_EQ(refreshes, 0);
-    EXPECT_TRUE(card->isBusy()) << "the progress bar stays until the page is reloaded";
+    auto flow = card->requestNew();
+    ASSERT_TRUE(dialogShown(somethingWentWrong, unknownMessage));
+    EXPECT_EQ(refreshes, 0) << "the reload waits for the dialog";
+    answer(QStringLiteral("Ok"));
+    runTask(std::move(flow));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(card->isBusy());
+    const auto failed = logs.records(QStringLiteral("Failed to rerequest new profile"), LogLevel::ERROR);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_FALSE(failed.front().stacktrace.value_or(QString()).isEmpty());
 }
 
 TEST_F(ProfileCardTest, ReinstallShowsItsNoticeBeforeAnythingIsRemoved) {
@@ -412,14 +423,16 @@ TEST_F(ProfileCardTest, ReinstallShowsItsNoticeBeforeAnythingIsRemoved) {
     const auto after = eduroamConnections();
     ASSERT_EQ(after.size(), 1);
     EXPECT_NE(after, before) << "the connection was made anew";
-    EXPECT_EQ(refreshes, 0) << "a reinstallation does not reload the page";
+    EXPECT_EQ(refreshes, 1) << "the page reloads";
     EXPECT_TRUE(dialogs().openDialogs().isEmpty());
     EXPECT_EQ(logs.records(QStringLiteral("Reinstalling local profile"), LogLevel::INFO).size(), 1u);
 
-    // Without a stored profile: logged, and the progress bar goes without a message.
+    // Without a stored profile: logged, and shown as the unknown error after the notice.
     runTask(SecretStore::remove(SecretStoreKeys::userProfile));
     auto again = card->reinstall();
     ASSERT_TRUE(dialogShown(QStringLiteral("Information"), restartNotice));
+    answer(QStringLiteral("Ok"));
+    ASSERT_TRUE(dialogShown(somethingWentWrong, unknownMessage));
     answer(QStringLiteral("Ok"));
     runTask(std::move(again));
     EXPECT_FALSE(card->isBusy());
@@ -473,7 +486,7 @@ TEST_F(ProfileCardTest, RevokeRemovesTheStoredProfileTheCertAndTheConnection) {
     EXPECT_TRUE(dialogs().openDialogs().isEmpty());
 }
 
-TEST_F(ProfileCardTest, FailedRevocationKeepsEverythingAndStillReloads) {
+TEST_F(ProfileCardTest, FailedRevocationShowsTheErrorKeepsEverythingAndReloads) {
     signIn();
     const auto profile = requestDeviceProfile();
     ASSERT_TRUE(runTask(VelumiWifi::install(profile)));
@@ -482,11 +495,15 @@ TEST_F(ProfileCardTest, FailedRevocationKeepsEverythingAndStillReloads) {
     auto flow = card->revoke();
     ASSERT_TRUE(dialogShown(pleaseConfirm, loseConnection));
     answer(QStringLiteral("Confirm"));
+    ASSERT_TRUE(
+        dialogShown(somethingWentWrong,
+                    QStringLiteral("The server couldn't complete the request please try again later")));
+    EXPECT_EQ(refreshes, 0) << "the reload waits for the dialog";
+    answer(QStringLiteral("Ok"));
     runTask(std::move(flow));
 
     EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(card->isBusy());
-    EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "a failed revocation shows nothing";
     EXPECT_TRUE(stored(SecretStoreKeys::userProfile));
     EXPECT_EQ(eduroamConnections().size(), 1);
     const auto failed = logs.records(QStringLiteral("Failed to revoke profile"), LogLevel::ERROR);

@@ -22,7 +22,8 @@ protected:
     }
 
     std::unique_ptr<ProfileTile> makeTile() {
-        return std::make_unique<ProfileTile>(*app.app, phone, [this] { ++refreshes; });
+        return std::make_unique<ProfileTile>(*app.app, app->actions().deviceProfiles, phone,
+                                             [this] { ++refreshes; });
     }
 
     PFXProfile phone;
@@ -99,7 +100,7 @@ TEST_F(ProfileTileTest, FailedRevocationShowsTheServerErrorThenReloads) {
     answer(QStringLiteral("Ok"));
     runTask(std::move(flow));
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(tile->revokeStatus(), CardRevokeStatus::loading) << "the reload replaces the tile";
+    EXPECT_EQ(tile->revokeStatus(), CardRevokeStatus::def) << "the busy state ends with the flow";
     EXPECT_FALSE(serviceProfile(phone.serial)->revoked);
     EXPECT_EQ(logs.records(QStringLiteral("Velumi API error while revoking profile"), LogLevel::ERROR).size(),
               1u);

@@ -21,6 +21,7 @@
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/Startup.h"
+#include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/SettingsPage.h"
 #include "velumi_wifi/VelumiWifi.h"
 
@@ -134,7 +135,7 @@ protected:
 
     // The page shown, with its stored settings loaded.
     SettingsPage& openPage() {
-        page = std::make_unique<SettingsPage>(*app.app);
+        page = std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset);
         page->start();
         runTask(page->_load());
         return *page;
@@ -332,6 +333,8 @@ TEST_F(SettingsPageTest, ResetEmptiesTheKeyringRemovesEduroamAndOpensTheLoginScr
           SecretStoreKeys::userProfile, SecretStoreKeys::cert, SecretStoreKeys::proxyConfig}) {
         EXPECT_EQ(stored(key), std::nullopt) << key.toStdString();
     }
+    EXPECT_EQ(Api::instance().accessToken(), std::nullopt) << "the session held in memory is dropped";
+    EXPECT_EQ(Api::instance().refreshToken(), std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return savedConnections() == before; }, std::chrono::seconds(20)))
         << "the eduroam connection is removed";
     const auto absent = test::eduroamAbsent();

@@ -4,7 +4,9 @@ import QtQuick.Controls.Universal
 import Velumi.App
 
 // The login screen: caption bar, logo, prompt, and a progress bar while the session is being restored,
-// then the Login button and, under it, the sign-in with the user's web browser (or the wait for it).
+// The login screen: caption bar, logo, prompt, and a progress bar while the session is being restored,
+// then the Login button and, under it, the sign-in with the user's web browser (or the wait for it);
+// below them the keyring's message when the keyring could not be used.
 Item {
     id: view
 
@@ -120,6 +122,19 @@ Item {
                 Accessible.onPressAction: if (enabled) clicked()
                 onClicked: view.state.cancelBrowserSignIn()
             }
+        }
+
+        Label {
+            objectName: "keyringMessage"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: view.width - 32
+            Layout.topMargin: 16
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            visible: view.state.keyringMessage !== ""
+            text: view.state.keyringMessage
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
 
         Item { Layout.fillHeight: true }

@@ -7,6 +7,7 @@
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
 
 #include <QBuffer>
@@ -52,13 +53,13 @@ void AccountPage::start() {
     // Right after the page has been built, as its first drawing shows the state before the fetch.
     QTimer::singleShot(0, this, [this] {
         if (isShown()) {
-            m_provider->fetchRealmUserData();
+            runInBackground(m_provider->fetchRealmUserData(), QStringLiteral("Failed to fetch user data"));
         }
     });
 }
 
 void AccountPage::refresh() {
-    m_provider->fetchRealmUserData();
+    runInBackground(m_provider->fetchRealmUserData(), QStringLiteral("Failed to fetch user data"));
 }
 
 void AccountPage::login() {

@@ -6,6 +6,7 @@
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/util/FixedWait.h"
 #include "velumi_connect_desktop/widgets/ProfileCard.h"
 #include "velumi_connect_desktop/widgets/ProfileTile.h"
@@ -35,8 +36,9 @@ HomePage::Failure failureOf(const std::exception_ptr& error) {
 
 } // namespace
 
-HomePage::HomePage(App& app, QObject* parent)
-    : ScreenState(app, parent) {
+HomePage::HomePage(App& app, DeviceProfileActions& actions, QObject* parent)
+    : ScreenState(app, parent)
+    , m_actions(actions) {
     connect(&app, &App::languageChanged, this, &HomePage::refresh);
 }
 
@@ -47,7 +49,7 @@ void HomePage::start() {
         return;
     }
     m_started = true;
-    load();
+    runInBackground(load(), QStringLiteral("The load of the home page failed"));
 }
 
 void HomePage::hide() {
@@ -59,7 +61,7 @@ void HomePage::refresh() {
     if (!m_started || !isShown()) {
         return;
     }
-    load();
+    runInBackground(load(), QStringLiteral("The load of the home page failed"));
 }
 
 void HomePage::login() {
@@ -139,11 +141,11 @@ void HomePage::showProfiles(const QList<Profile>& profiles) {
             page->refresh();
         }
     };
-    m_card = new ProfileCard(*app(), m_profileStatus, m_localProfile, onRefresh, this);
+    m_card = new ProfileCard(*app(), m_actions, m_profileStatus, m_localProfile, onRefresh, this);
     const QString localSerial = m_localProfile ? m_localProfile->serial : QString();
     for (const auto& profile : profiles) {
         if (profile.serial != localSerial) {
-            m_tiles.append(new ProfileTile(*app(), profile, onRefresh, this));
+            m_tiles.append(new ProfileTile(*app(), m_actions, profile, onRefresh, this));
         }
     }
     setContent(Content::loaded);

@@ -14,6 +14,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class DeviceProfileActions;
+
 // The page "Home" of the main window: this device's profile card and one tile for each of the user's
 // other profiles, loaded from the service and the keyring.
 //
@@ -47,7 +49,7 @@ public:
         other,          // error
     };
 
-    explicit HomePage(App& app, QObject* parent = nullptr);
+    HomePage(App& app, DeviceProfileActions& actions, QObject* parent = nullptr);
     ~HomePage() override;
 
     // Starts the first load.
@@ -92,6 +94,7 @@ private:
     void discardContent();
     void showProfiles(const QList<Profile>& profiles);
 
+    DeviceProfileActions& m_actions;
     Content m_content = Content::loading;
     std::optional<Failure> m_failure;
     QPointer<ProfileCard> m_card;

@@ -6,32 +6,19 @@
 #include "my_logger/services/LogsProvider.h"
 #include "platform/DownloadDirectory.h"
 #include "platform/Preferences.h"
-#include "platform/SecretStore.h"
-#include "velumi_api_package/Api.h"
 #include "velumi_api_package/ProxyConfig.h"
-#include "velumi_api_package/SecretStoreKeys.h"
-#include "velumi_api_package/src/ProxiedHttpOverrides.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/actions/BackgroundTask.h"
+#include "velumi_connect_desktop/actions/ProxySettingsActions.h"
+#include "velumi_connect_desktop/actions/ResetAction.h"
 #include "velumi_connect_desktop/cli/ExpiryReminder.h"
-#include "velumi_wifi/VelumiWifi.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
-
-// The removal of the eduroam connection after the reset: started, not awaited, its failure not shown.
-QCoro::Task<> removeWifiInBackground() {
-    try {
-        co_await VelumiWifi::removeWifi();
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Error removing the eduroam connection"),
-                      LogLevel::WARNING, StackTrace::current());
-    }
-}
 
 std::optional<QString> unlessEmpty(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -65,8 +52,11 @@ QString logExportFileName(const QString& logTime) {
            QString(logTime).replace(QLatin1Char(':'), QLatin1Char('_')) + QStringLiteral(".log");
 }
 
-SettingsPage::SettingsPage(App& app, QObject* parent)
-    : ScreenState(app, parent) {
+SettingsPage::SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetAction& resetAction,
+                           QObject* parent)
+    : ScreenState(app, parent)
+    , m_proxySettings(proxySettings)
+    , m_resetAction(resetAction) {
     connect(&app, &App::languageChanged, this, &SettingsPage::languageChanged);
     connect(&app, &App::languageChanged, this, &SettingsPage::messagesChanged);
 }
@@ -76,7 +66,7 @@ void SettingsPage::start() {
         return;
     }
     m_started = true;
-    _load();
+    runInBackground(_load(), QStringLiteral("Loading the proxy settings failed"));
 }
 
 void SettingsPage::hide() {
@@ -153,7 +143,7 @@ void SettingsPage::setPassword(const QString& password) {
 }
 
 void SettingsPage::reset() {
-    _reset();
+    runInBackground(_reset(), QStringLiteral("The app reset failed"));
 }
 
 void SettingsPage::chooseLanguage(const QString& languageCode) {
@@ -168,102 +158,56 @@ void SettingsPage::chooseLanguage(const QString& languageCode) {
 }
 
 void SettingsPage::switchProxy(bool on) {
-    _switchProxy(on);
+    runInBackground(_switchProxy(on), QStringLiteral("Switching the proxy failed"));
 }
 
 void SettingsPage::save() {
-    _save();
+    runInBackground(_save(), QStringLiteral("Saving the proxy settings failed"));
 }
 
 void SettingsPage::exportLogs() {
-    _exportLogs();
+    runInBackground(_exportLogs(), QStringLiteral("Error exporting the log file"));
 }
 
 QCoro::Task<> SettingsPage::_load() {
     const ShownGuard shown(this);
-    const bool useProxy = Preferences().getBool(Preferences::useProxy).value_or(false);
-    if (shown) {
-        m_proxyOn = useProxy;
-        emit proxyOnChanged();
+    m_proxyOn = m_proxySettings.isProxyOn();
+    emit proxyOnChanged();
+    validate();
+    auto reading = m_proxySettings.load();
+    const std::optional<ProxyConfig> config = co_await std::move(reading);
+    if (config && shown) {
+        m_address = config->address;
+        m_port = config->port;
+        m_username = config->username.value_or(QString());
+        m_password = config->password.value_or(QString());
         validate();
-    }
-    try {
-        auto reading = Api::instance().getHttpProxyConfig();
-        const std::optional<ProxyConfig> config = co_await std::move(reading);
-        if (config && shown) {
-            m_address = config->address;
-            m_port = config->port;
-            m_username = config->username.value_or(QString());
-            m_password = config->password.value_or(QString());
-            validate();
-        }
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Error loading proxy config"), LogLevel::ERROR,
-                      StackTrace::current());
     }
 }
 
 QCoro::Task<> SettingsPage::_switchProxy(bool on) {
-    const QPointer<SettingsPage> self(this);
-    const quint64 generation = ++m_switchGeneration;
-    try {
-        Preferences().setBool(Preferences::useProxy, on);
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Could not store the proxy preference"),
-                      LogLevel::WARNING);
-    }
     if (isShown()) {
         m_proxyOn = on;
         emit proxyOnChanged();
         validate();
     }
-    if (!on) {
-        ProxiedHttpOverrides::install(ProxiedHttpOverrides());
-        co_return;
-    }
-    try {
-        auto reading = Api::instance().getHttpProxyConfig();
-        std::optional<ProxyConfig> config = co_await std::move(reading);
-        // A later flip of the switch decides the route.
-        if (config && (!self || self->m_switchGeneration == generation)) {
-            ProxiedHttpOverrides::install(ProxiedHttpOverrides(std::move(config)));
-        }
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Error loading proxy config"), LogLevel::ERROR,
-                      StackTrace::current());
-    }
+    auto switching = m_proxySettings.switchProxy(on);
+    co_await std::move(switching);
 }
 
 QCoro::Task<> SettingsPage::_save() {
     if (!m_proxyOn || !m_errors.allValid()) {
         co_return;
     }
-    const QPointer<SettingsPage> self(this);
     const ShownGuard shown(this);
     auto* const app = this->app();
-    const quint64 generation = m_switchGeneration;
     ProxyConfig config{m_address, m_port, unlessEmpty(m_username), unlessEmpty(m_password)};
-    bool stored = false;
-    try {
-        auto writing =
-            SecretStore::write(SecretStoreKeys::proxyConfig, QString::fromStdString(config.toJson().dump()));
-        co_await std::move(writing);
-        stored = true;
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Error saving proxy config"), LogLevel::ERROR,
-                      StackTrace::current());
-    }
-    if (!stored) {
-        if (shown) {
-            auto dialog =
-                app->dialogs()->showErrorDialog(tr("The proxy settings could not be saved in the keyring."));
-            co_await std::move(dialog);
-        }
-        co_return;
-    }
-    // Switched off while the keyring stored it: the connections stay direct.
-    if (!self || self->m_switchGeneration == generation) {
-        ProxiedHttpOverrides::install(ProxiedHttpOverrides(std::move(config)));
+    auto saving = m_proxySettings.save(std::move(config));
+    const bool stored = co_await std::move(saving);
+    if (!stored && shown) {
+        auto dialog =
+            app->dialogs()->showErrorDialog(tr("The proxy settings could not be saved in the keyring."));
+        co_await std::move(dialog);
     }
 }
 
@@ -276,16 +220,9 @@ QCoro::Task<> SettingsPage::_reset() {
     if (!confirmed || !shown) {
         co_return;
     }
-    bool removed = false;
-    try {
-        auto removal = SecretStore::removeAll();
-        co_await std::move(removal);
-        removed = true;
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Error resetting the app"), LogLevel::ERROR,
-                      StackTrace::current());
-    }
-    if (!removed) {
+    auto reset = m_resetAction.run();
+    const auto outcome = co_await std::move(reset);
+    if (outcome == ResetAction::Outcome::keyringFailed) {
         if (shown) {
             auto dialog =
                 app->dialogs()->showErrorDialog(tr("The app data could not be deleted from the keyring."));
@@ -293,7 +230,12 @@ QCoro::Task<> SettingsPage::_reset() {
         }
         co_return;
     }
-    removeWifiInBackground();
+    if (outcome == ResetAction::Outcome::wifiRemovalFailed) {
+        auto dialog = app->dialogs()->showErrorDialog(
+            tr("The app data was deleted, but the eduroam connection could not be removed. Please remove it "
+               "in the network settings."));
+        co_await std::move(dialog);
+    }
     app->clearWebSession();
     app->removeAllAndPush(App::loginRoute);
 }

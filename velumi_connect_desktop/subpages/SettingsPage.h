@@ -9,6 +9,8 @@
 #include <optional>
 
 class Log;
+class ProxySettingsActions;
+class ResetAction;
 
 // What is wrong with one proxy field, if anything.
 enum class ProxyFieldError {
@@ -66,7 +68,8 @@ class SettingsPage : public ScreenState {
     Q_PROPERTY(bool expiryReminder READ expiryReminder WRITE setExpiryReminder NOTIFY expiryReminderChanged)
 
 public:
-    explicit SettingsPage(App& app, QObject* parent = nullptr);
+    SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetAction& resetAction,
+                 QObject* parent = nullptr);
 
     // Loads the proxy switch and the stored proxy configuration (once).
     void start() override;
@@ -128,6 +131,8 @@ private:
     void validate();
     void clearFields();
 
+    ProxySettingsActions& m_proxySettings;
+    ResetAction& m_resetAction;
     bool m_started = false;
     bool m_proxyOn = false;
     QString m_address;
@@ -135,6 +140,4 @@ private:
     QString m_username;
     QString m_password;
     ProxyFieldErrors m_errors;
-    // Counts the switch's flips, so that a slow keyring read of an earlier flip installs nothing.
-    quint64 m_switchGeneration = 0;
 };

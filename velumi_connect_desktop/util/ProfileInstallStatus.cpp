@@ -80,3 +80,11 @@ ProfileInstallFailure profileInstallFailureFor(const VelumiApiException& error) 
     return {ProfileInstallStatus::errorUnknown,
             QStringLiteral("Api error response sub id was unknown ") + toString(result->errorSubId)};
 }
+
+QString revokeFailureMessage(ProfileInstallStatus status) {
+    if (status == ProfileInstallStatus::errorNoSession || status == ProfileInstallStatus::errorNoConnection) {
+        return profileInstallMessage(status);
+    }
+    return QCoreApplication::translate("ProfileInstallStatus",
+                                       "The server couldn't complete the request please try again later");
+}

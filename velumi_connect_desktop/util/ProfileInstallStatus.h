@@ -23,6 +23,10 @@ QString toString(ProfileInstallStatus status);
 // The message shown for the outcome, in the language in effect; empty for ok.
 QString profileInstallMessage(ProfileInstallStatus status);
 
+// The message shown when a revocation failed with this outcome: the session and connection messages
+// as above, the server's refusal for everything else.
+QString revokeFailureMessage(ProfileInstallStatus status);
+
 // The outcome of a request that failed with a service error, and the line to log about it, if any.
 struct ProfileInstallFailure {
     ProfileInstallStatus status;

@@ -1,0 +1,570 @@
+// The faults table of the user's actions: each flow of the profile card, the tiles, the login screen and
+// the settings page against each fault that can reach it, from the real parts where they can be made
+// to fail: the local provisioning service (forced answers), the private keyring (locked), and the
+// NetworkManager mock (refusing, or no NetworkManager at all in the program's second run).
+//
+// For every row: the one dialog (or the login screen's message) the user sees, the busy state gone, one
+// ERROR record with a stack trace and no other, the reload where the flow reloads, and nothing lost: the
+// stored device profile stays unless the service revoked it, NetworkManager's connections stay.
+
+#include "BrowserSignInWindow.h"
+#include "ProfileScreensFixture.h"
+#include "velumi_connect_desktop/LandingPage.h"
+#include "velumi_connect_desktop/actions/AppActions.h"
+#include "velumi_connect_desktop/subpages/SettingsPage.h"
+#include "velumi_connect_desktop/util/KeyringFailure.h"
+#include "velumi_wifi/NetworkManagerInstaller.h"
+#include "velumi_wifi/VelumiWifi.h"
+
+#include <QDBusInterface>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace test;
+
+namespace {
+
+const QString somethingWentWrong = QStringLiteral("Something went wrong");
+const QString unknownMessage =
+    QStringLiteral("An unknown error occurred. Check your device for installed eduroam "
+                   "configurations. Check your internet connection.");
+const QString noConnectionMessage =
+    QStringLiteral("Connection to the server failed. Please check your internet connection.");
+const QString serverRefusedMessage =
+    QStringLiteral("The server couldn't complete the request please try again later");
+const QString renameFailedMessage = QStringLiteral(
+    "We couldn't rename the profle. Please check if you left the profile name empty or try again later");
+const QString proxyNotSavedMessage = QStringLiteral("The proxy settings could not be saved in the keyring.");
+const QString resetKeyringMessage = QStringLiteral("The app data could not be deleted from the keyring.");
+const QString resetWifiMessage =
+    QStringLiteral("The app data was deleted, but the eduroam connection could not be "
+                   "removed. Please remove it in the network settings.");
+
+enum class Flow {
+    firstInstall,
+    requestNew,
+    reinstall,
+    cardRevoke,
+    cardRename,
+    tileRename,
+    tileRevoke,
+    restoreAtStart,
+    signIn,
+    settingsSave,
+    reset,
+};
+
+enum class Fault {
+    status500,
+    noSession401,
+    html403,
+    garbage,
+    empty204,
+    dropped,
+    keyringLocked,
+    networkManagerRefusing,
+    networkManagerAbsent,
+};
+
+struct Row {
+    std::string name;
+    Flow flow;
+    Fault fault;
+    // What the user sees: the dialog's title and text (no title: the login screen's message).
+    QString title;
+    QString text;
+    // The one ERROR record.
+    QString errorLog;
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// The request of the flow that a service fault hits.
+ForcedAnswer forcedFor(Flow flow, Fault fault) {
+    ForcedAnswer answer{.path = "/api/profile/*"};
+    switch (flow) {
+    case Flow::firstInstall:
+    case Flow::requestNew:
+        answer.method = "POST";
+        break;
+    case Flow::cardRevoke:
+    case Flow::tileRevoke:
+        answer.method = "DELETE";
+        break;
+    default:
+        answer.method = "PUT";
+        break;
+    }
+    switch (fault) {
+    case Fault::status500:
+        answer.status = 500;
+        break;
+    case Fault::noSession401:
+        answer.status = 401;
+        break;
+    case Fault::html403:
+        answer.status = 403;
+        answer.body = "<html><body><h1>Access denied by the firewall</h1></body></html>";
+        break;
+    case Fault::garbage:
+        answer.kind = ForcedAnswer::Kind::garbage;
+        break;
+    case Fault::empty204:
+        answer.kind = ForcedAnswer::Kind::empty;
+        break;
+    case Fault::dropped:
+        answer.kind = ForcedAnswer::Kind::drop;
+        answer.times = 5;
+        break;
+    default:
+        break;
+    }
+    return answer;
+}
+
+bool isServiceFault(Fault fault) {
+    return fault != Fault::keyringLocked && fault != Fault::networkManagerRefusing &&
+           fault != Fault::networkManagerAbsent;
+}
+
+const QString nmService = QStringLiteral("org.freedesktop.NetworkManager");
+const QString settingsPath = QStringLiteral("/org/freedesktop/NetworkManager/Settings");
+const QString settingsInterface = QStringLiteral("org.freedesktop.NetworkManager.Settings");
+const QString connectionInterface = QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
+const QString refusal = QStringLiteral("raise dbus.exceptions.DBusException('Not allowed', "
+                                       "name='org.freedesktop.NetworkManager.Settings.PermissionDenied')");
+
+// Replaces a D-Bus method of the NetworkManager mock's object with the given code.
+void replaceMockMethod(const QString& path, const QString& interface, const QString& method,
+                       const QString& in, const QString& out, const QString& code) {
+    QDBusInterface mock(nmService, path, QStringLiteral("org.freedesktop.DBus.Mock"),
+                        QDBusConnection::systemBus());
+    const QDBusMessage reply = mock.call(QStringLiteral("AddMethod"), interface, method, in, out, code);
+    ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+}
+
+// The add methods of the mock's Settings object, refusing or as the mock defines them.
+void refuseAdding(bool refuse) {
+    const struct {
+        const char* name;
+        const char* in;
+        const char* out;
+        const char* code;
+    } methods[] = {
+        {"AddConnection", "a{sa{sv}}", "o", "ret = self.add_connection(self, args[0], 1)"},
+        {"AddConnectionUnsaved", "a{sa{sv}}", "o", "ret = self.add_connection(self, args[0], 0)"},
+        {"AddConnection2", "a{sa{sv}}ua{sv}", "oa{sv}",
+         "ret = (self.add_connection(self, args[0], args[1]), dbus.Dictionary({}, signature=\"sv\"))"},
+    };
+    for (const auto& method : methods) {
+        replaceMockMethod(settingsPath, settingsInterface, QString::fromLatin1(method.name),
+                          QString::fromLatin1(method.in), QString::fromLatin1(method.out),
+                          refuse ? refusal : QString::fromLatin1(method.code));
+    }
+}
+
+QList<QDBusObjectPath> connectionPaths() {
+    QDBusInterface settings(nmService, settingsPath, settingsInterface, QDBusConnection::systemBus());
+    const QDBusReply<QList<QDBusObjectPath>> paths = settings.call(QStringLiteral("ListConnections"));
+    return paths.isValid() ? paths.value() : QList<QDBusObjectPath>();
+}
+
+void refuseDeleting(bool refuse) {
+    for (const auto& path : connectionPaths()) {
+        replaceMockMethod(path.path(), connectionInterface, QStringLiteral("Delete"), QString(), QString(),
+                          refuse ? refusal : QStringLiteral("self.ConnectionDelete(self)"));
+    }
+}
+
+void lockKeyring() {
+    QProcess gdbus;
+    gdbus.start(QStringLiteral("gdbus"),
+                {"call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
+                 "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.Lock",
+                 "['/org/freedesktop/secrets/collection/login']"});
+    ASSERT_TRUE(gdbus.waitForFinished(10000));
+    ASSERT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
+}
+
+void unlockKeyring() {
+    QProcess unlock;
+    unlock.start(qEnvironmentVariable("VELUMI_SOURCE_DIR") + QStringLiteral("/tests/app/unlock_keyring.py"),
+                 {QStringLiteral("velumi-test-keyring")});
+    ASSERT_TRUE(unlock.waitForFinished(10000));
+    ASSERT_EQ(unlock.exitCode(), 0) << unlock.readAllStandardError().toStdString();
+}
+
+class ActionFaultsTest : public ProfileScreensTest, public ::testing::WithParamInterface<Row> {
+protected:
+    static void SetUpTestSuite() { NetworkManagerInstaller::registerOnChannel(); }
+
+    void SetUp() override {
+        ProfileScreensTest::SetUp();
+        if (withNetworkManager()) {
+            removeAllConnections();
+        }
+    }
+
+    void TearDown() override {
+        if (m_locked) {
+            unlockKeyring();
+        }
+        if (withNetworkManager()) {
+            refuseAdding(false);
+            refuseDeleting(false);
+        }
+        page.reset();
+        card.reset();
+        tile.reset();
+        ProfileScreensTest::TearDown();
+    }
+
+    bool withNetworkManager() const { return GetParam().fault != Fault::networkManagerAbsent; }
+
+    // What the flow needs before it starts: a signed-in client, and this device's profile (stored and
+    // installed) or another device's profile.
+    void prepare(Flow flow) {
+        if (flow == Flow::restoreAtStart || flow == Flow::signIn) {
+            return;
+        }
+        signIn();
+        switch (flow) {
+        case Flow::requestNew:
+        case Flow::reinstall:
+        case Flow::cardRevoke:
+        case Flow::cardRename:
+            device = requestDeviceProfile();
+            if (withNetworkManager()) {
+                ASSERT_TRUE(runTask(VelumiWifi::install(*device)));
+            }
+            card = std::make_unique<ProfileCard>(*app.app, app->actions().deviceProfiles,
+                                                 ProfileStatus::valid, device, [this] { ++refreshes; });
+            break;
+        case Flow::firstInstall:
+            card = std::make_unique<ProfileCard>(*app.app, app->actions().deviceProfiles, ProfileStatus::none,
+                                                 std::nullopt, [this] { ++refreshes; });
+            break;
+        case Flow::tileRename:
+        case Flow::tileRevoke:
+            tile =
+                std::make_unique<ProfileTile>(*app.app, app->actions().deviceProfiles,
+                                              issueProfile(QStringLiteral("Phone")), [this] { ++refreshes; });
+            break;
+        case Flow::settingsSave:
+        case Flow::reset:
+            if (withNetworkManager()) {
+                ASSERT_TRUE(runTask(VelumiWifi::install(requestDeviceProfile())));
+            }
+            page =
+                std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset);
+            page->start();
+            runTask(page->_load());
+            if (flow == Flow::settingsSave) {
+                runTask(page->_switchProxy(true));
+                page->setAddress(QStringLiteral("127.0.0.1"));
+                page->setPort(QStringLiteral("3128"));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void inject(const Row& row) {
+        if (isServiceFault(row.fault)) {
+            dev->forceNext(forcedFor(row.flow, row.fault));
+        } else if (row.fault == Fault::keyringLocked) {
+            if (row.flow == Flow::signIn) {
+                // Locked after the restore found nothing: the sign-in's storing of the tokens fails.
+                return;
+            }
+            lockKeyring();
+            m_locked = true;
+        } else if (row.fault == Fault::networkManagerRefusing) {
+            refuseAdding(true);
+            refuseDeleting(true);
+        }
+    }
+
+    // Runs the flow, answering its questions, and returns once it is waiting on its outcome's dialog.
+    QCoro::Task<> start(const Row& row) {
+        switch (row.flow) {
+        case Flow::firstInstall: {
+            auto flow = card->installNewProfile();
+            confirm();
+            return flow;
+        }
+        case Flow::requestNew:
+            return card->requestNew();
+        case Flow::reinstall: {
+            auto flow = card->reinstall();
+            EXPECT_TRUE(
+                dialogShown(QStringLiteral("Information"),
+                            QStringLiteral("You might need to restart your PC for the changes to take "
+                                           "effect.")));
+            answer(QStringLiteral("Ok"));
+            return flow;
+        }
+        case Flow::cardRevoke: {
+            auto flow = card->revoke();
+            confirm();
+            return flow;
+        }
+        case Flow::cardRename:
+            runTask(card->rename());
+            card->setNameText(QStringLiteral("Renamed"));
+            return card->rename();
+        case Flow::tileRename:
+            runTask(tile->rename());
+            tile->setNameText(QStringLiteral("Renamed"));
+            return tile->rename();
+        case Flow::tileRevoke: {
+            auto flow = tile->revoke();
+            confirm();
+            return flow;
+        }
+        case Flow::settingsSave:
+            return page->_save();
+        case Flow::reset: {
+            auto flow = page->_reset();
+            confirm();
+            return flow;
+        }
+        default:
+            break;
+        }
+        throw std::logic_error("The flow " + row.name + " shows no dialog");
+    }
+
+    void confirm() {
+        ASSERT_NE(waitForDialog(dialogs()), nullptr);
+        answer(QStringLiteral("Confirm"));
+    }
+
+    // The login screen after a restore (or a sign-in) that failed on the keyring.
+    LandingPage* openLoginScreen(const Row& row) {
+        createApp();
+        if (row.flow == Flow::signIn) {
+            browser.setBehaviour(BrowserSignInWindow::Behaviour::signIn);
+        }
+        app->start();
+        Api::instance().setSignInWindowProvider([this]() -> SignInWindow& { return browser; });
+        auto* landing = qobject_cast<LandingPage*>(app->currentScreen());
+        EXPECT_NE(landing, nullptr);
+        if (landing) {
+            EXPECT_TRUE(waitUntil([&] { return !landing->isRedirecting(); }, std::chrono::seconds(20)));
+        }
+        return landing;
+    }
+
+    bool busy() const {
+        if (card) {
+            return card->isBusy() || card->editStatus() != CardEditStatus::def;
+        }
+        if (tile) {
+            return tile->revokeStatus() != CardRevokeStatus::def || tile->editStatus() != CardEditStatus::def;
+        }
+        return false;
+    }
+
+    bool reloads(Flow flow) const {
+        return flow == Flow::firstInstall || flow == Flow::requestNew || flow == Flow::reinstall ||
+               flow == Flow::cardRevoke || flow == Flow::tileRevoke;
+    }
+
+    // Whether a device profile is stored afterwards: the one there was, unless the service revoked it,
+    // or the one the service issued when only the Wi-Fi installation failed.
+    static bool profileStoredAfter(const Row& row) {
+        const bool installerFault =
+            row.fault == Fault::networkManagerRefusing || row.fault == Fault::networkManagerAbsent;
+        switch (row.flow) {
+        case Flow::firstInstall:
+            return installerFault;
+        case Flow::requestNew:
+            return !isServiceFault(row.fault);
+        case Flow::reinstall:
+        case Flow::cardRevoke:
+        case Flow::cardRename:
+        case Flow::settingsSave:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    std::optional<PFXProfile> device;
+    std::unique_ptr<ProfileCard> card;
+    std::unique_ptr<ProfileTile> tile;
+    std::unique_ptr<SettingsPage> page;
+    BrowserSignInWindow browser;
+    int refreshes = 0;
+    bool m_locked = false;
+};
+
+TEST_P(ActionFaultsTest, EndsInOneVisibleOutcome) {
+    const Row& row = GetParam();
+    if (row.flow == Flow::restoreAtStart || row.flow == Flow::signIn) {
+        if (row.flow == Flow::restoreAtStart) {
+            lockKeyring();
+            m_locked = true;
+        } else {
+            runTask(SecretStore::removeAll());
+        }
+        const LogWatch watch;
+        auto* landing = openLoginScreen(row);
+        ASSERT_NE(landing, nullptr);
+        if (row.flow == Flow::signIn) {
+            EXPECT_EQ(landing->keyringMessage(), QString()) << "the restore found nothing and said nothing";
+            lockKeyring();
+            m_locked = true;
+            runTask(landing->_tryLogin());
+        }
+        EXPECT_EQ(landing->keyringMessage(), row.text);
+        EXPECT_FALSE(landing->isRedirecting()) << "Login stays available";
+        EXPECT_EQ(app->currentScreen(), landing) << "no other screen";
+        EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "the message is on the screen, not in a dialog";
+        const auto errors = watch.atLeast(LogLevel::ERROR);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.front().text, row.errorLog);
+        EXPECT_FALSE(errors.front().stacktrace.value_or(QString()).isEmpty());
+        return;
+    }
+
+    prepare(row.flow);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto connectionsBefore = withNetworkManager() ? eduroamConnections() : QStringList();
+    const LogWatch watch;
+    inject(row);
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto flow = start(row);
+    ASSERT_TRUE(dialogShown(row.title, row.text));
+    EXPECT_EQ(refreshes, 0) << "the reload waits for the dialog";
+    answer(QStringLiteral("Ok"));
+    runTask(std::move(flow));
+    EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "exactly one outcome";
+    EXPECT_FALSE(busy()) << "no busy state outlives its action";
+    EXPECT_EQ(refreshes, reloads(row.flow) ? 1 : 0);
+
+    const auto errors = watch.atLeast(LogLevel::ERROR);
+    ASSERT_EQ(errors.size(), 1u) << "one ERROR record, and no failure dropped or logged twice";
+    EXPECT_EQ(errors.front().text, row.errorLog);
+    EXPECT_FALSE(errors.front().stacktrace.value_or(QString()).isEmpty());
+
+    if (m_locked) {
+        unlockKeyring();
+        m_locked = false;
+    }
+    if (row.flow != Flow::reset) {
+        EXPECT_EQ(stored(SecretStoreKeys::userProfile).has_value(), profileStoredAfter(row))
+            << "the stored device profile";
+    }
+    if (withNetworkManager()) {
+        EXPECT_EQ(eduroamConnections(), connectionsBefore) << "NetworkManager's connections are unchanged";
+    }
+}
+
+// The requests of the service that a flow makes, against each way the answer can fail.
+std::vector<Row> serviceRows() {
+    struct FlowTexts {
+        Flow flow;
+        const char* name;
+        QString serviceFailure; // what the user sees when the service fails
+        QString apiError;       // logged for a service error
+        QString otherError;     // logged for any other error (a body that is no error record)
+    };
+    const FlowTexts flows[] = {
+        {Flow::firstInstall, "FirstInstall", unknownMessage, QStringLiteral("Failed to request new profile"),
+         QStringLiteral("Failed to request new profile")},
+        {Flow::requestNew, "RequestNew", unknownMessage, QStringLiteral("Failed to rerequest new profile"),
+         QStringLiteral("Failed to rerequest new profile")},
+        {Flow::cardRevoke, "CardRevoke", serverRefusedMessage, QStringLiteral("Failed to revoke profile"),
+         QStringLiteral("Failed to revoke profile")},
+        {Flow::tileRevoke, "TileRevoke", serverRefusedMessage,
+         QStringLiteral("Velumi API error while revoking profile"),
+         QStringLiteral("Error while revoking profile")},
+        {Flow::cardRename, "CardRename", renameFailedMessage, QStringLiteral("Failed to update profile name"),
+         QStringLiteral("Failed to update profile name")},
+        {Flow::tileRename, "TileRename", renameFailedMessage,
+         QStringLiteral("Velumi API error while updating profile name"),
+         QStringLiteral("Error while updating profile name")},
+    };
+    const struct {
+        Fault fault;
+        const char* name;
+        bool serviceError; // the client reports it as a service error
+    } faults[] = {
+        {Fault::status500, "Status500", true}, {Fault::noSession401, "NoSession401", true},
+        {Fault::html403, "Html403", false},    {Fault::garbage, "Garbage", false},
+        {Fault::empty204, "Empty204", true},   {Fault::dropped, "Dropped", true},
+    };
+    std::vector<Row> rows;
+    for (const auto& flow : flows) {
+        for (const auto& fault : faults) {
+            const bool mutating = flow.flow != Flow::firstInstall && flow.flow != Flow::requestNew;
+            if (fault.fault == Fault::garbage && mutating) {
+                continue; // a 200 answer to a rename or a revocation is its success, whatever the body
+            }
+            QString text = flow.serviceFailure;
+            if (fault.fault == Fault::dropped && flow.serviceFailure != renameFailedMessage) {
+                text = noConnectionMessage;
+            }
+            rows.push_back({std::string(flow.name) + fault.name, flow.flow, fault.fault, somethingWentWrong,
+                            text, fault.serviceError ? flow.apiError : flow.otherError});
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Service, ActionFaultsTest, ::testing::ValuesIn(serviceRows()),
+                         [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyring, ActionFaultsTest,
+    ::testing::Values(Row{"FirstInstall", Flow::firstInstall, Fault::keyringLocked, somethingWentWrong,
+                          unknownMessage, QStringLiteral("Failed to request new profile")},
+                      Row{"RequestNew", Flow::requestNew, Fault::keyringLocked, somethingWentWrong,
+                          unknownMessage, QStringLiteral("Failed to rerequest new profile")},
+                      Row{"Reinstall", Flow::reinstall, Fault::keyringLocked, somethingWentWrong,
+                          unknownMessage, QStringLiteral("Failed to reinstall local profile")},
+                      Row{"CardRevoke", Flow::cardRevoke, Fault::keyringLocked, somethingWentWrong,
+                          serverRefusedMessage, QStringLiteral("Failed to revoke profile")},
+                      Row{"CardRename", Flow::cardRename, Fault::keyringLocked, somethingWentWrong,
+                          renameFailedMessage, QStringLiteral("Failed to update profile name")},
+                      Row{"SettingsSave", Flow::settingsSave, Fault::keyringLocked, somethingWentWrong,
+                          proxyNotSavedMessage, QStringLiteral("Error saving proxy config")},
+                      Row{"Reset", Flow::reset, Fault::keyringLocked, somethingWentWrong, resetKeyringMessage,
+                          QStringLiteral("Error resetting the app")},
+                      Row{"RestoreAtStart", Flow::restoreAtStart, Fault::keyringLocked, QString(),
+                          keyringFailureMessage(), QStringLiteral("Error in landing page snapshot")},
+                      Row{"SignIn", Flow::signIn, Fault::keyringLocked, QString(), keyringFailureMessage(),
+                          QStringLiteral("PlatformException during login")}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkManagerRefusing, ActionFaultsTest,
+    ::testing::Values(Row{"FirstInstall", Flow::firstInstall, Fault::networkManagerRefusing,
+                          somethingWentWrong, unknownMessage, QStringLiteral("Failed to install profile")},
+                      Row{"RequestNew", Flow::requestNew, Fault::networkManagerRefusing, somethingWentWrong,
+                          unknownMessage, QStringLiteral("Failed to install profile")},
+                      Row{"Reinstall", Flow::reinstall, Fault::networkManagerRefusing, somethingWentWrong,
+                          unknownMessage, QStringLiteral("Failed to reinstall local profile")},
+                      Row{"Reset", Flow::reset, Fault::networkManagerRefusing, somethingWentWrong,
+                          resetWifiMessage, QStringLiteral("Error removing the eduroam connection")}),
+    [](const auto& info) { return info.param.name; });
+
+// Run by the program's second test, which has no NetworkManager on its system bus.
+INSTANTIATE_TEST_SUITE_P(
+    NetworkManagerAbsent, ActionFaultsTest,
+    ::testing::Values(Row{"FirstInstall", Flow::firstInstall, Fault::networkManagerAbsent, somethingWentWrong,
+                          unknownMessage, QStringLiteral("Failed to install profile")},
+                      Row{"Reinstall", Flow::reinstall, Fault::networkManagerAbsent, somethingWentWrong,
+                          unknownMessage, QStringLiteral("Failed to reinstall local profile")},
+                      Row{"Reset", Flow::reset, Fault::networkManagerAbsent, somethingWentWrong,
+                          resetWifiMessage, QStringLiteral("Error removing the eduroam connection")}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Preferences.h"
+#include "velumi_connect_desktop/actions/DeviceProfileActions.h"
+#include "velumi_connect_desktop/actions/ProxySettingsActions.h"
+#include "velumi_connect_desktop/actions/ResetAction.h"
+
+class Api;
+
+// The actions layer between the screens and everything below them (the service client, the keyring,
+// the preferences, the HTTP route, the Wi-Fi installer). Created once at start-up and handed to the
+// App, which hands each part to the state objects that need it; nothing reaches it through a global.
+struct AppActions {
+    AppActions(Api& api, Preferences preferences)
+        : deviceProfiles(api)
+        , proxySettings(api, std::move(preferences))
+        , reset(api) {}
+
+    DeviceProfileActions deviceProfiles;
+    ProxySettingsActions proxySettings;
+    ResetAction reset;
+};

@@ -1,0 +1,76 @@
+#include "velumi_connect_desktop/actions/ProxySettingsActions.h"
+
+#include "my_logger/core/StackTrace.h"
+#include "my_logger/models/MyLogger.h"
+#include "platform/SecretStore.h"
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/HttpProxyRestore.h"
+#include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_api_package/src/ProxiedHttpOverrides.h"
+
+ProxySettingsActions::ProxySettingsActions(Api& api, Preferences preferences)
+    : m_api(api)
+    , m_preferences(std::move(preferences)) {}
+
+bool ProxySettingsActions::isProxyOn() const {
+    return m_preferences.getBool(Preferences::useProxy).value_or(false);
+}
+
+QCoro::Task<std::optional<ProxyConfig>> ProxySettingsActions::load() {
+    std::exception_ptr failure;
+    try {
+        auto reading = m_api.getHttpProxyConfig();
+        co_return co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    MyLogger::log(failure, QStringLiteral("Error loading proxy config"), LogLevel::ERROR,
+                  StackTrace::current());
+    co_return std::nullopt;
+}
+
+QCoro::Task<> ProxySettingsActions::switchProxy(bool on) {
+    const quint64 generation = ++m_switchGeneration;
+    try {
+        m_preferences.setBool(Preferences::useProxy, on);
+    } catch (...) {
+        MyLogger::log(std::current_exception(), QStringLiteral("Could not store the proxy preference"),
+                      LogLevel::ERROR, StackTrace::current());
+    }
+    if (!on) {
+        ProxiedHttpOverrides::install(ProxiedHttpOverrides());
+        co_return;
+    }
+    auto reading = load();
+    std::optional<ProxyConfig> config = co_await std::move(reading);
+    if (config && m_switchGeneration == generation) {
+        ProxiedHttpOverrides::install(ProxiedHttpOverrides(std::move(config)));
+    }
+}
+
+QCoro::Task<bool> ProxySettingsActions::save(ProxyConfig config) {
+    const quint64 generation = m_switchGeneration;
+    std::exception_ptr failure;
+    try {
+        auto writing =
+            SecretStore::write(SecretStoreKeys::proxyConfig, QString::fromStdString(config.toJson().dump()));
+        co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        MyLogger::log(failure, QStringLiteral("Error saving proxy config"), LogLevel::ERROR,
+                      StackTrace::current());
+        co_return false;
+    }
+    // Switched off while the keyring stored it: the connections stay direct.
+    if (m_switchGeneration == generation) {
+        ProxiedHttpOverrides::install(ProxiedHttpOverrides(std::move(config)));
+    }
+    co_return true;
+}
+
+QCoro::Task<> ProxySettingsActions::restoreAtStartup() {
+    auto restore = restoreHttpProxyAtStartup(m_preferences);
+    co_await std::move(restore);
+}

@@ -1,0 +1,78 @@
+#include "velumi_connect_desktop/widgets/NamedProfileState.h"
+
+#include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/ShownGuard.h"
+
+NamedProfileState::NamedProfileState(App& app, const QString& name, QObject* parent)
+    : ScreenState(app, parent)
+    , m_nameText(name.left(nameLimit)) {}
+
+void NamedProfileState::setNameText(const QString& text) {
+    const auto limited = text.left(nameLimit);
+    if (limited != m_nameText) {
+        m_nameText = limited;
+        emit nameTextChanged();
+    }
+}
+
+void NamedProfileState::setEditStatus(CardEditStatus status) {
+    if (status != m_editStatus) {
+        m_editStatus = status;
+        emit editStatusChanged();
+    }
+}
+
+QCoro::Task<> NamedProfileState::pressRenameStep(std::function<QCoro::Task<bool>(QString)> renameAtService) {
+    if (m_editStatus == CardEditStatus::def) {
+        setEditStatus(CardEditStatus::editing);
+        co_return;
+    }
+    if (m_editStatus != CardEditStatus::editing) {
+        co_return;
+    }
+    const ShownGuard shown(this);
+    auto* const dialogs = app()->dialogs();
+    setEditStatus(CardEditStatus::loading);
+    auto rename = renameAtService(m_nameText);
+    const bool renamed = co_await std::move(rename);
+    if (!shown) {
+        co_return;
+    }
+    if (!renamed) {
+        auto dialog =
+            dialogs->showErrorDialog(tr("We couldn't rename the profle. Please check if you left the "
+                                        "profile name empty or try again later"));
+        co_await std::move(dialog);
+    }
+    if (shown) {
+        setEditStatus(CardEditStatus::def);
+    }
+}
+
+QCoro::Task<bool> NamedProfileState::confirmAction(QString question, std::function<void(bool)> setBusy) {
+    const ShownGuard shown(this);
+    setBusy(true);
+    auto confirmation = app()->dialogs()->askyesno(std::move(question));
+    const bool confirmed = co_await std::move(confirmation);
+    if (!shown) {
+        co_return false;
+    }
+    if (!confirmed) {
+        setBusy(false);
+    }
+    co_return confirmed;
+}
+
+QCoro::Task<> NamedProfileState::finishAction(QString message, std::function<void()> done) {
+    const ShownGuard shown(this);
+    if (!shown) {
+        co_return;
+    }
+    if (!message.isEmpty()) {
+        auto dialog = app()->dialogs()->showErrorDialog(std::move(message));
+        co_await std::move(dialog);
+    }
+    if (shown) {
+        done();
+    }
+}

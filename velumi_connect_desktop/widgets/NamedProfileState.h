@@ -1,0 +1,52 @@
+#pragma once
+
+#include "velumi_connect_desktop/ScreenState.h"
+#include "velumi_connect_desktop/util/CardEditStatus.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+// What the device profile card and the profile tiles share: the name box of at most 20 characters and
+// its rename flow (def -> editing on the first press; editing -> loading, the rename, its error
+// dialog on failure, then def on the second).
+class NamedProfileState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The home page creates its card and tiles")
+    Q_PROPERTY(QString nameText READ nameText WRITE setNameText NOTIFY nameTextChanged)
+    Q_PROPERTY(int maxNameLength READ maxNameLength CONSTANT)
+    Q_PROPERTY(QString editStatus READ editStatusName NOTIFY editStatusChanged)
+
+public:
+    static constexpr int nameLimit = 20;
+
+    NamedProfileState(App& app, const QString& name, QObject* parent = nullptr);
+
+    const QString& nameText() const { return m_nameText; }
+    void setNameText(const QString& text);
+    int maxNameLength() const { return nameLimit; }
+    CardEditStatus editStatus() const { return m_editStatus; }
+
+signals:
+    void nameTextChanged();
+    void editStatusChanged();
+
+protected:
+    // One press of the rename button; `renameAtService` renames the profile (true on success).
+    QCoro::Task<> pressRenameStep(std::function<QCoro::Task<bool>(QString)> renameAtService);
+    // The question before an action: `setBusy(true)` while it is open (so that the button cannot be
+    // pressed again); true when confirmed while still shown, otherwise `setBusy(false)` and false.
+    QCoro::Task<bool> confirmAction(QString question, std::function<void(bool)> setBusy);
+    // The end of an action, only while still shown: `message` (unless empty) as the error dialog, then
+    // `done` (the busy state off, the reload).
+    QCoro::Task<> finishAction(QString message, std::function<void()> done);
+
+private:
+    QString editStatusName() const { return memberName(m_editStatus); }
+    void setEditStatus(CardEditStatus status);
+
+    QString m_nameText;
+    CardEditStatus m_editStatus = CardEditStatus::def;
+};
