@@ -20,12 +20,14 @@ protected:
         nm_.deleteAllConnections();
     }
 
-    // An eduroam connection as the installer makes it, with the identity given.
+    // An eduroam connection as the installer makes it, with the identity given. The SSID as a byte list:
+    // the text form b'...' adds a NUL.
     void addEduroam(const QString& identity) {
         nm_.addConnection(
             QStringLiteral("{'connection': {'id': <'eduroam'>, 'type': <'802-11-wireless'>, "
                            "'uuid': <'0d3f4d3e-5b8e-4d55-9a55-2b7c4b1e6f01'>}, "
-                           "'802-11-wireless': {'ssid': <b'eduroam'>, 'mode': <'infrastructure'>}, "
+                           "'802-11-wireless': {'ssid': <[byte 101, 100, 117, 114, 111, 97, 109]>, "
+                           "'mode': <'infrastructure'>}, "
                            "'802-1x': {'eap': <['tls']>, 'identity': <'%1'>}}")
                 .arg(identity));
     }
