@@ -52,7 +52,7 @@ private:
 
 std::optional<QUrl> SingleInstance::urlArgument(const QStringList& arguments, const QString& scheme) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QUrl url(arguments.at(i), QUrl::StrictMode);
+        const QUrl url(arguments.at(i));
         if (url.isValid() && url.scheme().compare(scheme, Qt::CaseInsensitive) == 0) {
             return url;
         }
