@@ -138,7 +138,8 @@ CommandLine::CommandLine(const QStringList& arguments) {
         return;
     }
     if (!positional.isEmpty()) {
-        const QUrl url(positional.first(), QUrl::StrictMode);
+        // Read tolerantly: a browser may hand over a redirect with spaces left unencoded.
+        const QUrl url(positional.first());
         if (!url.isValid() || url.scheme().compare(Api::callbackScheme, Qt::CaseInsensitive) != 0) {
             fail(QStringLiteral("The argument \"%1\" is not a %2: URL.")
                      .arg(positional.first(), Api::callbackScheme));

@@ -150,7 +150,8 @@ TEST_F(HandOverTest, RedirectHandedOverByALaterStartSignsIn) {
     // The same authorize request as the embedded window's: PKCE S256, state, nonce, the callback.
     const QUrlQuery authorize(opened.last());
     EXPECT_EQ(opened.last().path(), QStringLiteral("/oauth/authorize"));
-    EXPECT_EQ(authorize.queryItemValue(QStringLiteral("redirect_uri")), QStringLiteral("velumi://callback"));
+    EXPECT_EQ(authorize.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
+              QStringLiteral("velumi://callback"));
     EXPECT_EQ(authorize.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
     EXPECT_EQ(authorize.queryItemValue(QStringLiteral("state")).size(), 12);
     EXPECT_EQ(authorize.queryItemValue(QStringLiteral("nonce")).size(), 12);

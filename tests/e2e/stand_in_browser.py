@@ -50,10 +50,13 @@ class StopAtOtherSchemes(urllib.request.HTTPRedirectHandler):
             super().__init__(url)
             self.url = url
 
-    def redirect_request(self, req, fp, code, msg, headers, newurl):
-        if urllib.parse.urlsplit(newurl).scheme not in ("http", "https"):
-            raise self.Left(newurl)
-        return super().redirect_request(req, fp, code, msg, headers, newurl)
+    def http_error_302(self, req, fp, code, msg, headers):
+        location = urllib.parse.urljoin(req.full_url, headers.get("Location", ""))
+        if urllib.parse.urlsplit(location).scheme not in ("http", "https"):
+            raise self.Left(location)
+        return super().http_error_302(req, fp, code, msg, headers)
+
+    http_error_301 = http_error_303 = http_error_307 = http_error_302
 
 
 def main():
