@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -167,31 +166,12 @@ void keepFactoryFirst() {
     QAccessible::installFactory(&passwordFieldFactory);
 }
 
-// Factories installed later are asked first, and Qt Quick installs its own (which takes every item)
-// when its first window is made: so ours moves to the end whenever a Qt Quick window is shown.
-class FactoryOrder : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && qobject_cast<QQuickWindow*>(watched)) {
-            QAccessible::removeFactory(&passwordFieldFactory);
-            QAccessible::installFactory(&passwordFieldFactory);
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 void PasswordFieldAccessibility::install() {
     static const bool installed = [] {
         QAccessible::installFactory(&passwordFieldFactory);
         previousHandler = QAccessible::installUpdateHandler(&filterUpdate);
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            app->installEventFilter(new FactoryOrder(app));
-        }
         return true;
     }();
     (void)installed;
