@@ -52,7 +52,11 @@ class EventRecorder:
             data = data if isinstance(data, (str, int)) else str(data)
         except Exception:
             data = repr(data)
-        self.events.append((event.type, event.detail1, event.detail2, data))
+        try:
+            role = event.source.get_role_name() if event.source is not None else ""
+        except Exception:
+            role = ""
+        self.events.append((event.type, event.detail1, event.detail2, data, role))
 
     def pump(self, seconds):
         deadline = time.monotonic() + seconds
@@ -134,8 +138,8 @@ def run(args):
         leaked = [event for event in recorder.events
                   if isinstance(event[3], str) and (PASSWORD[:4] in event[3] or any(m[:4] in event[3] for m in masks))]
         check(not leaked, f"accessibility events carry the password: {leaked[:3]}")
-        typed = [event for event in recorder.events if event[0].startswith("object:text-changed")
-                 or event[0].startswith("object:text-caret-moved")]
+        typed = [event for event in recorder.events if event[4] == "password text" and
+                 (event[0].startswith("object:text-changed") or event[0].startswith("object:text-caret-moved"))]
         check(not typed, f"the password field reports its text changes or caret: {typed[:3]}")
         print(f"ok   the password field keeps its name and hides the password ({len(recorder.events)} events)",
               flush=True)

@@ -1,18 +1,17 @@
 #pragma once
 
 // The fuzz targets' assertion: a broken promise ends the run at once, so that libFuzzer (or the corpus
-// replay in the test suite) reports the input.
+// replay in the test suite) reports the input. (__builtin_FILE/__builtin_LINE: clang 14 has no
+// std::source_location.)
 
 #include <cstdio>
 #include <cstdlib>
-#include <source_location>
 
 namespace fuzzcheck {
 
-inline void check(bool condition, std::source_location where = std::source_location::current()) {
+inline void check(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     if (!condition) {
-        std::fprintf(stderr, "fuzz check failed at %s:%u\n", where.file_name(),
-                     static_cast<unsigned>(where.line()));
+        std::fprintf(stderr, "fuzz check failed at %s:%d\n", file, line);
         std::abort();
     }
 }

@@ -3,16 +3,20 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QCoreApplication>
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 namespace {
 
+// A property of the field's Accessible attached object (Accessible.name, Accessible.description): the
+// attached object is a child of the item.
 QString attachedText(QQuickItem* item, const char* name) {
-    const QQmlProperty property(item, QStringLiteral("Accessible.") + QLatin1String(name), qmlContext(item));
-    return property.isValid() ? property.read().toString() : QString();
+    for (const QObject* child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) {
+            return child->property(name).toString();
+        }
+    }
+    return {};
 }
 
 // The accessible object of a field that hides its text. It has no text interface and no value.
@@ -60,8 +64,12 @@ public:
             return {};
         }
         switch (type) {
-        case QAccessible::Name:
-            return attachedText(item(), "name");
+        case QAccessible::Name: {
+            // Qt Quick 6.4 clears Accessible.name of a field that hides its text: the field's own
+            // "accessibleLabel" property carries it then.
+            const QString name = attachedText(item(), "name");
+            return name.isEmpty() ? item()->property("accessibleLabel").toString() : name;
+        }
         case QAccessible::Description:
             return attachedText(item(), "description");
         default:
@@ -130,7 +138,18 @@ bool revealsContent(const QAccessibleEvent* event) {
 
 QAccessible::UpdateHandler previousHandler = nullptr;
 
+void keepFactoryFirst();
+
 void filterUpdate(QAccessibleEvent* event) {
+    keepFactoryFirst();
+    if (PasswordFieldAccessibility::hidesText(event->object())) {
+        // An accessible object that Qt Quick made for the field before this factory was asked: drop
+        // it, so that the next query makes ours.
+        QAccessibleInterface* current = event->accessibleInterface();
+        if (current && !dynamic_cast<PasswordFieldAccessible*>(current)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+        }
+    }
     if (revealsContent(event)) {
         return;
     }
@@ -138,6 +157,13 @@ void filterUpdate(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(previousHandler);
     QAccessible::updateAccessibility(event);
     previousHandler = QAccessible::installUpdateHandler(&filterUpdate);
+}
+
+// Factories installed later are asked first, and Qt Quick installs its own (which takes every item)
+// when its first window is made: ours moves back to the end before every accessibility event.
+void keepFactoryFirst() {
+    QAccessible::removeFactory(&passwordFieldFactory);
+    QAccessible::installFactory(&passwordFieldFactory);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 //
 // Qt Quick's own accessibility for a text field hands the field's text to the accessibility bus (as
 // its value, through its text interface and in the text-changed events), also when the field masks its
-// echo. PasswordFieldAccessibility::install() replaces that for every Qt Quick text input whose echo
+// echo, and it clears the field's Accessible.name: give such a field its name also as a property
+// `accessibleLabel` (a string), which the accessible object falls back to.
+// PasswordFieldAccessibility::install() replaces that for every Qt Quick text input whose echo
 // mode hides the text (Password, PasswordEchoOnEdit, NoEcho): a factory gives such a field an
 // accessible object of its own, and the field's text events are dropped before they reach the
 // platform's bridge. It runs by itself when the application object is created (every program that

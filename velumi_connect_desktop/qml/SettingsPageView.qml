@@ -208,6 +208,9 @@ Item {
                 text: view.state.password
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                // Qt Quick clears Accessible.name of a password field; the accessible object of
+                // PasswordFieldAccessibility reads this instead.
+                property string accessibleLabel: qsTr("Password")
                 Accessible.name: qsTr("Password")
                 onTextEdited: view.state.password = text
             }
