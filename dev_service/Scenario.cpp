@@ -54,7 +54,8 @@ nlohmann::ordered_json scenarioToJson(const Scenario& scenario) {
             {"emptyLogoUri", scenario.emptyLogoUri},
             {"denySignIn", scenario.denySignIn},
             {"autoSubmitSignIn", scenario.autoSubmitSignIn},
-            {"certificateGrantKeyBytes", scenario.certificateGrantKeyBytes}};
+            {"certificateGrantKeyBytes", scenario.certificateGrantKeyBytes},
+            {"jsonWithoutCharset", scenario.jsonWithoutCharset}};
 }
 
 Scenario applyScenarioChanges(Scenario base, const nlohmann::json& changes) {
@@ -98,6 +99,8 @@ Scenario applyScenarioChanges(Scenario base, const nlohmann::json& changes) {
                 throw std::invalid_argument("\"certificateGrantKeyBytes\" is 16, 24 or 32");
             }
             base.certificateGrantKeyBytes = static_cast<int>(bytes);
+        } else if (name == "jsonWithoutCharset") {
+            base.jsonWithoutCharset = boolean(value, name);
         } else {
             throw std::invalid_argument("unknown scenario setting \"" + name + "\"");
         }

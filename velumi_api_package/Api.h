@@ -125,6 +125,13 @@ public:
     // decoded throws FormatError (which never quotes the record).
     QCoro::Task<std::optional<ProxyConfig>> getHttpProxyConfig();
 
+    // Ends the signed-in session in this process, for a reset: every request in flight is aborted (its
+    // caller gets its transport failure), a new keyring write generation starts, so that no write of a
+    // request, renewal or sign-in begun before lands after it (SecretStore), the tokens held in memory
+    // are dropped and requests take the environment's proxy route again. The keyring's records are
+    // the caller's to remove.
+    void resetSession();
+
 private:
     Api();
 

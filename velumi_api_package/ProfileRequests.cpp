@@ -34,8 +34,10 @@ QString radiusCaFromBundle(const QString& base64) {
     return contents.otherCertificates.first();
 }
 
-QCoro::Task<> storeDeviceProfile(const PFXProfile& profile) {
-    return SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump()));
+// Stores the profile unless the session of `generation` was reset meanwhile.
+QCoro::Task<> storeDeviceProfile(const PFXProfile& profile, quint64 generation) {
+    return SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump()),
+                              generation);
 }
 
 } // namespace
@@ -80,6 +82,7 @@ QCoro::Task<> Profile::revoke() {
 }
 
 QCoro::Task<PFXProfile> PFXProfile::requestProfile(QString name) {
+    const quint64 generation = SecretStore::writeGeneration();
     const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/profile/"), name);
     const HttpHeaders headers{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
     const QString body =
@@ -97,13 +100,14 @@ QCoro::Task<PFXProfile> PFXProfile::requestProfile(QString name) {
     profile.identity = requireString(data, "identity", record);
     profile.radiusCN = requireString(data, "radiusCN", record);
     static_cast<Profile&>(profile) = Profile::fromJson(data, record);
-    co_await storeDeviceProfile(profile);
+    co_await storeDeviceProfile(profile, generation);
     co_return profile;
 }
 
 QCoro::Task<> PFXProfile::setName(QString name) {
+    const quint64 generation = SecretStore::writeGeneration();
     co_await Profile::setName(std::move(name));
-    co_await storeDeviceProfile(*this);
+    co_await storeDeviceProfile(*this, generation);
 }
 
 QCoro::Task<> PFXProfile::revoke() {
@@ -113,6 +117,7 @@ QCoro::Task<> PFXProfile::revoke() {
 }
 
 QCoro::Task<> PFXProfile::update() {
+    const quint64 generation = SecretStore::writeGeneration();
     const HttpResponse response = co_await Api::instance().get(profileUrl());
     if (response.statusCode != 200) {
         co_return;
@@ -125,5 +130,5 @@ QCoro::Task<> PFXProfile::update() {
     const QDateTime newLastLogin = requireDateTime(data, "lastLogin", record);
     name = newName;
     lastLogin = newLastLogin;
-    co_await storeDeviceProfile(*this);
+    co_await storeDeviceProfile(*this, generation);
 }

@@ -8,6 +8,7 @@
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
+#include "velumi_connect_desktop/models/RealmLogoLoader.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -155,37 +156,30 @@ QCoro::Task<> AccountPage::loadLogo(QUrl uri) {
     m_logoUri = uri;
     setLogo(LogoStatus::Loading, {});
 
-    // The address comes from the service: only web addresses are fetched, never local files.
-    const QString scheme = uri.scheme().toLower();
-    if (!uri.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        MyLogger::warning(QStringLiteral("The realm logo has no web address: %1").arg(uri.toDisplayString()));
-        setLogo(LogoStatus::Failed, {});
-        co_return;
+    // The address comes from the service: what the loader refuses gives way to the fallback logo.
+    QList<QUrl> candidates{uri};
+    if (uri != m_fallbackLogoUri) {
+        candidates.append(m_fallbackLogoUri);
     }
+    RealmLogoLoader loader(Api::instance().httpClient());
     QUrl source;
-    try {
-        auto request = Api::instance().httpClient().sendForBytes(QByteArrayLiteral("GET"), uri);
-        const auto answer = co_await std::move(request);
+    for (const QUrl& candidate : candidates) {
+        try {
+            source = co_await loader.load(candidate);
+        } catch (const std::exception& error) {
+            if (!shown || generation != m_logoGeneration) {
+                co_return;
+            }
+            MyLogger::warning(QStringLiteral("Could not load the realm logo from %1: %2")
+                                  .arg(candidate.toDisplayString(), QString::fromUtf8(error.what())));
+            continue;
+        }
         if (!shown || generation != m_logoGeneration) {
             co_return;
         }
-        if (answer.statusCode != 200) {
-            throw std::runtime_error("status " + std::to_string(answer.statusCode));
-        }
-        source = imageDataUrl(answer.body);
-        if (source.isEmpty()) {
-            throw std::runtime_error("the answer is no image");
-        }
-    } catch (const std::exception& error) {
-        if (!shown || generation != m_logoGeneration) {
-            co_return;
-        }
-        MyLogger::warning(QStringLiteral("Could not load the realm logo from %1: %2")
-                              .arg(uri.toDisplayString(), QString::fromUtf8(error.what())));
-        setLogo(LogoStatus::Failed, {});
-        co_return;
+        break;
     }
-    setLogo(LogoStatus::Ready, std::move(source));
+    setLogo(source.isEmpty() ? LogoStatus::Failed : LogoStatus::Ready, std::move(source));
 }
 
 QUrl imageDataUrl(const QByteArray& bytes) {
