@@ -44,7 +44,8 @@ TEST_F(TimeLimitTest, ProfileRequestsAndTheLogoEndWithinTheLimit) {
     using Call = std::function<QCoro::Task<>()>;
     const Call list = []() -> QCoro::Task<> { co_await Profile::getUserProfiles(); };
     const Call install = []() -> QCoro::Task<> {
-        co_await PFXProfile::requestProfile(QStringLiteral("New"));
+        const QString name = QStringLiteral("New");
+        co_await PFXProfile::requestProfile(name);
     };
     const Call update = [&device]() { return device.update(); };
     struct Path {

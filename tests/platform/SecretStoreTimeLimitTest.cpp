@@ -74,8 +74,10 @@ TEST(SecretStoreTimeLimitTest, AKeyringThatDoesNotAnswer) {
     }
     SecretStore::setTimeLimit(SecretStore::defaultTimeLimit);
 
-    // Answering again, the keyring works as before.
-    EXPECT_EQ(runTask(SecretStore::read(QStringLiteral("access-token"))), QStringLiteral("stored-secret"));
+    // Answering again, the keyring works as before. (What the daemon still had queued from the
+    // abandoned calls may have run meanwhile: the test writes afresh.)
+    runTask(SecretStore::write(QStringLiteral("access-token"), QStringLiteral("another-secret")));
+    EXPECT_EQ(runTask(SecretStore::read(QStringLiteral("access-token"))), QStringLiteral("another-secret"));
     runTask(SecretStore::removeAll());
 }
 

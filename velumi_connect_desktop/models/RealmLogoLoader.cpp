@@ -12,7 +12,8 @@ QCoro::Task<QUrl> RealmLogoLoader::load(QUrl uri) {
     if (!uri.isValid() || uri.scheme().toLower() != QLatin1String("https") || uri.host().isEmpty()) {
         throw Refused("the address is no https address");
     }
-    const auto answer = co_await m_http.sendForBytes(QByteArrayLiteral("GET"), uri, {}, {}, maxBytes);
+    auto request = m_http.sendForBytes(QByteArrayLiteral("GET"), uri, {}, {}, maxBytes);
+    const auto answer = co_await std::move(request);
     if (answer.statusCode != 200) {
         throw Refused("the answer has the status " + std::to_string(answer.statusCode));
     }
