@@ -63,6 +63,7 @@ protected:
     // What the application's reset does with the client and the keyring.
     void reset() {
         api().resetSession();
+        EXPECT_EQ(ProxiedHttpOverrides::current(), nullptr) << "the route is the environment's again";
         runTask(SecretStore::removeAll());
     }
 
@@ -115,7 +116,6 @@ TEST_F(SessionResetTest, HeldTokenRenewal) {
 
     resetWhileHeld({.path = "/oauth/token", .kind = ForcedAnswer::Kind::delay, .delay = held},
                    []() -> QCoro::Task<> { co_await api().getAccessToken(); });
-    EXPECT_EQ(ProxiedHttpOverrides::current(), nullptr) << "the route is the environment's again";
 }
 
 TEST_F(SessionResetTest, HeldProfileUpdate) {

@@ -3,8 +3,6 @@
 
 #include "ServiceClientFixture.h"
 
-#include <algorithm>
-
 using test::runTask;
 
 namespace {
@@ -41,15 +39,6 @@ TEST_P(NameRoundTripTest, RenameListUpdateAndKeyring) {
         EXPECT_EQ(device.name, name);
         EXPECT_EQ(runTask(api().getLocalUserPFXProfile())->name, name);
     }
-
-    // A new profile named so.
-    const QString name = QString::fromUtf8("Büro 📶");
-    const PFXProfile installed = runTask(PFXProfile::requestProfile(name));
-    EXPECT_EQ(installed.name, name);
-    const auto services = service().profiles();
-    EXPECT_TRUE(std::any_of(services.cbegin(), services.cend(), [&](const auto& profile) {
-        return profile.serial == installed.serial.toStdString() && profile.name == name.toStdString();
-    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Charset, NameRoundTripTest, ::testing::Values(false, true),

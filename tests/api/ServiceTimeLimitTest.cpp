@@ -33,7 +33,7 @@ std::vector<std::pair<const char*, ForcedAnswer>> failuresOn(const std::string& 
           .kind = Kind::delay,
           .delay = std::chrono::duration_cast<std::chrono::milliseconds>(held)}},
         {"dropped after the headers", {.path = path, .kind = Kind::drop}},
-        {"closed before the answer", {.path = path, .kind = Kind::close, .times = 3}},
+        {"closed before the answer", {.path = path, .kind = Kind::close, .times = 10}},
     };
 }
 
