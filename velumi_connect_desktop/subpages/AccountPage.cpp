@@ -31,6 +31,19 @@ std::optional<VelumiApiException> velumiApiException(const std::exception_ptr& f
     }
 }
 
+// The logo as a data: URL, or an empty URL (logged) when it cannot be had.
+QCoro::Task<QUrl> loadLogoOrNothing(QUrl uri) {
+    RealmLogoLoader loader(Api::instance().httpClient());
+    try {
+        auto loading = loader.load(uri);
+        co_return co_await std::move(loading);
+    } catch (const std::exception& error) {
+        MyLogger::warning(QStringLiteral("Could not load the realm logo from %1: %2")
+                              .arg(uri.toDisplayString(), QString::fromUtf8(error.what())));
+    }
+    co_return QUrl();
+}
+
 } // namespace
 
 QUrl AccountPage::defaultFallbackLogoUri() {
@@ -157,29 +170,20 @@ QCoro::Task<> AccountPage::loadLogo(QUrl uri) {
     setLogo(LogoStatus::Loading, {});
 
     // The address comes from the service: what the loader refuses gives way to the fallback logo.
-    QList<QUrl> candidates{uri};
-    if (uri != m_fallbackLogoUri) {
-        candidates.append(m_fallbackLogoUri);
+    auto realm = loadLogoOrNothing(uri);
+    QUrl source = co_await std::move(realm);
+    if (!shown || generation != m_logoGeneration) {
+        co_return;
     }
-    RealmLogoLoader loader(Api::instance().httpClient());
-    QUrl source;
-    for (const QUrl& candidate : candidates) {
-        try {
-            source = co_await loader.load(candidate);
-        } catch (const std::exception& error) {
-            if (!shown || generation != m_logoGeneration) {
-                co_return;
-            }
-            MyLogger::warning(QStringLiteral("Could not load the realm logo from %1: %2")
-                                  .arg(candidate.toDisplayString(), QString::fromUtf8(error.what())));
-            continue;
-        }
+    if (source.isEmpty() && uri != m_fallbackLogoUri) {
+        auto fallback = loadLogoOrNothing(m_fallbackLogoUri);
+        source = co_await std::move(fallback);
         if (!shown || generation != m_logoGeneration) {
             co_return;
         }
-        break;
     }
-    setLogo(source.isEmpty() ? LogoStatus::Failed : LogoStatus::Ready, std::move(source));
+    const LogoStatus status = source.isEmpty() ? LogoStatus::Failed : LogoStatus::Ready;
+    setLogo(status, std::move(source));
 }
 
 QUrl imageDataUrl(const QByteArray& bytes) {
