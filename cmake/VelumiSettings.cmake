@@ -34,6 +34,12 @@ set(VELUMI_FALLBACK_LOGO_URI "${_logo}" CACHE STRING "Logo shown on the account 
 set(VELUMI_EXTRA_CA_FILE "${_ca}" CACHE FILEPATH
     "PEM file of one more CA that the HTTP client trusts (empty in release builds)")
 set(VELUMI_VERSION "${PROJECT_VERSION}" CACHE STRING "Version shown in the caption bar")
+set(VELUMI_REQUEST_TIMEOUT_S 30 CACHE STRING
+    "Seconds within which every request to the service (and the realm logo) must be complete")
+
+if(NOT VELUMI_REQUEST_TIMEOUT_S MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "VELUMI_REQUEST_TIMEOUT_S '${VELUMI_REQUEST_TIMEOUT_S}' is not a positive number of seconds")
+endif()
 
 # The values above are cache variables: a build folder first configured as a development build keeps
 # the local service's addresses and CA when VELUMI_DEV_BUILD is turned off later. A release must never

@@ -165,6 +165,11 @@ struct DevService::Impl {
                 api->handle(request, response);
             }
         }
+        if (context->scenario.get().jsonWithoutCharset &&
+            response.get_header_value("Content-Type") == "application/json; charset=utf-8") {
+            response.headers.erase("Content-Type");
+            response.set_header("Content-Type", "application/json");
+        }
         if (options.logRequests) {
             std::cerr << listener << ": " << request.method << " " << rawPath(request) << " -> "
                       << response.status << (forced ? " (forced)" : "") << std::endl;

@@ -55,7 +55,8 @@ nlohmann::ordered_json scenarioToJson(const Scenario& scenario) {
             {"denySignIn", scenario.denySignIn},
             {"autoSubmitSignIn", scenario.autoSubmitSignIn},
             {"certificateGrantKeyBytes", scenario.certificateGrantKeyBytes},
-            {"profileValidityDays", scenario.profileValidityDays}};
+            {"profileValidityDays", scenario.profileValidityDays},
+            {"jsonWithoutCharset", scenario.jsonWithoutCharset}};
 }
 
 Scenario applyScenarioChanges(Scenario base, const nlohmann::json& changes) {
@@ -105,6 +106,8 @@ Scenario applyScenarioChanges(Scenario base, const nlohmann::json& changes) {
                 throw std::invalid_argument("\"profileValidityDays\" is between -36500 and 36500");
             }
             base.profileValidityDays = static_cast<int>(days);
+        } else if (name == "jsonWithoutCharset") {
+            base.jsonWithoutCharset = boolean(value, name);
         } else {
             throw std::invalid_argument("unknown scenario setting \"" + name + "\"");
         }

@@ -25,6 +25,7 @@ struct Scenario {
     bool autoSubmitSignIn = false;     // the sign-in page submits itself once loaded
     int certificateGrantKeyBytes = 32; // AES key of the certificate grant: 16, 24 or 32 bytes
     int profileValidityDays = 365;     // validity of new profiles; 0 or negative: already expired
+    bool jsonWithoutCharset = false; // JSON answers name no charset: "application/json" (UTF-8 all the same)
 
     bool operator==(const Scenario&) const = default;
 };
@@ -32,8 +33,9 @@ struct Scenario {
 // {"accountRestricted":false,"profileLimit":"off"|"profile_count_limited"|"profile_count_limt",
 //  "maxProfiles":5,"maxValid":5,"accessTokenLifetime":3600,"refreshTokenLifetime":...,
 //  "idTokenLifetime":3600,"emptyLogoUri":false,"denySignIn":false,"autoSubmitSignIn":false,
-//  "certificateGrantKeyBytes":32,"profileValidityDays":365}; lifetimes in seconds, negative ones give
-//  expired tokens; a validity of 0 or fewer days gives a profile that has already expired.
+//  "certificateGrantKeyBytes":32,"profileValidityDays":365,"jsonWithoutCharset":false}; lifetimes in
+//  seconds, negative ones give expired tokens; a validity of 0 or fewer days gives a profile that has
+//  already expired.
 nlohmann::ordered_json scenarioToJson(const Scenario& scenario);
 // `base` with the members of `changes` applied; throws std::invalid_argument for an unknown member or
 // a value of the wrong type or range.

@@ -12,6 +12,64 @@
 
 namespace {
 
+std::chrono::milliseconds& configuredTimeLimit() {
+    static std::chrono::milliseconds limit = SecretStore::defaultTimeLimit;
+    return limit;
+}
+
+quint64& currentGeneration() {
+    static quint64 generation = 0;
+    return generation;
+}
+
+// The time limit of one operation: its calls get the cancellable, which is cancelled when the limit
+// passes. Lives in the coroutine frame of the operation (GLib holds its address).
+class OperationDeadline {
+public:
+    OperationDeadline()
+        : m_cancellable(g_cancellable_new())
+        , m_limit(configuredTimeLimit()) {
+        m_source = g_timeout_add(static_cast<guint>(m_limit.count()), &OperationDeadline::onTimeout, this);
+    }
+    ~OperationDeadline() {
+        if (m_source != 0) {
+            g_source_remove(m_source);
+        }
+    }
+    OperationDeadline(const OperationDeadline&) = delete;
+    OperationDeadline& operator=(const OperationDeadline&) = delete;
+
+    GCancellable* cancellable() const { return m_cancellable.get(); }
+
+    // The keyring's own failure, or the time-out when the limit passed meanwhile.
+    [[noreturn]] void rethrow(const QString& action) const {
+        if (!m_expired) {
+            throw;
+        }
+        throw PlatformException(
+            SecretStore::timeoutCode,
+            QStringLiteral(
+                "The Secret Service (desktop keyring) did not answer within %1 s and could not %2; "
+                "check that the keyring is running and unlocked, then try again")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(m_limit).count())
+                .arg(action));
+    }
+
+private:
+    static gboolean onTimeout(gpointer self) {
+        auto* deadline = static_cast<OperationDeadline*>(self);
+        deadline->m_source = 0;
+        deadline->m_expired = true;
+        g_cancellable_cancel(deadline->m_cancellable.get());
+        return G_SOURCE_REMOVE;
+    }
+
+    GObjectPtr<GCancellable> m_cancellable;
+    std::chrono::milliseconds m_limit;
+    guint m_source = 0;
+    bool m_expired = false;
+};
+
 const SecretSchema* schema() {
     static const QByteArray name = SecretStore::schemaName.toUtf8();
     static const QByteArray attribute = SecretStore::keyAttribute.toUtf8();
@@ -79,11 +137,11 @@ struct SearchResult {
 
 // The items of the schema that match the attributes. With unlock set, the Secret Service is asked to
 // unlock locked ones (a desktop shows its unlock prompt); items that stay locked are still listed.
-QCoro::Task<SearchResult> searchItems(GHashTable* attributes, bool unlock) {
+QCoro::Task<SearchResult> searchItems(GHashTable* attributes, bool unlock, GCancellable* cancellable) {
     const auto flags =
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | (unlock ? SECRET_SEARCH_UNLOCK : 0));
-    GAsyncCall call([attributes, flags](GAsyncReadyCallback callback, gpointer data) {
-        secret_password_searchv(schema(), attributes, flags, nullptr, callback, data);
+    GAsyncCall call([attributes, flags, cancellable](GAsyncReadyCallback callback, gpointer data) {
+        secret_password_searchv(schema(), attributes, flags, cancellable, callback, data);
     });
     const auto result = co_await std::move(call);
     GError* rawError = nullptr;
@@ -97,8 +155,8 @@ struct ReadAttempt {
     GErrorPtr error;
 };
 
-QCoro::Task<ReadAttempt> readOnce(GHashTable* attributes, QString action) {
-    auto found = co_await searchItems(attributes, true);
+QCoro::Task<ReadAttempt> readOnce(GHashTable* attributes, QString action, GCancellable* cancellable) {
+    auto found = co_await searchItems(attributes, true, cancellable);
     if (found.error || !found.items) {
         co_return ReadAttempt{std::nullopt, std::move(found.error)};
     }
@@ -106,8 +164,8 @@ QCoro::Task<ReadAttempt> readOnce(GHashTable* attributes, QString action) {
     if (isLockedItem(item)) {
         throwLocked(action);
     }
-    GAsyncCall call([item](GAsyncReadyCallback callback, gpointer data) {
-        secret_retrievable_retrieve_secret(SECRET_RETRIEVABLE(item), nullptr, callback, data);
+    GAsyncCall call([item, cancellable](GAsyncReadyCallback callback, gpointer data) {
+        secret_retrievable_retrieve_secret(SECRET_RETRIEVABLE(item), cancellable, callback, data);
     });
     const auto result = co_await std::move(call);
     GError* rawError = nullptr;
@@ -127,11 +185,11 @@ QCoro::Task<ReadAttempt> readOnce(GHashTable* attributes, QString action) {
 
 // Removes the matching items. libsecret reports "nothing removed" both when nothing matched and when
 // the matching items are locked, so a failed removal looks again for what is left.
-QCoro::Task<> clear(QByteArray keyUtf8, QString action) {
+QCoro::Task<> clear(QByteArray keyUtf8, QString action, GCancellable* cancellable) {
     const auto attributes = attributesFor(keyUtf8);
     GHashTable* table = attributes.get();
-    GAsyncCall call([table](GAsyncReadyCallback callback, gpointer data) {
-        secret_password_clearv(schema(), table, nullptr, callback, data);
+    GAsyncCall call([table, cancellable](GAsyncReadyCallback callback, gpointer data) {
+        secret_password_clearv(schema(), table, cancellable, callback, data);
     });
     const auto result = co_await std::move(call);
     GError* rawError = nullptr;
@@ -143,7 +201,7 @@ QCoro::Task<> clear(QByteArray keyUtf8, QString action) {
     if (removed) {
         co_return;
     }
-    auto left = co_await searchItems(table, false);
+    auto left = co_await searchItems(table, false, cancellable);
     if (isVanishedItem(left.error)) {
         co_return; // removed meanwhile
     }
@@ -157,36 +215,15 @@ QCoro::Task<> clear(QByteArray keyUtf8, QString action) {
     }
 }
 
-} // namespace
-
-QCoro::Task<std::optional<QString>> SecretStore::read(QString key) {
-    const QString action = QStringLiteral("read \"%1\"").arg(key);
+QCoro::Task<> store(QString key, QString value, QString action, GCancellable* cancellable) {
     const QByteArray keyUtf8 = key.toUtf8();
-    const auto attributes = attributesFor(keyUtf8);
-    // A plain lookup reports a locked item as missing; searching tells the two apart. An item removed
-    // (or replaced) while it is being read is looked up again.
-    constexpr int attempts = 3;
-    for (int attempt = 1;; ++attempt) {
-        auto outcome = co_await readOnce(attributes.get(), action);
-        if (!outcome.error) {
-            co_return std::move(outcome.value);
-        }
-        if (!isVanishedItem(outcome.error) || attempt == attempts) {
-            throwUnavailable(action, outcome.error);
-        }
-    }
-}
-
-QCoro::Task<> SecretStore::write(QString key, QString value) {
-    const QString action = QStringLiteral("store \"%1\"").arg(key);
-    const QByteArray keyUtf8 = key.toUtf8();
-    const QByteArray label = (labelPrefix + key).toUtf8();
+    const QByteArray label = (SecretStore::labelPrefix + key).toUtf8();
     QByteArray valueUtf8 = value.toUtf8();
     const auto attributes = attributesFor(keyUtf8);
     GHashTable* table = attributes.get();
     GAsyncCall call([&](GAsyncReadyCallback callback, gpointer data) {
         secret_password_storev(schema(), table, SECRET_COLLECTION_DEFAULT, label.constData(),
-                               valueUtf8.constData(), nullptr, callback, data);
+                               valueUtf8.constData(), cancellable, callback, data);
     });
     const auto result = co_await std::move(call);
     valueUtf8.fill('\0');
@@ -201,12 +238,90 @@ QCoro::Task<> SecretStore::write(QString key, QString value) {
     }
 }
 
-QCoro::Task<> SecretStore::remove(QString key) {
+} // namespace
+
+void SecretStore::setTimeLimit(std::chrono::milliseconds limit) {
+    configuredTimeLimit() = limit;
+}
+
+std::chrono::milliseconds SecretStore::timeLimit() {
+    return configuredTimeLimit();
+}
+
+quint64 SecretStore::writeGeneration() {
+    return currentGeneration();
+}
+
+void SecretStore::startWriteGeneration() {
+    ++currentGeneration();
+}
+
+void SecretStore::requireWriteGeneration(quint64 generation) {
+    if (generation != currentGeneration()) {
+        throw PlatformException(resetCode,
+                                QStringLiteral("The session was reset; what it was storing is dropped"));
+    }
+}
+
+QCoro::Task<std::optional<QString>> SecretStore::read(QString key) {
+    const QString action = QStringLiteral("read \"%1\"").arg(key);
+    const OperationDeadline deadline;
     const QByteArray keyUtf8 = key.toUtf8();
-    co_await clear(keyUtf8, QStringLiteral("remove \"%1\"").arg(key));
+    const auto attributes = attributesFor(keyUtf8);
+    try {
+        // A plain lookup reports a locked item as missing; searching tells the two apart. An item
+        // removed (or replaced) while it is being read is looked up again.
+        constexpr int attempts = 3;
+        for (int attempt = 1;; ++attempt) {
+            auto outcome = co_await readOnce(attributes.get(), action, deadline.cancellable());
+            if (!outcome.error) {
+                co_return std::move(outcome.value);
+            }
+            if (!isVanishedItem(outcome.error) || attempt == attempts) {
+                throwUnavailable(action, outcome.error);
+            }
+        }
+    } catch (const PlatformException&) {
+        deadline.rethrow(action);
+    }
+}
+
+QCoro::Task<> SecretStore::write(QString key, QString value) {
+    const QString action = QStringLiteral("store \"%1\"").arg(key);
+    const OperationDeadline deadline;
+    try {
+        co_await store(std::move(key), std::move(value), action, deadline.cancellable());
+    } catch (const PlatformException&) {
+        deadline.rethrow(action);
+    }
+}
+
+QCoro::Task<> SecretStore::write(QString key, QString value, quint64 generation) {
+    requireWriteGeneration(generation);
+    co_await write(key, std::move(value));
+    if (generation != currentGeneration()) {
+        // Reset while the write was under way: it must not outlive the reset.
+        co_await remove(key);
+        requireWriteGeneration(generation);
+    }
+}
+
+QCoro::Task<> SecretStore::remove(QString key) {
+    const QString action = QStringLiteral("remove \"%1\"").arg(key);
+    const OperationDeadline deadline;
+    try {
+        co_await clear(key.toUtf8(), action, deadline.cancellable());
+    } catch (const PlatformException&) {
+        deadline.rethrow(action);
+    }
 }
 
 QCoro::Task<> SecretStore::removeAll() {
-    const QByteArray noKey;
-    co_await clear(noKey, QStringLiteral("remove the entries of this application"));
+    const QString action = QStringLiteral("remove the entries of this application");
+    const OperationDeadline deadline;
+    try {
+        co_await clear(QByteArray(), action, deadline.cancellable());
+    } catch (const PlatformException&) {
+        deadline.rethrow(action);
+    }
 }

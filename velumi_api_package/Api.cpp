@@ -66,10 +66,11 @@ QByteArray withUtf8Charset(const QByteArray& contentType) {
     return result + "; charset=utf-8";
 }
 
-// A keyring write that nobody waits for and whose outcome nobody observes.
-QCoro::Task<> writeSecretWithoutWaiting(QString key, QString value) {
+// A keyring write of the session of `generation` that nobody waits for and whose outcome nobody
+// observes.
+QCoro::Task<> writeSecretWithoutWaiting(QString key, QString value, quint64 generation) {
     try {
-        co_await SecretStore::write(key, value);
+        co_await SecretStore::write(key, value, generation);
     } catch (...) {
         // Not observed: the record is written again the next time it changes.
     }
@@ -82,9 +83,10 @@ std::unique_ptr<Api>& processApi() {
 
 // A keyring write or removal that nobody waits for: its failure is logged.
 QCoro::Task<> storeProxyConfigInBackground(std::optional<QString> json) {
+    const quint64 generation = SecretStore::writeGeneration();
     try {
         if (json) {
-            co_await SecretStore::write(SecretStoreKeys::proxyConfig, *json);
+            co_await SecretStore::write(SecretStoreKeys::proxyConfig, *json, generation);
         } else {
             co_await SecretStore::remove(SecretStoreKeys::proxyConfig);
         }
@@ -119,12 +121,6 @@ Api::Api()
 
 Api::~Api() = default;
 
-void Api::resetSession() {
-    m_accessToken.reset();
-    m_refreshToken.reset();
-    m_idToken.reset();
-}
-
 void Api::setSignInWindowProvider(SignInWindowProvider provider) {
     m_signInWindowProvider = std::move(provider);
 }
@@ -154,19 +150,24 @@ QCoro::Task<bool> Api::init(QUrl apiUri, QUrl authUri) {
     }
     m_initialized = true;
 
+    const quint64 generation = SecretStore::writeGeneration();
     co_await installHttpProxyForInit();
 
+    // A reset while the keyring is read leaves the tokens read before it out of memory.
     const auto idToken = co_await SecretStore::read(SecretStoreKeys::idToken);
+    SecretStore::requireWriteGeneration(generation);
     if (idToken) {
         m_idToken = *idToken;
     }
     bool valid = false;
     const auto accessToken = co_await SecretStore::read(SecretStoreKeys::accessToken);
+    SecretStore::requireWriteGeneration(generation);
     if (accessToken && !isTokenExpired(*accessToken)) {
         m_accessToken = *accessToken;
         valid = true;
     }
     const auto refreshToken = co_await SecretStore::read(SecretStoreKeys::refreshToken);
+    SecretStore::requireWriteGeneration(generation);
     if (refreshToken && !isTokenExpired(*refreshToken)) {
         m_refreshToken = *refreshToken;
         if (valid) {
@@ -191,6 +192,7 @@ QCoro::Task<bool> Api::init(QUrl apiUri, QUrl authUri) {
 }
 
 QCoro::Task<bool> Api::migrateLegacyCertificate(QString record) {
+    const quint64 generation = SecretStore::writeGeneration();
     const LegacyCertificateRecord legacy = legacyCertificateRecordFromJson(record);
     const QByteArray& bundle = legacy.bundle;
     const QString& identity = legacy.identity;
@@ -221,11 +223,13 @@ QCoro::Task<bool> Api::migrateLegacyCertificate(QString record) {
     migrated.radiusCA =
         QStringLiteral("-----BEGIN CERTIFICATE-----\n") + ca + QStringLiteral("\n-----END CERTIFICATE-----");
     migrated.password = password;
-    writeSecretWithoutWaiting(SecretStoreKeys::userProfile, QString::fromStdString(migrated.toJson().dump()));
+    writeSecretWithoutWaiting(SecretStoreKeys::userProfile, QString::fromStdString(migrated.toJson().dump()),
+                              generation);
     co_return true;
 }
 
 QCoro::Task<> Api::authenticateUser() {
+    const quint64 generation = SecretStore::writeGeneration();
     const QString state = _getRandomString(12);
     const QString nonce = _getRandomString(12);
     const QString verifier = _getRandomString(64);
@@ -255,16 +259,17 @@ QCoro::Task<> Api::authenticateUser() {
         throw PlainException(QStringLiteral("Error during token request: ") + response.body);
     }
     const auto json = jsonfields::parseObject(response.body.toUtf8(), tokenAnswer);
-    QString accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
-    QString refreshToken = jsonfields::requireString(json, "refresh_token", tokenAnswer);
-    QString idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
+    const QString accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
+    const QString refreshToken = jsonfields::requireString(json, "refresh_token", tokenAnswer);
+    const QString idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
     checkIdTokenNonce(idToken, nonce);
-    m_accessToken = std::move(accessToken);
-    m_refreshToken = std::move(refreshToken);
-    m_idToken = std::move(idToken);
-    co_await SecretStore::write(SecretStoreKeys::accessToken, *m_accessToken);
-    co_await SecretStore::write(SecretStoreKeys::refreshToken, *m_refreshToken);
-    co_await SecretStore::write(SecretStoreKeys::idToken, *m_idToken);
+    SecretStore::requireWriteGeneration(generation);
+    m_accessToken = accessToken;
+    m_refreshToken = refreshToken;
+    m_idToken = idToken;
+    co_await SecretStore::write(SecretStoreKeys::accessToken, accessToken, generation);
+    co_await SecretStore::write(SecretStoreKeys::refreshToken, refreshToken, generation);
+    co_await SecretStore::write(SecretStoreKeys::idToken, idToken, generation);
 }
 
 QCoro::Task<QString> Api::getAccessToken() {
@@ -349,6 +354,7 @@ QCoro::Task<bool> Api::_doTokenRefresh() {
     if (!m_refreshToken) {
         co_return false;
     }
+    const quint64 generation = SecretStore::writeGeneration();
     const FormFields fields{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                             {QStringLiteral("refresh_token"), *m_refreshToken},
                             {QStringLiteral("client_id"), m_clientId}};
@@ -359,14 +365,18 @@ QCoro::Task<bool> Api::_doTokenRefresh() {
     }
     const auto json = jsonfields::parseObject(response.body.toUtf8(), tokenAnswer);
     // A new refresh token in the answer is not taken: the one presented stays in use.
-    m_accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
-    m_idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
-    co_await SecretStore::write(SecretStoreKeys::accessToken, *m_accessToken);
-    co_await SecretStore::write(SecretStoreKeys::idToken, *m_idToken);
+    const QString accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
+    const QString idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
+    SecretStore::requireWriteGeneration(generation);
+    m_accessToken = accessToken;
+    m_idToken = idToken;
+    co_await SecretStore::write(SecretStoreKeys::accessToken, accessToken, generation);
+    co_await SecretStore::write(SecretStoreKeys::idToken, idToken, generation);
     co_return true;
 }
 
 QCoro::Task<bool> Api::_doCertificateAuthentication(QString certificate, QString privateKeyPem) {
+    const quint64 generation = SecretStore::writeGeneration();
     const FormFields fields{{QStringLiteral("grant_type"), QStringLiteral("client_certificate")},
                             {QStringLiteral("client_id"), m_clientId},
                             {QStringLiteral("client_certificate"), certificate},
@@ -381,14 +391,19 @@ QCoro::Task<bool> Api::_doCertificateAuthentication(QString certificate, QString
     const QByteArray aesKey =
         rsaPkcs1Decrypt(privateKeyPem, requireBase64(json, "encryption_key", certificateAnswer));
     const auto decrypt = [&](const char* member) {
-        return QString::fromLatin1(_aesCbcDecrypt(aesKey, requireBase64(json, member, certificateAnswer)));
+        return decryptToken(aesKey, requireBase64(json, member, certificateAnswer));
     };
-    m_accessToken = decrypt("access_token");
-    co_await SecretStore::write(SecretStoreKeys::accessToken, *m_accessToken);
-    m_refreshToken = decrypt("refresh_token");
-    co_await SecretStore::write(SecretStoreKeys::refreshToken, *m_refreshToken);
-    m_idToken = decrypt("id_token");
-    co_await SecretStore::write(SecretStoreKeys::idToken, *m_idToken);
+    // All three first: a token that does not decrypt leaves the stored ones as they were.
+    const QString accessToken = decrypt("access_token");
+    const QString refreshToken = decrypt("refresh_token");
+    const QString idToken = decrypt("id_token");
+    SecretStore::requireWriteGeneration(generation);
+    m_accessToken = accessToken;
+    m_refreshToken = refreshToken;
+    m_idToken = idToken;
+    co_await SecretStore::write(SecretStoreKeys::accessToken, accessToken, generation);
+    co_await SecretStore::write(SecretStoreKeys::refreshToken, refreshToken, generation);
+    co_await SecretStore::write(SecretStoreKeys::idToken, idToken, generation);
     co_return true;
 }
 
@@ -422,6 +437,16 @@ QCoro::Task<std::optional<PEMProfile>> Api::getLocalUserPEMProfile() {
         co_return std::nullopt;
     }
     co_return PEMProfile::fromPFXProfile(*profile);
+}
+
+void Api::resetSession() {
+    // First the state, then the aborts: the callers of the aborted requests resume inside abortAll().
+    SecretStore::startWriteGeneration();
+    m_accessToken.reset();
+    m_refreshToken.reset();
+    m_idToken.reset();
+    ProxiedHttpOverrides::uninstall();
+    m_httpClient->abortAll();
 }
 
 void Api::setHttpProxyOverride(std::optional<ProxyConfig> config) {

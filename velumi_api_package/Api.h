@@ -68,10 +68,6 @@ public:
     // failures: HttpTransportError; keyring errors) passes on.
     QCoro::Task<bool> init(QUrl apiUri, QUrl authUri);
 
-    // Forgets the signed-in state held in memory (the access, refresh and ID tokens), as the app reset
-    // needs after it has emptied the keyring.
-    void resetSession();
-
     // The web sign-in: opens the sign-in window on the authorize URL (PKCE, method S256), checks the
     // callback, exchanges the code for the three tokens and stores them. Fails with PlainException
     // ("Error during authentication: ...", "Invalid state parameter", "No code parameter in response",
@@ -128,6 +124,13 @@ public:
     // The configuration stored under "proxy-config", or nothing. A stored record that cannot be
     // decoded throws FormatError (which never quotes the record).
     QCoro::Task<std::optional<ProxyConfig>> getHttpProxyConfig();
+
+    // Ends the signed-in session in this process, for a reset: every request in flight is aborted (its
+    // caller gets its transport failure), a new keyring write generation starts, so that no write of a
+    // request, renewal or sign-in begun before lands after it (SecretStore), the tokens held in memory
+    // are dropped and requests take the environment's proxy route again. The keyring's records are
+    // the caller's to remove.
+    void resetSession();
 
 private:
     Api();

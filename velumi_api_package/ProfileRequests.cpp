@@ -17,8 +17,10 @@
 
 namespace {
 
-QCoro::Task<> storeDeviceProfile(const PFXProfile& profile) {
-    return SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump()));
+// Stores the profile unless the session of `generation` was reset meanwhile.
+QCoro::Task<> storeDeviceProfile(const PFXProfile& profile, quint64 generation) {
+    return SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump()),
+                              generation);
 }
 
 } // namespace
@@ -53,6 +55,7 @@ QCoro::Task<> Profile::revoke() {
 }
 
 QCoro::Task<PFXProfile> PFXProfile::requestProfile(QString name) {
+    const quint64 generation = SecretStore::writeGeneration();
     const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/profile/"), name);
     const HttpHeaders headers{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
     const QString body =
@@ -61,13 +64,14 @@ QCoro::Task<PFXProfile> PFXProfile::requestProfile(QString name) {
     applyStatusRule(response, QStringLiteral("requestProfile (PFX)"));
 
     const PFXProfile profile = newProfileFromAnswer(response.body.toUtf8());
-    co_await storeDeviceProfile(profile);
+    co_await storeDeviceProfile(profile, generation);
     co_return profile;
 }
 
 QCoro::Task<> PFXProfile::setName(QString name) {
+    const quint64 generation = SecretStore::writeGeneration();
     co_await Profile::setName(std::move(name));
-    co_await storeDeviceProfile(*this);
+    co_await storeDeviceProfile(*this, generation);
 }
 
 QCoro::Task<> PFXProfile::revoke() {
@@ -77,6 +81,7 @@ QCoro::Task<> PFXProfile::revoke() {
 }
 
 QCoro::Task<> PFXProfile::update() {
+    const quint64 generation = SecretStore::writeGeneration();
     const HttpResponse response = co_await Api::instance().get(profileUrl());
     if (response.statusCode != 200) {
         co_return;
@@ -89,5 +94,5 @@ QCoro::Task<> PFXProfile::update() {
     const QDateTime newLastLogin = requireDateTime(data, "lastLogin", record);
     name = newName;
     lastLogin = newLastLogin;
-    co_await storeDeviceProfile(*this);
+    co_await storeDeviceProfile(*this, generation);
 }

@@ -8,5 +8,6 @@
 // as text and percent-encoded as UTF-8; each "/" in it separates segments.
 QUrl serviceUrl(const QUrl& base, const QString& path);
 
-// The same, followed by `segment` percent-encoded as one path segment: a "/" in it is encoded too.
+// The same, followed by `segment` percent-encoded as one path segment: a "/" in it is encoded too. A
+// segment "." or ".." (which no encoding keeps from being resolved) throws PlainException.
 QUrl serviceUrl(const QUrl& base, const QString& path, const QString& segment);

@@ -4,16 +4,17 @@
 
 namespace {
 
-TEST(HttpBodyDecodingTest, CharsetOfTheContentTypeElseLatin1) {
+TEST(HttpBodyDecodingTest, CharsetOfTheContentTypeElseUtf8) {
     const QByteArray utf8 = QString::fromUtf8("Grüße €").toUtf8();
     const std::vector<std::tuple<QByteArray, QByteArray, QString>> cases = {
         {utf8, "application/json; charset=utf-8", QString::fromUtf8("Grüße €")},
         {utf8, "application/json;charset=\"UTF-8\"", QString::fromUtf8("Grüße €")},
         {utf8, "text/plain; format=flowed; CHARSET=utf-8", QString::fromUtf8("Grüße €")},
-        {utf8, "application/json", QString::fromLatin1(utf8)},
-        {utf8, "", QString::fromLatin1(utf8)},
-        {utf8, "application/json; charset=x-no-such-charset", QString::fromLatin1(utf8)},
-        {utf8, "application/json; charset=", QString::fromLatin1(utf8)},
+        {utf8, "application/json", QString::fromUtf8("Grüße €")},
+        {utf8, "", QString::fromUtf8("Grüße €")},
+        {utf8, "application/json; charset=x-no-such-charset", QString::fromUtf8("Grüße €")},
+        {utf8, "application/json; charset=", QString::fromUtf8("Grüße €")},
+        {QString::fromUtf8("Büro 📶").toUtf8(), "application/json", QString::fromUtf8("Büro 📶")},
         {QByteArray("Gr\xfc\xdf"
                     "e"),
          "text/plain; charset=iso-8859-1", QString::fromUtf8("Grüße")},

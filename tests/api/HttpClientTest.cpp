@@ -50,7 +50,8 @@ TEST_F(HttpClientTest, EveryStatusIsAnAnswerAndRedirectsAreNotFollowed) {
     const auto https = server();
     https->setAnswer("/ok", TestHttpsServer::answer(200, "application/json; charset=utf-8",
                                                     QString::fromUtf8("{\"name\":\"Grüße\"}").toUtf8()));
-    https->setAnswer("/latin", TestHttpsServer::answer(200, "application/json", "{\"name\":\"Gr\xc3\xbc\"}"));
+    https->setAnswer("/no-charset",
+                     TestHttpsServer::answer(200, "application/json", "{\"name\":\"Gr\xc3\xbc\"}"));
     https->setAnswer("/empty", TestHttpsServer::answer(204, {}, {}));
     https->setAnswer("/moved", TestHttpsServer::answer(302, "text/plain", "moved", "Location: /ok\r\n"));
     const std::vector<int> errorStatuses = {400, 401, 403, 404, 407, 409, 418, 500, 501, 503};
@@ -64,7 +65,7 @@ TEST_F(HttpClientTest, EveryStatusIsAnAnswerAndRedirectsAreNotFollowed) {
     const HttpResponse ok = get(*http, https->url("/ok"));
     EXPECT_EQ(ok.statusCode, 200);
     EXPECT_EQ(ok.body, QString::fromUtf8("{\"name\":\"Grüße\"}"));
-    EXPECT_EQ(get(*http, https->url("/latin")).body, QString::fromLatin1("{\"name\":\"Gr\xc3\xbc\"}"));
+    EXPECT_EQ(get(*http, https->url("/no-charset")).body, QString::fromUtf8("{\"name\":\"Grü\"}"));
     const HttpResponse empty = get(*http, https->url("/empty"));
     EXPECT_EQ(empty.statusCode, 204);
     EXPECT_EQ(empty.body, QString());

@@ -1,5 +1,7 @@
 #include "velumi_api_package/ServiceUrl.h"
 
+#include "velumi_api_package/PlainException.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,26 @@ TEST(ServiceUrlTest, EncodesASegmentAsOneSegment) {
     EXPECT_TRUE(url.isValid());
     EXPECT_EQ(url.query(), QString());
     EXPECT_EQ(url.fragment(), QString());
+}
+
+TEST(ServiceUrlTest, NoSegmentLeavesItsPlace) {
+    const QUrl base(QStringLiteral("https://api.velumi.org"));
+    const QString path = QStringLiteral("/api/profile/");
+    // Dot segments would be resolved into another path ("/api/profile/.." is "/api"): refused.
+    for (const char* dots : {".", ".."}) {
+        SCOPED_TRACE(dots);
+        EXPECT_THROW(serviceUrl(base, path, QString::fromLatin1(dots)), PlainException);
+    }
+    // Everything else stays one segment below the path, also after normalisation.
+    for (const char* segment : {"...", ".a", "a.", "./", "../x", "%2E%2E", "%2E", "..\\", " .."}) {
+        SCOPED_TRACE(segment);
+        const QUrl url = serviceUrl(base, path, QString::fromLatin1(segment));
+        EXPECT_TRUE(url.isValid());
+        EXPECT_EQ(url.adjusted(QUrl::NormalizePathSegments), url);
+        EXPECT_TRUE(url.path(QUrl::FullyEncoded).startsWith(QStringLiteral("/api/profile/")));
+        EXPECT_EQ(url.path(QUrl::FullyEncoded).count(QLatin1Char('/')), 3);
+        EXPECT_EQ(url.path(QUrl::FullyDecoded), path + QString::fromLatin1(segment));
+    }
 }
 
 } // namespace

@@ -154,7 +154,7 @@ QByteArray encrypt(const QByteArray& key, const QByteArray& plain) {
     return iv + out;
 }
 
-TEST(AesCbcDecryptTest, DropsAsManyBytesAsTheLastByteSays) {
+TEST(AesCbcDecryptTest, RemovesPkcs7Padding) {
     struct Case {
         const char* name;
         QByteArray plain;
@@ -164,16 +164,14 @@ TEST(AesCbcDecryptTest, DropsAsManyBytesAsTheLastByteSays) {
     const Case cases[] = {
         {"PKCS#7 padding", token + QByteArray(4, 4), token},
         {"a full block of padding", token.left(16) + QByteArray(16, 16), token.left(16)},
-        {"padding bytes that are not examined", token.left(16) + QByteArray(15, 'x') + char(16),
-         token.left(16)},
-        {"zero drops nothing", token + "abc" + char(0), token + "abc" + char(0)},
-        {"everything", QByteArray(31, 'x') + char(32), QByteArray()},
+        {"one byte", token + "abc" + char(1), token + "abc"},
     };
     for (const int keyLength : {16, 24, 32}) {
         const QByteArray key = secureRandomBytes(keyLength);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", key of " + std::to_string(keyLength) + " bytes");
             EXPECT_EQ(Api::_aesCbcDecrypt(key, encrypt(key, c.plain)), c.expected);
+            EXPECT_EQ(decryptToken(key, encrypt(key, c.plain)), QString::fromLatin1(c.expected));
         }
     }
 }
@@ -188,6 +186,10 @@ TEST(AesCbcDecryptTest, Failures) {
     };
     const Case cases[] = {
         {"padding count larger than the plain text", key, encrypt(key, QByteArray(15, 'x') + char(17))},
+        {"padding bytes that do not hold their count", key,
+         encrypt(key, QByteArray(16, 'x') + QByteArray(15, 'x') + char(16))},
+        {"padding count of zero", key, encrypt(key, QByteArray(31, 'x') + char(0))},
+        {"padding count beyond a block", key, encrypt(key, QByteArray(31, 'x') + char(32))},
         {"cipher text not a multiple of 16 bytes", key, good.left(40)},
         {"only an initialisation vector", key, good.left(16)},
         {"less than an initialisation vector", key, good.left(5)},
@@ -198,6 +200,22 @@ TEST(AesCbcDecryptTest, Failures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(Api::_aesCbcDecrypt(c.key, c.data), CryptoError);
+    }
+}
+
+TEST(AesCbcDecryptTest, AWrongKeyNeverGivesAToken) {
+    // Garbage from a wrong key ends in valid padding about once in 256 keys; the token check catches
+    // those too. Many keys, so that such cases come up.
+    const QByteArray token = "eyJhbGciOiJSUzI1NiJ9.eyJleHAiOjF9.c2lnbmF0dXJl";
+    for (const int keyLength : {16, 24, 32}) {
+        const QByteArray key = secureRandomBytes(keyLength);
+        const QByteArray data =
+            encrypt(key, token + QByteArray(16 - token.size() % 16, char(16 - token.size() % 16)));
+        ASSERT_EQ(decryptToken(key, data), QString::fromLatin1(token));
+        for (int i = 0; i < 2000; ++i) {
+            const QByteArray wrongKey = secureRandomBytes(keyLength);
+            EXPECT_THROW(decryptToken(wrongKey, data), CryptoError) << "key of " << keyLength << " bytes";
+        }
     }
 }
 

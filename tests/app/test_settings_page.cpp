@@ -59,7 +59,13 @@ TEST(ProxyFieldRules, TableOfCases) {
         {true, "proxy.example", "80a", "", "", {.port = E::portInvalid}},
         {true, "proxy.example", " 80", "", "", {.port = E::portInvalid}},
         {true, "proxy.example", "\u0663", "", "", {.port = E::portInvalid}}, // a digit, but not 0 to 9
-        {true, "proxy.example", "99999999", "", "", {}},                     // no range check
+        {true, "proxy.example", "0", "", "", {.port = E::portInvalid}},
+        {true, "proxy.example", "1", "", "", {}},
+        {true, "proxy.example", "65535", "", "", {}},
+        {true, "proxy.example", "65536", "", "", {.port = E::portInvalid}},
+        {true, "proxy.example", "99999", "", "", {.port = E::portInvalid}},
+        {true, "proxy.example", "99999999999", "", "", {.port = E::portInvalid}},
+        {false, "", "0", "", "", {.port = E::portInvalid}},
         {true, "proxy.example", "8080", "user", "", {.password = E::passwordRequired}},
         {true, "proxy.example", "8080", "", "secret", {.username = E::usernameRequired}},
         {false, "", "", "", "", {}},

@@ -23,5 +23,6 @@ QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType) {
             return decoder.decode(body);
         }
     }
-    return QString::fromLatin1(body);
+    // JSON's own encoding, and the only one the service sends.
+    return QString::fromUtf8(body);
 }

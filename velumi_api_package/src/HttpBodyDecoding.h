@@ -3,6 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-// The body decoded by the "charset" parameter of the content type, or as ISO-8859-1 when there is
-// none or it names an encoding that is not supported.
+// The body decoded by the "charset" parameter of the content type, or as UTF-8 when there is none or
+// it names an encoding that is not supported.
 QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType);

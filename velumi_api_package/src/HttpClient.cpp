@@ -15,6 +15,7 @@
 #include <QPromise>
 #include <QSslCertificate>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -80,6 +81,23 @@ QString HttpClient::buildExtraCaFile() {
     return QString::fromUtf8(BuildConfig::extraCaFile);
 }
 
+std::chrono::milliseconds HttpClient::buildRequestTimeout() {
+    return std::chrono::seconds(BuildConfig::requestTimeoutSeconds);
+}
+
+void HttpClient::abortAll() {
+    // abort() finishes the reply at once, and its awaiting coroutine may resume right inside it.
+    const std::set<QNetworkReply*> inFlight = m_inFlight;
+    for (QNetworkReply* reply : inFlight) {
+        if (m_inFlight.count(reply) != 0) {
+            reply->setProperty("velumiEnd", QStringLiteral("The request was cancelled"));
+            reply->abort();
+        }
+    }
+    // Connections kept alive for the next request go too: they may lead the old route.
+    m_manager->clearConnectionCache();
+}
+
 HttpClient::HttpClient(const QString& extraCaFile)
     : m_manager(std::make_unique<QNetworkAccessManager>())
     , m_extraCaFile(extraCaFile) {
@@ -102,7 +120,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeader
 }
 
 QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb, QUrl url,
-                                                                 HttpHeaders headers, QByteArray body) {
+                                                                 HttpHeaders headers, QByteArray body,
+                                                                 std::optional<qint64> maxBodyBytes) {
     if (!m_tls) {
         QFuture<QSslConfiguration> reading = tlsConfigurationInBackground(m_extraCaFile);
         QSslConfiguration read = co_await reading;
@@ -122,11 +141,46 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         body.isNull() ? m_manager->sendCustomRequest(request, verb)
                       : m_manager->sendCustomRequest(request, verb, body));
-    co_await reply.get();
+    QNetworkReply* const raw = reply.get();
+    m_inFlight.insert(raw);
+    struct Untrack {
+        std::set<QNetworkReply*>& inFlight;
+        QNetworkReply* reply;
+        ~Untrack() { inFlight.erase(reply); }
+    } untrack{m_inFlight, raw};
 
-    if (isTransportFailure(*reply)) {
-        throw HttpTransportError(reply->errorString());
+    // One deadline for the whole request (Qt's transfer timeout restarts with every byte that comes).
+    const auto limit = m_requestTimeout;
+    auto* deadline = new QTimer(raw); // the reply owns it
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, raw, [raw, limit] {
+        raw->setProperty("velumiEnd", QStringLiteral("No complete answer from %1 within %2 s")
+                                          .arg(raw->url().host())
+                                          .arg(std::chrono::duration<double>(limit).count()));
+        raw->abort();
+    });
+    deadline->start(limit);
+    if (maxBodyBytes) {
+        const qint64 max = *maxBodyBytes;
+        QObject::connect(
+            raw, &QNetworkReply::downloadProgress, raw, [raw, max](qint64 received, qint64 total) {
+                if (received > max || total > max) {
+                    raw->setProperty("velumiEnd",
+                                     QStringLiteral("The answer is larger than %1 bytes").arg(max));
+                    raw->abort();
+                }
+            });
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    co_return BinaryResponse{status, reply->rawHeader("Content-Type"), reply->readAll()};
+    co_await raw;
+    deadline->stop();
+
+    const QString ended = raw->property("velumiEnd").toString();
+    if (!ended.isEmpty()) {
+        throw HttpTransportError(ended);
+    }
+    if (isTransportFailure(*raw)) {
+        throw HttpTransportError(raw->errorString());
+    }
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    co_return BinaryResponse{status, raw->rawHeader("Content-Type"), raw->readAll()};
 }

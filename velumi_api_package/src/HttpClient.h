@@ -9,10 +9,13 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -21,20 +24,32 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 //    file, the CAs in it.
 //  - Every request takes the route of the HTTP client factory installed last (ProxiedHttpOverrides).
 //  - Redirects are not followed and no cookies are kept: every answer reaches the caller as it came.
-//  - There is no time-out and no retry.
+//  - Every request is complete within the request time limit (BuildConfig::requestTimeoutSeconds),
+//    whether the connection never opens, opens and never answers, or answers too slowly; a stale
+//    keep-alive connection left over from another network ends the same way. There is no retry.
 class HttpClient {
 public:
     // The extra CA file of the build (BuildConfig::extraCaFile; empty in release builds).
     static QString buildExtraCaFile();
+    // The time limit of the build (BuildConfig::requestTimeoutSeconds).
+    static std::chrono::milliseconds buildRequestTimeout();
 
     explicit HttpClient(const QString& extraCaFile = buildExtraCaFile());
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // The time limit of every request sent from now on (tests set a short one).
+    void setRequestTimeout(std::chrono::milliseconds limit) { m_requestTimeout = limit; }
+    std::chrono::milliseconds requestTimeout() const { return m_requestTimeout; }
+
+    // Ends every request in flight (each fails with HttpTransportError; its caller may resume within
+    // this call) and closes the connections kept alive.
+    void abortAll();
+
     // Sends the request and completes with the answer, whatever its status. A null body sends none; an
     // empty one is sent as such (Content-Length: 0). Throws HttpTransportError when the request cannot
-    // be carried out.
+    // be carried out, is not complete within the time limit or is ended by abortAll().
     QCoro::Task<HttpResponse> send(QByteArray verb, QUrl url, HttpHeaders headers = {}, QByteArray body = {});
 
     // An answer whose body is not text (an image): the status, the content type and the bytes as they
@@ -44,9 +59,10 @@ public:
         QByteArray contentType;
         QByteArray body;
     };
-    // As send(), with the body left undecoded.
+    // As send(), with the body left undecoded. An answer whose body grows beyond `maxBodyBytes`
+    // (when given) is broken off with HttpTransportError.
     QCoro::Task<BinaryResponse> sendForBytes(QByteArray verb, QUrl url, HttpHeaders headers = {},
-                                             QByteArray body = {});
+                                             QByteArray body = {}, std::optional<qint64> maxBodyBytes = {});
 
 private:
     // Built with the first request: trusting an extra CA means reading the whole system trust store,
@@ -56,4 +72,6 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QString m_extraCaFile;
     std::optional<QSslConfiguration> m_tls;
+    std::chrono::milliseconds m_requestTimeout = buildRequestTimeout();
+    std::set<QNetworkReply*> m_inFlight;
 };

@@ -37,6 +37,10 @@ QNetworkProxy ProxiedHttpOverrides::currentRoute(const QUrl& url) {
     return system.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : system.first();
 }
 
+void ProxiedHttpOverrides::uninstall() {
+    installed().reset();
+}
+
 void ProxiedHttpOverrides::resetForTesting() {
     installed().reset();
 }

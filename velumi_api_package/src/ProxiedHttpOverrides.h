@@ -28,6 +28,8 @@ public:
     // The route for a request to the URL sent now: the current factory's, or the environment's.
     static QNetworkProxy currentRoute(const QUrl& url);
 
+    // No factory installed: requests take the environment's route again.
+    static void uninstall();
     // Tests only: back to the state of a fresh process, with no factory installed.
     static void resetForTesting();
 

@@ -3,6 +3,7 @@
 #include "velumi_api_package/CryptoError.h"
 #include "velumi_api_package/src/OpenSslPtr.h"
 
+#include <algorithm>
 #include <limits>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -131,10 +132,9 @@ QByteArray aesCbcDecrypt(const QByteArray& key, const QByteArray& data) {
     ERR_clear_error();
     EvpCipherCtxPtr context(EVP_CIPHER_CTX_new());
     const auto* iv = reinterpret_cast<const unsigned char*>(data.constData());
-    if (!context ||
-        EVP_DecryptInit_ex(context.get(), cipher, nullptr,
-                           reinterpret_cast<const unsigned char*>(key.constData()), iv) != 1 ||
-        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1) {
+    // OpenSSL's own PKCS#7 padding: every padding byte is checked, not only the last one.
+    if (!context || EVP_DecryptInit_ex(context.get(), cipher, nullptr,
+                                       reinterpret_cast<const unsigned char*>(key.constData()), iv) != 1) {
         throw CryptoError(QStringLiteral("AES decryption could not be set up: ") + openSslReason());
     }
     QByteArray plain(cipherLength + block, Qt::Uninitialized);
@@ -143,13 +143,26 @@ QByteArray aesCbcDecrypt(const QByteArray& key, const QByteArray& data) {
     int finalWritten = 0;
     if (EVP_DecryptUpdate(context.get(), out, &written, iv + block, static_cast<int>(cipherLength)) != 1 ||
         EVP_DecryptFinal_ex(context.get(), out + written, &finalWritten) != 1) {
-        throw CryptoError(QStringLiteral("The encrypted token could not be decrypted: ") + openSslReason());
+        plain.fill('\0');
+        ERR_clear_error();
+        throw CryptoError(QStringLiteral("The encrypted token could not be decrypted: its padding is wrong "
+                                         "(a wrong key or damaged data)"));
     }
     plain.truncate(written + finalWritten);
-    const auto padding = static_cast<unsigned char>(plain.back());
-    if (padding > plain.size()) {
-        throw CryptoError(QStringLiteral("The padding of the decrypted token is longer than the token"));
-    }
-    plain.chop(padding);
     return plain;
+}
+
+QString decryptToken(const QByteArray& key, const QByteArray& data) {
+    QByteArray plain = aesCbcDecrypt(key, data);
+    // A token is a JWT: Base64url parts joined by dots. Anything else came from a wrong key whose
+    // garbage happened to end in valid padding.
+    const bool tokenText = !plain.isEmpty() && std::all_of(plain.cbegin(), plain.cend(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_' || c == '.' || c == '=';
+    });
+    if (!tokenText) {
+        plain.fill('\0');
+        throw CryptoError(QStringLiteral("The decrypted token is no token (a wrong key or damaged data)"));
+    }
+    return QString::fromLatin1(plain);
 }

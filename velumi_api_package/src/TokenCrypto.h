@@ -22,6 +22,10 @@ QByteArray rsaPkcs1Decrypt(const QString& privateKeyPem, const QByteArray& ciphe
 
 // Decrypts one token member of the certificate grant: the first 16 bytes are the initialisation
 // vector, the rest AES-CBC cipher text (a non-empty multiple of 16 bytes) under `key`, whose length
-// (16, 24 or 32 bytes) selects AES-128, AES-192 or AES-256. The value of the last plain byte is the
-// number of bytes dropped from the end; the dropped bytes themselves are not examined.
+// (16, 24 or 32 bytes) selects AES-128, AES-192 or AES-256. The plain text ends in PKCS#7 padding
+// (1 to 16 bytes, each holding their count), which is checked whole and removed: a wrong key fails.
 QByteArray aesCbcDecrypt(const QByteArray& key, const QByteArray& data);
+
+// aesCbcDecrypt, for a plain text that must be a token (JWT characters only): a wrong key whose
+// output happens to end in valid padding fails too.
+QString decryptToken(const QByteArray& key, const QByteArray& data);

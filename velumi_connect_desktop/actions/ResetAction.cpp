@@ -10,6 +10,9 @@ ResetAction::ResetAction(Api& api)
     : m_api(api) {}
 
 QCoro::Task<ResetAction::Outcome> ResetAction::run() {
+    // First the client: no request, renewal or sign-in that started before the reset may store
+    // anything once the keyring has been emptied.
+    m_api.resetSession();
     std::exception_ptr failure;
     try {
         auto removal = SecretStore::removeAll();
@@ -22,7 +25,6 @@ QCoro::Task<ResetAction::Outcome> ResetAction::run() {
                       StackTrace::current());
         co_return Outcome::keyringFailed;
     }
-    m_api.resetSession();
     try {
         auto removal = VelumiWifi::removeWifi();
         co_await std::move(removal);

@@ -9,6 +9,7 @@
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
+#include "velumi_connect_desktop/models/RealmLogoLoader.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -29,6 +30,19 @@ std::optional<VelumiApiException> velumiApiException(const std::exception_ptr& f
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// The logo as a data: URL, or an empty URL (logged) when it cannot be had.
+QCoro::Task<QUrl> loadLogoOrNothing(QUrl uri) {
+    RealmLogoLoader loader(Api::instance().httpClient());
+    try {
+        auto loading = loader.load(uri);
+        co_return co_await std::move(loading);
+    } catch (const std::exception& error) {
+        MyLogger::warning(QStringLiteral("Could not load the realm logo from %1: %2")
+                              .arg(uri.toDisplayString(), QString::fromUtf8(error.what())));
+    }
+    co_return QUrl();
 }
 
 } // namespace
@@ -156,37 +170,21 @@ QCoro::Task<> AccountPage::loadLogo(QUrl uri) {
     m_logoUri = uri;
     setLogo(LogoStatus::Loading, {});
 
-    // The address comes from the service: only web addresses are fetched, never local files.
-    const QString scheme = uri.scheme().toLower();
-    if (!uri.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        MyLogger::warning(QStringLiteral("The realm logo has no web address: %1").arg(uri.toDisplayString()));
-        setLogo(LogoStatus::Failed, {});
+    // The address comes from the service: what the loader refuses gives way to the fallback logo.
+    auto realm = loadLogoOrNothing(uri);
+    QUrl source = co_await std::move(realm);
+    if (!shown || generation != m_logoGeneration) {
         co_return;
     }
-    QUrl source;
-    try {
-        auto request = Api::instance().httpClient().sendForBytes(QByteArrayLiteral("GET"), uri);
-        const auto answer = co_await std::move(request);
+    if (source.isEmpty() && uri != m_fallbackLogoUri) {
+        auto fallback = loadLogoOrNothing(m_fallbackLogoUri);
+        source = co_await std::move(fallback);
         if (!shown || generation != m_logoGeneration) {
             co_return;
         }
-        if (answer.statusCode != 200) {
-            throw std::runtime_error("status " + std::to_string(answer.statusCode));
-        }
-        source = imageDataUrl(answer.body);
-        if (source.isEmpty()) {
-            throw std::runtime_error("the answer is no image");
-        }
-    } catch (const std::exception& error) {
-        if (!shown || generation != m_logoGeneration) {
-            co_return;
-        }
-        MyLogger::warning(QStringLiteral("Could not load the realm logo from %1: %2")
-                              .arg(uri.toDisplayString(), QString::fromUtf8(error.what())));
-        setLogo(LogoStatus::Failed, {});
-        co_return;
     }
-    setLogo(LogoStatus::Ready, std::move(source));
+    const LogoStatus status = source.isEmpty() ? LogoStatus::Failed : LogoStatus::Ready;
+    setLogo(status, std::move(source));
 }
 
 QUrl imageDataUrl(const QByteArray& bytes) {

@@ -35,8 +35,13 @@ ProxyFieldErrors validateProxyFields(bool proxyOn, const QString& address, const
     }
     if (proxyOn && port.isEmpty()) {
         errors.port = ProxyFieldError::portRequired;
-    } else if (notADigit.match(port).hasMatch()) {
-        errors.port = ProxyFieldError::portInvalid;
+    } else if (!port.isEmpty()) {
+        // Only digits 0 to 9, naming a TCP port: 1 to 65535 (a longer number does not convert).
+        bool number = false;
+        const int value = port.toInt(&number);
+        if (notADigit.match(port).hasMatch() || !number || value < 1 || value > 65535) {
+            errors.port = ProxyFieldError::portInvalid;
+        }
     }
     if (proxyOn && username.isEmpty() && !password.isEmpty()) {
         errors.username = ProxyFieldError::usernameRequired;

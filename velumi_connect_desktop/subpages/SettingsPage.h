@@ -17,7 +17,7 @@ enum class ProxyFieldError {
     none,
     addressRequired,  // proxy on, address empty
     portRequired,     // proxy on, port empty
-    portInvalid,      // the port holds a character other than 0 to 9 (proxy on or off)
+    portInvalid,      // the port holds a character other than 0 to 9 or is not 1 to 65535 (proxy on or off)
     usernameRequired, // proxy on, a password without user name
     passwordRequired, // proxy on, a user name without password
 };

@@ -1,0 +1,143 @@
+// The realm logo: only a small PNG, JPEG or SVG image from an https address, within the request time
+// limit; everything else is refused (the account page then shows its fallback logo).
+
+#include "velumi_connect_desktop/models/RealmLogoLoader.h"
+
+#include "OpenSslCli.h"
+#include "RunTask.h"
+#include "TestHttpsServer.h"
+#include "dev_service/DevService.h"
+#include "velumi_api_package/src/HttpClient.h"
+#include "velumi_api_package/src/HttpTransportError.h"
+#include "velumi_api_package/src/ProxiedHttpOverrides.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using test::runTask;
+using test::TestHttpsServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray encoded(const char* format) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+const QByteArray svg = R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">)"
+                       R"(<rect width="8" height="8" fill="red"/></svg>)";
+
+class RealmLogoLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProxiedHttpOverrides::install(ProxiedHttpOverrides()); // direct, whatever the environment says
+        m_pki.makeCa(QStringLiteral("ca"));
+        m_pki.makeServer(QStringLiteral("server"), QStringLiteral("ca"));
+        m_server = std::make_unique<TestHttpsServer>(m_pki.path(QStringLiteral("server.pem")),
+                                                     m_pki.path(QStringLiteral("server.key")));
+        m_http = std::make_unique<HttpClient>(m_pki.path(QStringLiteral("ca.pem")));
+    }
+    void TearDown() override { ProxiedHttpOverrides::resetForTesting(); }
+
+    test::OpenSslCli m_pki;
+    std::unique_ptr<TestHttpsServer> m_server;
+    std::unique_ptr<HttpClient> m_http;
+};
+
+TEST_F(RealmLogoLoaderTest, SmallPngJpegAndSvgImages) {
+    const struct {
+        const char* path;
+        QByteArray body;
+        const char* dataUrlStart;
+    } cases[] = {
+        {"/logo.png", encoded("PNG"), "data:image/png;base64,"},
+        {"/logo.jpg", encoded("JPEG"), "data:image/jpeg;base64,"},
+        {"/logo.svg", svg, "data:image/svg+xml;base64,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // The content type the server names does not matter: the bytes do.
+        m_server->setAnswer(c.path, TestHttpsServer::answer(200, "application/octet-stream", c.body));
+        const QUrl source =
+            runTask(RealmLogoLoader(*m_http).load(m_server->url(QString::fromLatin1(c.path))));
+        EXPECT_TRUE(source.toString().startsWith(QString::fromLatin1(c.dataUrlStart)));
+        EXPECT_EQ(QByteArray::fromBase64(source.toString().section(',', 1).toLatin1()), c.body);
+    }
+}
+
+TEST_F(RealmLogoLoaderTest, EverythingElseIsRefused) {
+    QByteArray large = encoded("PNG");
+    large += QByteArray(RealmLogoLoader::maxBytes + 1 - large.size(), '\0');
+    m_server->setAnswer("/large.png", TestHttpsServer::answer(200, "image/png", large));
+    // A GIF of one pixel (Qt reads GIF but does not write it).
+    const QByteArray gif(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+        "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+        "D\x01\x00;",
+        43);
+    m_server->setAnswer("/logo.gif", TestHttpsServer::answer(200, "image/gif", gif));
+    m_server->setAnswer("/logo.bmp", TestHttpsServer::answer(200, "image/bmp", encoded("BMP")));
+    m_server->setAnswer("/page.html", TestHttpsServer::answer(200, "text/html", "<html>no image</html>"));
+    m_server->setAnswer("/missing.png", TestHttpsServer::answer(404, "image/png", encoded("PNG")));
+    m_server->setAnswer("/closed.png", QByteArray());
+
+    QUrl plainHttp = m_server->url(QStringLiteral("/plain.png"));
+    plainHttp.setScheme(QStringLiteral("http"));
+    const QUrl refused[] = {
+        m_server->url(QStringLiteral("/large.png")),
+        m_server->url(QStringLiteral("/logo.gif")),
+        m_server->url(QStringLiteral("/logo.bmp")),
+        m_server->url(QStringLiteral("/page.html")),
+        m_server->url(QStringLiteral("/missing.png")),
+        m_server->url(QStringLiteral("/closed.png")),
+        plainHttp,
+        QUrl(QStringLiteral("file:///usr/share/pixmaps/debian-logo.png")),
+        QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(encoded("PNG").toBase64())),
+        QUrl(),
+    };
+    for (const QUrl& uri : refused) {
+        SCOPED_TRACE(uri.toString().left(60).toStdString());
+        try {
+            runTask(RealmLogoLoader(*m_http).load(uri));
+            ADD_FAILURE() << "the logo was taken";
+        } catch (const RealmLogoLoader::Refused&) {
+        } catch (const HttpTransportError&) {
+        }
+    }
+    // Nothing was asked for at an address other than https.
+    for (const auto& request : m_server->requests()) {
+        EXPECT_NE(request.path, "/plain.png");
+    }
+    EXPECT_TRUE(logoDataUrl(large.left(RealmLogoLoader::maxBytes)).toString().startsWith("data:image/png"));
+}
+
+TEST_F(RealmLogoLoaderTest, ALateLogoEndsWithinTheLimit) {
+    QTemporaryDir state;
+    devservice::DevServiceOptions options;
+    options.stateDir = state.path().toStdString();
+    options.caDir = devservice::DevService::buildCaDir();
+    devservice::DevService service(options);
+    HttpClient http;
+    http.setRequestTimeout(2s);
+    const QUrl logo(QString::fromStdString(service.apiUri()) + QStringLiteral("/api/static/realm-logo.png"));
+    EXPECT_TRUE(runTask(RealmLogoLoader(http).load(logo)).toString().startsWith("data:image/png"));
+
+    service.forceNext({.path = "/api/static/realm-logo.png",
+                       .kind = devservice::ForcedAnswer::Kind::delay,
+                       .delay = std::chrono::milliseconds(10s)});
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(runTask(RealmLogoLoader(http).load(logo)), HttpTransportError);
+    EXPECT_LT(clock.elapsed(), 7000);
+}
+
+} // namespace
