@@ -11,7 +11,7 @@ class ResetAction {
 public:
     enum class Outcome {
         done,              // everything removed
-        keyringFailed,     // the keyring kept the data; nothing else was done
+        keyringFailed,     // the keyring kept the data; only the session in memory was ended
         wifiRemovalFailed, // the data is gone, the eduroam connection could not be removed
     };
 
