@@ -52,8 +52,10 @@ QCoro::Task<bool> ProxySettingsActions::save(ProxyConfig config) {
     const quint64 generation = m_switchGeneration;
     std::exception_ptr failure;
     try {
-        auto writing =
-            SecretStore::write(SecretStoreKeys::proxyConfig, QString::fromStdString(config.toJson().dump()));
+        // Of the keyring's current write generation: a reset meanwhile keeps it out of the keyring.
+        auto writing = SecretStore::write(SecretStoreKeys::proxyConfig,
+                                          QString::fromStdString(config.toJson().dump()),
+                                          SecretStore::writeGeneration());
         co_await std::move(writing);
     } catch (...) {
         failure = std::current_exception();
