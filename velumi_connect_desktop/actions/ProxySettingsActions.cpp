@@ -53,9 +53,9 @@ QCoro::Task<bool> ProxySettingsActions::save(ProxyConfig config) {
     std::exception_ptr failure;
     try {
         // Of the keyring's current write generation: a reset meanwhile keeps it out of the keyring.
-        auto writing = SecretStore::write(SecretStoreKeys::proxyConfig,
-                                          QString::fromStdString(config.toJson().dump()),
-                                          SecretStore::writeGeneration());
+        auto writing =
+            SecretStore::write(SecretStoreKeys::proxyConfig, QString::fromStdString(config.toJson().dump()),
+                               SecretStore::writeGeneration());
         co_await std::move(writing);
     } catch (...) {
         failure = std::current_exception();
