@@ -2,7 +2,7 @@
 // each exit status, the facts in both forms, and that no secret is ever printed.
 
 #include "ExpiryTestSupport.h"
-#include "NmMock.h"
+#include "NmConnections.h"
 #include "velumi_connect_desktop/cli/StatusReport.h"
 #include "velumi_wifi/EduroamIdentities.h"
 
@@ -57,7 +57,7 @@ protected:
         }
     }
 
-    NmMock nm_;
+    NmConnections nm_;
 };
 
 TEST_F(StatusCommandTest, NothingStoredIsExitTwo) {
