@@ -348,7 +348,7 @@ TEST_F(SettingsPageTest, ResetEmptiesTheKeyringRemovesEduroamAndOpensTheLoginScr
     EXPECT_EQ(preferences.getBool(Preferences::darkmode), true);
     EXPECT_EQ(preferences.getString(Preferences::locale), QStringLiteral("de"));
     EXPECT_EQ(preferences.getBool(Preferences::useProxy), false);
-    ASSERT_NE(ProxiedHttpOverrides::current(), nullptr) << "the HTTP setup stays";
+    EXPECT_EQ(ProxiedHttpOverrides::current(), nullptr) << "the route is the environment's again";
     EXPECT_EQ(app.exits->size(), 0u);
 }
 
