@@ -13,7 +13,6 @@ Usage: accessibility.py --app BIN --service BIN --ca-dir DIR --source-dir DIR [-
 import argparse
 import os
 import signal
-import subprocess
 import sys
 import time
 import traceback
@@ -72,21 +71,8 @@ def run(args):
     app = None
     try:
         session.start()
-        env = dict(session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QTWEBENGINE_DISABLE_SANDBOX="1")
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        os.environ.update({key: session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-        from ui import Ui, desktop_ready
-        from gi.repository import Atspi, GLib
-        desktop_ready()
-        output = open(os.path.join(session.root, "velumi-desktop.out"), "wb")
-        app = subprocess.Popen([args.app], env=env, stdin=subprocess.DEVNULL, stdout=output,
-                               stderr=subprocess.STDOUT)
-        ui = Ui(app.pid, timeout=60)
-        ui.wait("the app's window in the accessibility tree",
-                lambda: app.poll() is not None or ui.find_all("push button", "Login"))
-        check(app.poll() is None, f"velumi-desktop ended at start with status {app.returncode}")
+        app, ui = session.start_app([args.app])
+        from gi.repository import Atspi, GLib  # needs the session's bus in the environment
 
         ui.press("Login")
         ui.wait_for("list item", "My Account")
@@ -163,7 +149,7 @@ def run(args):
         traceback.print_exc()
         if app is not None:
             try:
-                with open(os.path.join(session.root, "velumi-desktop.out"), errors="replace") as out:
+                with open(session.app_output, errors="replace") as out:
                     print("--- last lines of velumi-desktop's output", *out.read().splitlines()[-30:], sep="\n")
             except OSError:
                 pass

@@ -99,19 +99,7 @@ def main():
     try:
         session.start()
         paths = set_up_desktop(session, args)
-        env = dict(session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        os.environ.update({key: session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-        from ui import Ui, desktop_ready
-        desktop_ready()
-        output = open(os.path.join(session.root, "velumi-desktop.out"), "wb")
-        app = subprocess.Popen([args.app], env=env, stdin=subprocess.DEVNULL, stdout=output,
-                               stderr=subprocess.STDOUT)
-        ui = Ui(app.pid, timeout=60)
-        ui.wait("the login screen", lambda: app.poll() is not None or ui.find_all("push button", "Login"))
-        check(app.poll() is None, f"velumi-desktop ended at start with status {app.returncode}")
+        app, ui = session.start_app([args.app])
 
         # The browser opens on the authorize URL; the app waits for it, with a Cancel button.
         ui.press("Sign in with your web browser")
@@ -152,8 +140,8 @@ def main():
 
         # A plain later start brings the running window forward and ends.
         started = time.monotonic()
-        plain = subprocess.run(["velumi-desktop"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, timeout=60)
+        plain = subprocess.run(["velumi-desktop"], env=session.app_env(), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         text = plain.stdout.decode(errors="replace")
         check(plain.returncode == 0 and "runs already" in text,
               f"a plain later start ended with {plain.returncode}: {text}")

@@ -182,6 +182,47 @@ class DesktopSession:
         subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], env=self.env,
                        input=self.KEYRING_PASSWORD.encode(), stdout=subprocess.DEVNULL, check=True)
 
+    # -- the app --------------------------------------------------------------------------------------
+
+    @property
+    def app_output(self):
+        """The file that holds the app's standard output and error."""
+        return os.path.join(self.root, "velumi-desktop.out")
+
+    def app_env(self, **extra_env):
+        """The environment velumi-desktop runs in: the session's, as a desktop with a screen reader
+        gives it, with the sanitizers' settings of the test run."""
+        env = dict(self.env,
+                   # Qt exposes its accessibility tree when asked; a desktop does this for a screen reader.
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   # The sign-in window's Chromium refuses to run as root with its sandbox: tests only.
+                   QTWEBENGINE_DISABLE_SANDBOX="1",
+                   **extra_env)
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        return env
+
+    def start_app(self, argv, **extra_env):
+        """Starts velumi-desktop (argv, the executable last) in app_env(), its output into app_output,
+        and waits for the login screen's Login button. Gives the process and a Ui on it; raises
+        SessionError when the app ends before its window shows."""
+        env = self.app_env(**extra_env)
+        # The accessibility bus and its registry start on demand: have them running before the app
+        # looks for them, so that a slow start cannot leave the app without its accessibility tree.
+        os.environ.update({key: self.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+        from ui import Ui, desktop_ready  # needs the session's bus and display in the environment
+        desktop_ready()
+        with open(self.app_output, "wb") as output:
+            app = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=output,
+                                   stderr=subprocess.STDOUT)
+        ui = Ui(app.pid, timeout=60)
+        ui.wait("the app's window in the accessibility tree",
+                lambda: app.poll() is not None or ui.find_all("push button", "Login"))
+        if app.poll() is not None:
+            raise SessionError(f"velumi-desktop ended at start with status {app.returncode}")
+        return app, ui
+
     # -- what a test looks at -------------------------------------------------------------------------
 
     @property

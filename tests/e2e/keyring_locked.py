@@ -49,20 +49,7 @@ def main():
     app = None
     try:
         session.start()
-        env = dict(session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QTWEBENGINE_DISABLE_SANDBOX="1")
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        os.environ.update({key: session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-        from ui import Ui, desktop_ready
-        desktop_ready()
-        output = open(os.path.join(session.root, "velumi-desktop.out"), "wb")
-        app = subprocess.Popen([args.app], env=env, stdin=subprocess.DEVNULL, stdout=output,
-                               stderr=subprocess.STDOUT)
-        ui = Ui(app.pid, timeout=60)
-        ui.wait("the app's window in the accessibility tree",
-                lambda: app.poll() is not None or ui.find_all("push button", "Login"))
-        assert app.poll() is None, f"velumi-desktop ended at start with status {app.returncode}"
+        app, ui = session.start_app([args.app])
         assert not ui.find_all(contains=KEYRING_MESSAGE), "a keyring message before anything failed"
 
         lock_keyring(session.env)

@@ -107,33 +107,11 @@ class MainTask:
                 steps.write(f"{self.step_name} {began:.3f} {time.monotonic():.3f}\n")
 
     def start_app(self):
-        env = dict(self.session.env)
         tmp = os.path.join(self.session.root, "tmp")
         os.makedirs(tmp, exist_ok=True)
         os.chmod(tmp, 0o1777)
-        env.update({
-            "TMPDIR": tmp,
-            # Qt exposes its accessibility tree when asked; a desktop does this for a screen reader.
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            # The sign-in window's Chromium refuses to run as root with its sandbox: tests only.
-            "QTWEBENGINE_DISABLE_SANDBOX": "1",
-        })
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        # The accessibility bus and its registry start on demand: have them running before the app
-        # looks for them, so that a slow start cannot leave the app without its accessibility tree.
-        os.environ.update({key: self.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-        from ui import Ui, desktop_ready  # needs the session's bus and display in the environment
-        desktop_ready()
-        self.output_path = os.path.join(self.session.root, "velumi-desktop.out")
-        self.output = open(self.output_path, "wb")
-        self.app = subprocess.Popen([self.args.app], env=env, stdin=subprocess.DEVNULL,
-                                    stdout=self.output, stderr=subprocess.STDOUT)
-        self.ui = Ui(self.app.pid, timeout=60)
-        self.ui.wait("the app's window in the accessibility tree",
-                     lambda: self.app.poll() is not None or self.ui.find_all("push button", "Login"))
-        check(self.app.poll() is None, f"velumi-desktop ended at start with status {self.app.returncode}")
+        self.output_path = self.session.app_output
+        self.app, self.ui = self.session.start_app([self.args.app], TMPDIR=tmp)
         self.check_window_class()
 
     def check_window_class(self):
@@ -400,7 +378,6 @@ class MainTask:
                     self.scan.add(f"{key} (sent)", match.group(1))
         check(self.scan.secrets, "no secrets were collected")
 
-        self.output.close()
         leaks = []
         places = {"standard output": self.output_path,
                   "log database": os.path.join(self.session.data_dir, "my_logger.db"),

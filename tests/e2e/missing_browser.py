@@ -65,21 +65,8 @@ def main():
     app = None
     try:
         session.start()
-        env = dict(session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QTWEBENGINE_DISABLE_SANDBOX="1")
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        os.environ.update({key: session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-        from ui import Ui, desktop_ready
-        desktop_ready()
-        output = open(os.path.join(session.root, "velumi-desktop.out"), "wb")
         # sh execs the app: the pid stays the app's.
-        app = subprocess.Popen([*prefix, args.app], env=env, stdin=subprocess.DEVNULL, stdout=output,
-                               stderr=subprocess.STDOUT)
-        ui = Ui(app.pid, timeout=60)
-        ui.wait("the app's window in the accessibility tree",
-                lambda: app.poll() is not None or ui.find_all("push button", "Login"))
-        assert app.poll() is None, f"velumi-desktop ended at start with status {app.returncode}"
+        app, ui = session.start_app([*prefix, args.app])
         ui.press("Login")
         ui.wait_for(contains=DIALOG_TEXT)
         assert ui.shows("Authentication error"), f"the dialog has no title: {ui.texts()}"
