@@ -42,17 +42,6 @@ void printLine(const QString& line) {
     std::fflush(stdout);
 }
 
-QByteArray requireBase64(const nlohmann::ordered_json& json, const char* member, const QString& record) {
-    const QString text = jsonfields::requireString(json, member, record);
-    const auto bytes = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes) {
-        throw FormatError(
-            QStringLiteral("%1: member \"%2\" is not Base64").arg(record, QString::fromUtf8(member)));
-    }
-    return *bytes;
-}
-
 // The content type of a request body: the caller's, with its charset set to UTF-8.
 QByteArray withUtf8Charset(const QByteArray& contentType) {
     QList<QByteArray> parts = contentType.split(';');
@@ -389,9 +378,9 @@ QCoro::Task<bool> Api::_doCertificateAuthentication(QString certificate, QString
     }
     const auto json = jsonfields::parseObject(response.body.toUtf8(), certificateAnswer);
     const QByteArray aesKey =
-        rsaPkcs1Decrypt(privateKeyPem, requireBase64(json, "encryption_key", certificateAnswer));
+        rsaPkcs1Decrypt(privateKeyPem, jsonfields::requireBase64(json, "encryption_key", certificateAnswer));
     const auto decrypt = [&](const char* member) {
-        return decryptToken(aesKey, requireBase64(json, member, certificateAnswer));
+        return decryptToken(aesKey, jsonfields::requireBase64(json, member, certificateAnswer));
     };
     // All three first: a token that does not decrypt leaves the stored ones as they were.
     const QString accessToken = decrypt("access_token");

@@ -6,21 +6,6 @@
 #include "velumi_api_package/src/JsonFields.h"
 #include "velumi_api_package/src/Pkcs12Reader.h"
 
-namespace {
-
-QByteArray requireBase64(const nlohmann::ordered_json& json, const char* member, const QString& record) {
-    const QString text = jsonfields::requireString(json, member, record);
-    const auto bytes = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes) {
-        throw FormatError(
-            QStringLiteral("%1: member \"%2\" is not Base64").arg(record, QString::fromUtf8(member)));
-    }
-    return *bytes;
-}
-
-} // namespace
-
 Realm realmFromAnswer(const QByteArray& body) {
     const QString answer = QStringLiteral("The realm answer");
     const auto json = jsonfields::parseObject(body, answer);
@@ -82,7 +67,7 @@ LegacyCertificateRecord legacyCertificateRecordFromJson(const QString& record) {
     const QString name = QStringLiteral("The legacy certificate record");
     const auto json = jsonfields::parseObject(record.toUtf8(), name);
     LegacyCertificateRecord legacy;
-    legacy.bundle = requireBase64(json, "client_cert", name);
+    legacy.bundle = jsonfields::requireBase64(json, "client_cert", name);
     legacy.identity = jsonfields::requireString(json, "identity", name);
     legacy.ca = jsonfields::requireString(json, "ca", name);
     return legacy;

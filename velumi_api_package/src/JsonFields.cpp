@@ -56,6 +56,17 @@ QString requireString(const Json& object, const char* member, const QString& rec
     return fromUtf8(value->get_ref<const std::string&>());
 }
 
+QByteArray requireBase64(const Json& object, const char* member, const QString& record) {
+    const QString text = requireString(object, member, record);
+    const auto bytes = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes) {
+        throw FormatError(
+            QStringLiteral("%1: member \"%2\" is not Base64").arg(record, QString::fromUtf8(member)));
+    }
+    return *bytes;
+}
+
 std::optional<QString> optionalString(const Json& object, const char* member, const QString& record) {
     const Json* value = findMember(object, member, record);
     if (value == nullptr || value->is_null()) {

@@ -22,6 +22,8 @@ Json parseObject(const QByteArray& utf8, const QString& what);
 void requireObject(const Json& object, const QString& record);
 
 QString requireString(const Json& object, const char* member, const QString& record);
+// A member that must be a string of standard Base64, decoded.
+QByteArray requireBase64(const Json& object, const char* member, const QString& record);
 // A string, or nothing for a null or missing member.
 std::optional<QString> optionalString(const Json& object, const char* member, const QString& record);
 qint64 requireInteger(const Json& object, const char* member, const QString& record);
