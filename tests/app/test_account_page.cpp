@@ -16,6 +16,7 @@
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/Startup.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
+#include "velumi_connect_desktop/models/RealmLogoLoader.h"
 #include "velumi_connect_desktop/subpages/AccountPage.h"
 
 #include <QImage>
@@ -289,7 +290,7 @@ TEST_F(AccountPageTest, LogoComesThroughTheProxyRouteOrFromTheFallback) {
     EXPECT_TRUE(shown.logoSource().toString().startsWith("data:image/svg+xml;base64,"));
 
     // Bytes that are no image give no picture.
-    EXPECT_TRUE(imageDataUrl("<html>not an image</html>").isEmpty());
+    EXPECT_TRUE(logoDataUrl("<html>not an image</html>").isEmpty());
 }
 
 TEST_F(AccountPageTest, PairwiseLineShowsNullWithoutIdToken) {

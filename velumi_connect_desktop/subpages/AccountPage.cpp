@@ -11,8 +11,6 @@
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
 #include "velumi_connect_desktop/models/RealmLogoLoader.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QTimer>
 #include <stdexcept>
 
@@ -185,19 +183,4 @@ QCoro::Task<> AccountPage::loadLogo(QUrl uri) {
     }
     const LogoStatus status = source.isEmpty() ? LogoStatus::Failed : LogoStatus::Ready;
     setLogo(status, std::move(source));
-}
-
-QUrl imageDataUrl(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead()) {
-        return {};
-    }
-    const QByteArray format = reader.format().toLower();
-    const QByteArray mimeType = format == "svg"    ? QByteArrayLiteral("image/svg+xml")
-                                : format == "svgz" ? QByteArrayLiteral("image/svg+xml-compressed")
-                                                   : QByteArrayLiteral("image/") + format;
-    return QUrl(QString::fromLatin1("data:" + mimeType + ";base64," + bytes.toBase64()));
 }

@@ -95,7 +95,3 @@ private:
     quint64 m_logoGeneration = 0;
     std::exception_ptr m_loggedFailure;
 };
-
-// The data: URL of downloaded image bytes, or an empty URL when the bytes are
-// no image that Qt can read (PNG, JPEG, GIF, SVG, ...). The format is taken from the bytes.
-QUrl imageDataUrl(const QByteArray& bytes);
