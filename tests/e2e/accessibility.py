@@ -10,16 +10,14 @@
 Usage: accessibility.py --app BIN --service BIN --ca-dir DIR --source-dir DIR [--ports A,B,C] [--keep]
 """
 
-import argparse
 import os
-import signal
 import sys
 import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop_session import DesktopSession  # noqa: E402
+from desktop_session import DesktopSession, argument_parser  # noqa: E402
 
 PASSWORD = "Hidden-Pr0xy-Secret-e2e"
 
@@ -66,8 +64,7 @@ class EventRecorder:
 
 
 def run(args):
-    ports = tuple(int(port) for port in args.ports.split(","))
-    session = DesktopSession(args.source_dir, args.service, args.ca_dir, ports)
+    session = DesktopSession.from_arguments(args)
     app = None
     try:
         session.start()
@@ -162,14 +159,7 @@ def run(args):
 
 
 def main():
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, lambda received, _: sys.exit(128 + received))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--ca-dir", required=True)
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("--ports", default="47441,47442,47440")
+    parser = argument_parser(__doc__.splitlines()[0])
     parser.add_argument("--keep", action="store_true", help="keep the session folder")
     args = parser.parse_args()
     passed = run(args)

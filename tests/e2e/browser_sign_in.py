@@ -12,10 +12,8 @@ Usage: browser_sign_in.py --app BIN --service BIN --ca-dir DIR --source-dir DIR 
                           [--ports A,B,C]
 """
 
-import argparse
 import json
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -24,7 +22,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop_session import DesktopSession  # noqa: E402
+from desktop_session import DesktopSession, argument_parser  # noqa: E402
 
 
 class Failure(AssertionError):
@@ -81,19 +79,11 @@ def set_up_desktop(session, args):
 
 
 def main():
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, lambda received, _: sys.exit(128 + received))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--ca-dir", required=True)
-    parser.add_argument("--source-dir", required=True)
+    parser = argument_parser(__doc__.splitlines()[0])
     parser.add_argument("--desktop-entry", required=True)
-    parser.add_argument("--ports", default="47441,47442,47440")
     args = parser.parse_args()
 
-    ports = tuple(int(port) for port in args.ports.split(","))
-    session = DesktopSession(args.source_dir, args.service, args.ca_dir, ports)
+    session = DesktopSession.from_arguments(args)
     app = None
     keep = False
     try:

@@ -12,12 +12,14 @@ Nothing of the machine's own session, keyring or NetworkManager is used. Everyth
 with stop().
 """
 
+import argparse
 import json
 import os
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.request
@@ -61,6 +63,21 @@ def _port_in_use(port):
         return probe.connect_ex(("127.0.0.1", port)) == 0
 
 
+def argument_parser(description):
+    """The command line that every end-to-end test takes (--app, --service, --ca-dir, --source-dir,
+    --ports); a test adds its own options. A test stopped from outside (ctest's time limit, Ctrl-C)
+    unwinds from here on, so that the session's processes end too."""
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, lambda received, _: sys.exit(128 + received))
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--service", required=True)
+    parser.add_argument("--ca-dir", required=True)
+    parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--ports", default="47441,47442,47440", help="sign-in, API and control port")
+    return parser
+
+
 class DesktopSession:
     KEYRING_PASSWORD = "velumi-e2e-keyring"
 
@@ -79,6 +96,12 @@ class DesktopSession:
         self.runtime = os.path.join(self.root, "runtime")
         self.env = {}
         self._processes = []  # (name, Popen), stopped in reverse order
+
+    @classmethod
+    def from_arguments(cls, args, **options):
+        """A session for the options of argument_parser()."""
+        ports = tuple(int(port) for port in args.ports.split(","))
+        return cls(args.source_dir, args.service, args.ca_dir, ports, **options)
 
     # -- set-up ---------------------------------------------------------------------------------------
 

@@ -9,16 +9,14 @@ failure; the app must close normally.
 Usage: keyring_locked.py --app BIN --service BIN --ca-dir DIR --source-dir DIR [--ports A,B,C]
 """
 
-import argparse
 import os
-import signal
 import subprocess
 import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop_session import DesktopSession  # noqa: E402
+from desktop_session import DesktopSession, argument_parser  # noqa: E402
 
 KEYRING_MESSAGE = "The keyring could not be used"
 
@@ -33,19 +31,10 @@ def lock_keyring(env):
 
 
 def main():
-    # Stopped from outside (ctest's time limit, Ctrl-C): unwind, so that the session's processes end too.
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, lambda received, _: sys.exit(128 + received))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--ca-dir", required=True)
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("--ports", default="47441,47442,47440")
+    parser = argument_parser(__doc__.splitlines()[0])
     args = parser.parse_args()
 
-    ports = tuple(int(port) for port in args.ports.split(","))
-    session = DesktopSession(args.source_dir, args.service, args.ca_dir, ports)
+    session = DesktopSession.from_arguments(args)
     app = None
     try:
         session.start()

@@ -20,13 +20,11 @@ Usage: main_task.py --app BIN --service BIN --ca-dir DIR --source-dir DIR [--por
                     [--keep] [--screenshots DIR]
 """
 
-import argparse
 import base64
 import glob
 import json
 import os
 import re
-import signal
 import subprocess
 import sys
 import time
@@ -35,7 +33,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from connect_proxy import ConnectProxy  # noqa: E402
-from desktop_session import DesktopSession, network_manager_unavailable  # noqa: E402
+from desktop_session import DesktopSession, argument_parser, network_manager_unavailable  # noqa: E402
 from secret_scan import SecretScan, files_readable_by_others  # noqa: E402
 
 PROXY_USER = "e2e-user"
@@ -54,8 +52,7 @@ def check(condition, message):
 class MainTask:
     def __init__(self, args):
         self.args = args
-        ports = tuple(int(port) for port in args.ports.split(","))
-        self.session = DesktopSession(args.source_dir, args.service, args.ca_dir, ports)
+        self.session = DesktopSession.from_arguments(args)
         self.scan = SecretScan()
         self.app = None
         self.ui = None
@@ -407,15 +404,7 @@ def base64_decode(text):
 
 
 def main():
-    # Stopped from outside (ctest's time limit, Ctrl-C): unwind, so that the session's processes end too.
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, lambda received, _: sys.exit(128 + received))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--ca-dir", required=True)
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("--ports", default="47441,47442,47440", help="sign-in, API and control port")
+    parser = argument_parser(__doc__.splitlines()[0])
     parser.add_argument("--keep", action="store_true", help="keep the session folder")
     parser.add_argument("--screenshots", help="save a screenshot after each step into this folder")
     args = parser.parse_args()

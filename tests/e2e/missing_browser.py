@@ -9,17 +9,15 @@ Needs a private mount namespace (root, or a user namespace); exits with 77 (skip
 Usage: missing_browser.py --app BIN --service BIN --ca-dir DIR --source-dir DIR [--ports A,B,C]
 """
 
-import argparse
 import glob
 import os
-import signal
 import subprocess
 import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop_session import DesktopSession  # noqa: E402
+from desktop_session import DesktopSession, argument_parser  # noqa: E402
 
 SKIP = 77
 DIALOG_TEXT = "because a dependency is missing"
@@ -37,23 +35,14 @@ def namespace_prefix(module_dir, empty_dir):
 
 
 def main():
-    # Stopped from outside (ctest's time limit, Ctrl-C): unwind, so that the session's processes end too.
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, lambda received, _: sys.exit(128 + received))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--app", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--ca-dir", required=True)
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("--ports", default="47441,47442,47440")
+    parser = argument_parser(__doc__.splitlines()[0])
     args = parser.parse_args()
 
     modules = glob.glob("/usr/lib/*/qt6/qml/QtWebEngine")
     if not modules:
         print("the QtWebEngine QML module is not installed: nothing to hide")
         return SKIP
-    ports = tuple(int(port) for port in args.ports.split(","))
-    session = DesktopSession(args.source_dir, args.service, args.ca_dir, ports, network_manager=False)
+    session = DesktopSession.from_arguments(args, network_manager=False)
     empty = os.path.join(session.root, "empty")
     os.makedirs(empty)
     prefix = namespace_prefix(modules[0], empty)
