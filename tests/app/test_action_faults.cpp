@@ -9,6 +9,7 @@
 
 #include "BrowserSignInWindow.h"
 #include "ProfileScreensFixture.h"
+#include "TestKeyring.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/SettingsPage.h"
@@ -179,16 +180,6 @@ void refuseDeleting(bool refuse) {
     }
 }
 
-void lockKeyring() {
-    QProcess gdbus;
-    gdbus.start(QStringLiteral("gdbus"),
-                {"call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
-                 "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.Lock",
-                 "['/org/freedesktop/secrets/collection/login']"});
-    ASSERT_TRUE(gdbus.waitForFinished(10000));
-    ASSERT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
-}
-
 void unlockKeyring() {
     QProcess unlock;
     unlock.start(qEnvironmentVariable("VELUMI_SOURCE_DIR") + QStringLiteral("/tests/app/unlock_keyring.py"),
@@ -281,7 +272,7 @@ protected:
                 // Locked after the restore found nothing: the sign-in's storing of the tokens fails.
                 return;
             }
-            lockKeyring();
+            test::lockKeyring();
             m_locked = true;
         } else if (row.fault == Fault::networkManagerRefusing) {
             refuseAdding(true);
@@ -408,7 +399,7 @@ TEST_P(ActionFaultsTest, EndsInOneVisibleOutcome) {
     const Row& row = GetParam();
     if (row.flow == Flow::restoreAtStart || row.flow == Flow::signIn) {
         if (row.flow == Flow::restoreAtStart) {
-            lockKeyring();
+            test::lockKeyring();
             m_locked = true;
         } else {
             runTask(SecretStore::removeAll());
@@ -418,7 +409,7 @@ TEST_P(ActionFaultsTest, EndsInOneVisibleOutcome) {
         ASSERT_NE(landing, nullptr);
         if (row.flow == Flow::signIn) {
             EXPECT_EQ(landing->keyringMessage(), QString()) << "the restore found nothing and said nothing";
-            lockKeyring();
+            test::lockKeyring();
             m_locked = true;
             runTask(landing->_tryLogin());
         }

@@ -3,26 +3,16 @@
 
 #include "RunTask.h"
 #include "SecretToolRunner.h"
+#include "TestKeyring.h"
 #include "platform/PlatformException.h"
 #include "platform/SecretStore.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using test::runTask;
 
 namespace {
-
-void lockLoginKeyring() {
-    QProcess gdbus;
-    gdbus.start(QStringLiteral("gdbus"),
-                {"call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
-                 "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.Lock",
-                 "['/org/freedesktop/secrets/collection/login']"});
-    ASSERT_TRUE(gdbus.waitForFinished(10000));
-    ASSERT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
-}
 
 template <typename T>
 void expectLockedFailure(QCoro::Task<T> task) {
@@ -41,7 +31,7 @@ void expectLockedFailure(QCoro::Task<T> task) {
 
 TEST(SecretStoreLockedTest, EveryOperationFailsFastAndClearly) {
     runTask(SecretStore::write(QStringLiteral("access-token"), QStringLiteral("stored-secret")));
-    lockLoginKeyring();
+    test::lockKeyring();
 
     expectLockedFailure(SecretStore::read(QStringLiteral("access-token")));
     expectLockedFailure(SecretStore::write(QStringLiteral("refresh-token"), QStringLiteral("stored-secret")));
