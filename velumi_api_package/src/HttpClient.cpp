@@ -16,8 +16,17 @@
 #include <QSslCertificate>
 #include <QThreadPool>
 #include <QTimer>
+#include <map>
 
 namespace {
+
+// The clients that exist, each with the serial number it was made with (all on the UI thread). A
+// request that waited for the trust store goes on only if its client still exists: the client may
+// have been destroyed meanwhile, and a new one may even have taken its address.
+std::map<const HttpClient*, quint64>& liveClients() {
+    static std::map<const HttpClient*, quint64> clients;
+    return clients;
+}
 
 // Asks for the route when each request is sent, so that a long-lived client follows the HTTP client
 // factory installed last.
@@ -102,9 +111,13 @@ HttpClient::HttpClient(const QString& extraCaFile)
     : m_manager(std::make_unique<QNetworkAccessManager>())
     , m_extraCaFile(extraCaFile) {
     m_manager->setProxyFactory(new CurrentRouteFactory()); // the manager owns it
+    static quint64 serials = 0;
+    liveClients()[this] = ++serials;
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() {
+    liveClients().erase(this);
+}
 
 const QSslConfiguration& HttpClient::tls() {
     if (!m_tls) {
@@ -123,8 +136,14 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
                                                                  HttpHeaders headers, QByteArray body,
                                                                  std::optional<qint64> maxBodyBytes) {
     if (!m_tls) {
+        const quint64 serial = liveClients().at(this);
         QFuture<QSslConfiguration> reading = tlsConfigurationInBackground(m_extraCaFile);
         QSslConfiguration read = co_await reading;
+        const auto client = liveClients().find(this);
+        if (client == liveClients().end() || client->second != serial) {
+            throw HttpTransportError(
+                QStringLiteral("The HTTP client was closed before the request was sent"));
+        }
         if (!m_tls) {
             m_tls = std::move(read);
         }
