@@ -4,8 +4,8 @@
 
 namespace {
 
-// The value of an assignment: "..." with \" \\ \$ \` unescaped, '...' taken as it stands, else the bare
-// text up to a blank.
+// The value of an assignment: "..." with \" \\ \$ \` unescaped, '...' taken as it stands, else the rest
+// of the line without its surrounding blanks (an unquoted "NAME=Debian GNU/Linux" keeps its words).
 QString unquote(QStringView value) {
     value = value.trimmed();
     if (value.size() >= 2 && value.front() == QLatin1Char('\'') && value.back() == QLatin1Char('\'')) {
