@@ -303,7 +303,7 @@ TEST(ShellTest, RouteTableAndNavigation) {
     ASSERT_NE(secondLanding, nullptr);
     EXPECT_TRUE(waitUntil([&] { return main.isNull(); }));
 
-    EXPECT_THROW(app->replace(QStringLiteral("/nowhere")), std::invalid_argument);
+    EXPECT_THROW(app->replace(App::Route::None), std::invalid_argument);
     EXPECT_EQ(app->currentScreen(), secondLanding) << "a failed navigation changes nothing";
 }
 

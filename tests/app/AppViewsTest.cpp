@@ -175,13 +175,13 @@ TEST_P(ViewsTest, MainWindowTextsAndPane) {
 
     auto* pane = findItem(window, "navigationPane");
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->property("mode").toInt(), int(MainPage::PaneDisplayMode::Open);
+    EXPECT_EQ(pane->property("mode").toInt(), int(MainPage::PaneDisplayMode::Open));
     window->resize(800, 650);
-    EXPECT_TRUE(waitUntil([&] {
-        return pane->property("mode").toInt() == int(MainPage::PaneDisplayMode::Compact); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return pane->property("mode").toInt() == int(MainPage::PaneDisplayMode::Compact); }));
     window->resize(620, 650);
-    EXPECT_TRUE(waitUntil([&] {
-        return pane->property("mode").toInt() == int(MainPage::PaneDisplayMode::Minimal); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return pane->property("mode").toInt() == int(MainPage::PaneDisplayMode::Minimal); }));
     EXPECT_EQ(main->selectedIndex(), MainPage::settingsIndex);
     EXPECT_EQ(textOf(window, "pageTitle"), tr("Settings", "Einstellungen"));
     EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
