@@ -62,7 +62,7 @@ bool hasExactly(const nlohmann::json& object, std::initializer_list<const char*>
 } // namespace
 
 ApiEndpoints::ApiEndpoints(ServiceContext& context)
-    : context_(context) {}
+    : m_context(context) {}
 
 void ApiEndpoints::handle(const httplib::Request& request, httplib::Response& response) {
     const auto path = rawPath(request);
@@ -150,7 +150,7 @@ std::optional<std::string> ApiEndpoints::authorise(const httplib::Request& reque
     }
     nlohmann::json claims;
     try {
-        claims = context_.tokens.verify(std::string_view(value).substr(scheme.size()), TokenKind::access);
+        claims = m_context.tokens.verify(std::string_view(value).substr(scheme.size()), TokenKind::access);
     } catch (const InvalidToken& error) {
         sendApiError(response, 401, "invalid_token", error.what());
         return std::nullopt;
@@ -164,7 +164,7 @@ std::optional<std::string> ApiEndpoints::authorise(const httplib::Request& reque
 
 void ApiEndpoints::listProfiles(const std::string& user, httplib::Response& response) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const auto& profile : context_.profiles.activeProfiles(user)) {
+    for (const auto& profile : m_context.profiles.activeProfiles(user)) {
         list.push_back(profileToApiJson(profile));
     }
     sendJson(response, 200, {{"data", list}});
@@ -198,24 +198,24 @@ void ApiEndpoints::requestProfile(const std::string& user, const std::string& na
         sendApiError(response, 400, "invalid_request", "the profile name must be non-empty UTF-8");
         return;
     }
-    const auto scenario = context_.scenario.get();
+    const auto scenario = m_context.scenario.get();
     if (scenario.accountRestricted) {
         sendApiError(response, 403, "forbidden", "the account is restricted", "account_status_bad");
         return;
     }
     if (scenario.profileLimit != ProfileLimit::off ||
-        static_cast<int>(context_.profiles.activeProfiles(user).size()) >= scenario.maxProfiles) {
+        static_cast<int>(m_context.profiles.activeProfiles(user).size()) >= scenario.maxProfiles) {
         sendApiError(response, 403, "forbidden", "the maximum number of profiles is reached",
                      scenario.profileLimit == ProfileLimit::profileCountLimt ? "profile_count_limt"
                                                                              : "profile_count_limited");
         return;
     }
 
-    const auto issued = issueProfile(context_, user, name, deviceType, (*body)["allowAuth"].get<bool>());
+    const auto issued = issueProfile(m_context, user, name, deviceType, (*body)["allowAuth"].get<bool>());
     nlohmann::ordered_json data;
     data["data"] = base64Encode(makePkcs12(issued.key.get(), issued.certificate.get(), "", name));
     if ((*body)["sendRadiusCA"].get<bool>()) {
-        data["radiusCA"] = base64Encode(context_.radius->caBundle());
+        data["radiusCA"] = base64Encode(m_context.radius->caBundle());
     }
     data["identity"] = issued.record.identity;
     data["radiusCN"] = demo::radiusServerName;
@@ -228,7 +228,7 @@ void ApiEndpoints::requestProfile(const std::string& user, const std::string& na
 
 void ApiEndpoints::readProfile(const std::string& user, const std::string& serial,
                                httplib::Response& response) {
-    const auto profile = context_.profiles.find(serial);
+    const auto profile = m_context.profiles.find(serial);
     if (!profile || profile->revoked || profile->userId != user) {
         sendApiError(response, 404, "not_found", "no such profile");
         return;
@@ -248,32 +248,33 @@ void ApiEndpoints::renameProfile(const std::string& user, const std::string& ser
         return;
     }
     const auto name = (*body)["name"].get<std::string>();
-    const auto profile = context_.profiles.find(serial);
+    const auto profile = m_context.profiles.find(serial);
     if (!profile || profile->revoked || profile->userId != user) {
         sendApiError(response, 404, "not_found", "no such profile");
         return;
     }
-    context_.profiles.update(serial, [&](ProfileRecord& p) { p.name = name; });
+    m_context.profiles.update(serial, [&](ProfileRecord& p) { p.name = name; });
     readProfile(user, serial, response);
 }
 
 void ApiEndpoints::revokeProfile(const std::string& user, const std::string& serial,
                                  httplib::Response& response) {
-    const auto profile = context_.profiles.find(serial);
+    const auto profile = m_context.profiles.find(serial);
     if (!profile || profile->revoked || profile->userId != user) {
         sendApiError(response, 404, "not_found", "no such profile");
         return;
     }
-    context_.profiles.update(serial, [](ProfileRecord& p) { p.revoked = true; });
-    context_.publishRevocations();
+    m_context.profiles.update(serial, [](ProfileRecord& p) { p.revoked = true; });
+    m_context.publishRevocations();
     sendJson(response, 200, {{"data", profileToApiJson(*profile)}});
 }
 
 void ApiEndpoints::realm(httplib::Response& response) {
-    const auto scenario = context_.scenario.get();
-    const auto logo = scenario.emptyLogoUri ? std::string()
-                                            : "https://localhost:" + std::to_string(context_.apiPort.load()) +
-                                                  "/api/static/realm-logo.png";
+    const auto scenario = m_context.scenario.get();
+    const auto logo =
+        scenario.emptyLogoUri
+            ? std::string()
+            : "https://localhost:" + std::to_string(m_context.apiPort.load()) + "/api/static/realm-logo.png";
     nlohmann::ordered_json data = {{"realmName", demo::realmName},
                                    {"displayName", demo::realmDisplayName},
                                    {"logoURI", logo},
@@ -283,7 +284,7 @@ void ApiEndpoints::realm(httplib::Response& response) {
 }
 
 void ApiEndpoints::accountStatus(httplib::Response& response) {
-    sendJson(response, 200, {{"data", context_.scenario.get().accountRestricted}});
+    sendJson(response, 200, {{"data", m_context.scenario.get().accountRestricted}});
 }
 
 } // namespace devservice

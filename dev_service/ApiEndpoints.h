@@ -31,7 +31,7 @@ private:
     void realm(httplib::Response& response);
     void accountStatus(httplib::Response& response);
 
-    ServiceContext& context_;
+    ServiceContext& m_context;
 };
 
 } // namespace devservice

@@ -12,11 +12,6 @@ namespace {
 
 constexpr auto authorityLifetime = std::chrono::hours(24 * 3650);
 
-using X509CrlPtr = std::unique_ptr<X509_CRL, OpenSslDeleter<&X509_CRL_free>>;
-using X509RevokedPtr = std::unique_ptr<X509_REVOKED, OpenSslDeleter<&X509_REVOKED_free>>;
-using Asn1TimePtr = std::unique_ptr<ASN1_TIME, OpenSslDeleter<&ASN1_TIME_free>>;
-using Asn1IntegerPtr = std::unique_ptr<ASN1_INTEGER, OpenSslDeleter<&ASN1_INTEGER_free>>;
-
 Asn1TimePtr asn1Time(std::chrono::system_clock::time_point when) {
     Asn1TimePtr time(ASN1_TIME_set(nullptr, std::chrono::system_clock::to_time_t(when)));
     if (!time) {
@@ -29,9 +24,9 @@ Asn1TimePtr asn1Time(std::chrono::system_clock::time_point when) {
 
 CertificateAuthority::CertificateAuthority(X509Ptr certificate, EvpPkeyPtr key,
                                            std::filesystem::path certificateFile)
-    : certificate_(std::move(certificate))
-    , key_(std::move(key))
-    , certificateFile_(std::move(certificateFile)) {}
+    : m_certificate(std::move(certificate))
+    , m_key(std::move(key))
+    , m_certificateFile(std::move(certificateFile)) {}
 
 CertificateAuthority CertificateAuthority::loadOrCreate(const std::filesystem::path& directory,
                                                         const std::string& name,
@@ -73,7 +68,7 @@ CertificateAuthority CertificateAuthority::loadOrCreate(const std::filesystem::p
 }
 
 std::string CertificateAuthority::certificatePem() const {
-    return certificateToPem(certificate_.get());
+    return certificateToPem(m_certificate.get());
 }
 
 X509Ptr CertificateAuthority::issue(CertificateRequest request, EVP_PKEY* subjectKey) const {
@@ -87,13 +82,13 @@ X509Ptr CertificateAuthority::issue(CertificateRequest request, EVP_PKEY* subjec
     if (request.notAfter == std::chrono::system_clock::time_point{}) {
         request.notAfter = now + std::chrono::hours(24 * 365);
     }
-    const std::lock_guard lock(*mutex_);
-    return issueCertificate(request, subjectKey, certificate_.get(), key_.get());
+    const std::lock_guard lock(*m_mutex);
+    return issueCertificate(request, subjectKey, m_certificate.get(), m_key.get());
 }
 
 bool CertificateAuthority::hasIssued(X509* candidate) const {
-    const std::lock_guard lock(*mutex_);
-    return isIssuedBy(candidate, certificate_.get());
+    const std::lock_guard lock(*m_mutex);
+    return isIssuedBy(candidate, m_certificate.get());
 }
 
 std::string CertificateAuthority::revocationListPem(const std::vector<std::string>& serialsHex,
@@ -103,7 +98,7 @@ std::string CertificateAuthority::revocationListPem(const std::vector<std::strin
     const Asn1TimePtr lastUpdate = asn1Time(now - std::chrono::minutes(5));
     const Asn1TimePtr nextUpdate = asn1Time(now + lifetime);
     if (!crl || !X509_CRL_set_version(crl.get(), 1) ||
-        !X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(certificate_.get())) ||
+        !X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(m_certificate.get())) ||
         !X509_CRL_set1_lastUpdate(crl.get(), lastUpdate.get()) ||
         !X509_CRL_set1_nextUpdate(crl.get(), nextUpdate.get())) {
         throwOpenSslError("cannot create the revocation list");
@@ -125,8 +120,8 @@ std::string CertificateAuthority::revocationListPem(const std::vector<std::strin
     }
     X509_CRL_sort(crl.get());
     {
-        const std::lock_guard lock(*mutex_);
-        if (!X509_CRL_sign(crl.get(), key_.get(), EVP_sha256())) {
+        const std::lock_guard lock(*m_mutex);
+        if (!X509_CRL_sign(crl.get(), m_key.get(), EVP_sha256())) {
             throwOpenSslError("cannot sign the revocation list");
         }
     }

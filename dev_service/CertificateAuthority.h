@@ -3,7 +3,7 @@
 // A certificate authority of the service: its key and self-signed certificate, kept in two files.
 
 #include "dev_service/Pki.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
+#include "platform/handles/OpenSslPtr.h"
 
 #include <filesystem>
 #include <mutex>
@@ -23,9 +23,9 @@ public:
                                              const std::string& commonName, KeyType keyType = KeyType::rsa,
                                              const std::string& nameConstraints = {});
 
-    X509* certificate() const { return certificate_.get(); }
+    X509* certificate() const { return m_certificate.get(); }
     std::string certificatePem() const;
-    std::filesystem::path certificateFile() const { return certificateFile_; }
+    std::filesystem::path certificateFile() const { return m_certificateFile; }
 
     // Issues a certificate for `subjectKey`; fills in serial and dates when the request leaves them empty.
     X509Ptr issue(CertificateRequest request, EVP_PKEY* subjectKey) const;
@@ -39,10 +39,10 @@ public:
 private:
     CertificateAuthority(X509Ptr certificate, EvpPkeyPtr key, std::filesystem::path certificateFile);
 
-    X509Ptr certificate_;
-    EvpPkeyPtr key_;
-    std::filesystem::path certificateFile_;
-    std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
+    X509Ptr m_certificate;
+    EvpPkeyPtr m_key;
+    std::filesystem::path m_certificateFile;
+    std::unique_ptr<std::mutex> m_mutex = std::make_unique<std::mutex>();
 };
 
 } // namespace devservice

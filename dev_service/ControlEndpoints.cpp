@@ -21,12 +21,12 @@ nlohmann::ordered_json profileToControlJson(const ProfileRecord& profile) {
 } // namespace
 
 ControlEndpoints::ControlEndpoints(DevService& service)
-    : service_(service) {}
+    : m_service(service) {}
 
 void ControlEndpoints::handle(const httplib::Request& request, httplib::Response& response) {
     // Only local tools may steer the service: no other host name (a web page that rebinds its own
     // name to 127.0.0.1) and no bodies that a web form could send.
-    const auto port = std::to_string(service_.controlPort());
+    const auto port = std::to_string(m_service.controlPort());
     const auto host = request.get_header_value("Host");
     if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
         sendControlError(response, 403, "the control interface answers only to 127.0.0.1 and localhost");
@@ -49,41 +49,41 @@ void ControlEndpoints::handle(const httplib::Request& request, httplib::Response
     const auto& method = request.method;
     try {
         if (path == "/control/scenario" && method == "GET") {
-            sendJson(response, 200, scenarioToJson(service_.scenario()));
+            sendJson(response, 200, scenarioToJson(m_service.scenario()));
         } else if (path == "/control/scenario" && (method == "PUT" || method == "POST")) {
-            service_.setScenario(applyScenarioChanges(service_.scenario(), body));
-            sendJson(response, 200, scenarioToJson(service_.scenario()));
+            m_service.setScenario(applyScenarioChanges(m_service.scenario(), body));
+            sendJson(response, 200, scenarioToJson(m_service.scenario()));
         } else if (path == "/control/reset" && method == "POST") {
-            service_.resetScenario();
-            sendJson(response, 200, scenarioToJson(service_.scenario()));
+            m_service.resetScenario();
+            sendJson(response, 200, scenarioToJson(m_service.scenario()));
         } else if (path == "/control/force" && method == "POST") {
-            service_.forceNext(forcedAnswerFromJson(body));
+            m_service.forceNext(forcedAnswerFromJson(body));
             sendJson(response, 200, {{"result", "ok"}});
         } else if (path == "/control/force" && method == "DELETE") {
-            service_.clearForcedAnswers();
+            m_service.clearForcedAnswers();
             sendJson(response, 200, {{"result", "ok"}});
         } else if (path == "/control/tokens" && method == "POST") {
-            const auto lifetimes = applyScenarioChanges(service_.scenario(), body).tokenLifetimes;
-            const auto tokens = service_.mintTokens(lifetimes);
+            const auto lifetimes = applyScenarioChanges(m_service.scenario(), body).tokenLifetimes;
+            const auto tokens = m_service.mintTokens(lifetimes);
             sendJson(response, 200,
                      {{"access_token", tokens.accessToken},
                       {"refresh_token", tokens.refreshToken},
                       {"id_token", tokens.idToken}});
         } else if (path == "/control/legacy-cert" && method == "POST") {
             const auto name = body.value("name", std::string("Legacy device"));
-            response.set_content(service_.makeLegacyCertRecord(name), "application/json");
+            response.set_content(m_service.makeLegacyCertRecord(name), "application/json");
         } else if (path == "/control/requests" && method == "GET") {
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
-            for (const auto& entry : service_.requests()) {
+            for (const auto& entry : m_service.requests()) {
                 list.push_back(recordedRequestToJson(entry));
             }
             sendJson(response, 200, list);
         } else if (path == "/control/requests" && method == "DELETE") {
-            service_.clearRequests();
+            m_service.clearRequests();
             sendJson(response, 200, {{"result", "ok"}});
         } else if (path == "/control/profiles" && method == "GET") {
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
-            for (const auto& profile : service_.profiles()) {
+            for (const auto& profile : m_service.profiles()) {
                 list.push_back(profileToControlJson(profile));
             }
             sendJson(response, 200, list);

@@ -26,7 +26,7 @@ public:
     void handle(const httplib::Request& request, httplib::Response& response);
 
 private:
-    DevService& service_;
+    DevService& m_service;
 };
 
 } // namespace devservice

@@ -178,8 +178,8 @@ struct DevService::Impl {
 };
 
 DevService::DevService(DevServiceOptions options)
-    : impl_(std::make_unique<Impl>()) {
-    auto& d = *impl_;
+    : m_impl(std::make_unique<Impl>()) {
+    auto& d = *m_impl;
     d.options = std::move(options);
     if (d.options.stateDir.empty()) {
         throw std::invalid_argument("the local provisioning service needs a state directory");
@@ -209,7 +209,7 @@ DevService::DevService(DevServiceOptions options)
                                       demo::radiusServerName, d.options.radiusChain);
     d.context->publishRevocations();
 
-    Impl* impl = impl_.get();
+    Impl* impl = m_impl.get();
     d.authListener = Listener::https(d.server.certificate.get(), d.server.key.get(),
                                      [impl](const httplib::Request& request, httplib::Response& response) {
                                          impl->serve("auth", request, response);
@@ -247,7 +247,7 @@ DevService::~DevService() {
 
 void DevService::stop() {
     for (auto* listener :
-         {impl_->authListener.get(), impl_->apiListener.get(), impl_->controlListener.get()}) {
+         {m_impl->authListener.get(), m_impl->apiListener.get(), m_impl->controlListener.get()}) {
         if (listener) {
             listener->stop();
         }
@@ -255,19 +255,19 @@ void DevService::stop() {
 }
 
 int DevService::authPort() const {
-    return impl_->authListener->port();
+    return m_impl->authListener->port();
 }
 
 int DevService::apiPort() const {
-    return impl_->apiListener->port();
+    return m_impl->apiListener->port();
 }
 
 int DevService::controlPort() const {
-    return impl_->controlListener ? impl_->controlListener->port() : 0;
+    return m_impl->controlListener ? m_impl->controlListener->port() : 0;
 }
 
 fs::path DevService::caFile() const {
-    return impl_->caFile;
+    return m_impl->caFile;
 }
 
 std::string DevService::authUri() const {
@@ -288,24 +288,24 @@ std::string DevService::readyJson() const {
 }
 
 Scenario DevService::scenario() const {
-    return impl_->context->scenario.get();
+    return m_impl->context->scenario.get();
 }
 
 void DevService::setScenario(const Scenario& scenario) {
-    impl_->context->scenario.set(scenario);
+    m_impl->context->scenario.set(scenario);
 }
 
 void DevService::resetScenario() {
-    impl_->context->scenario.set(impl_->options.scenario);
-    impl_->context->scenario.clearForced();
+    m_impl->context->scenario.set(m_impl->options.scenario);
+    m_impl->context->scenario.clearForced();
 }
 
 void DevService::forceNext(const ForcedAnswer& answer) {
-    impl_->context->scenario.force(answer);
+    m_impl->context->scenario.force(answer);
 }
 
 void DevService::clearForcedAnswers() {
-    impl_->context->scenario.clearForced();
+    m_impl->context->scenario.clearForced();
 }
 
 TokenTriple DevService::mintTokens() const {
@@ -313,12 +313,12 @@ TokenTriple DevService::mintTokens() const {
 }
 
 TokenTriple DevService::mintTokens(const TokenLifetimes& lifetimes) const {
-    const TokenGrant grant{demo::userId, impl_->options.clientId, fullScope, {}};
-    return impl_->context->tokens.mintTriple(grant, lifetimes);
+    const TokenGrant grant{demo::userId, m_impl->options.clientId, fullScope, {}};
+    return m_impl->context->tokens.mintTriple(grant, lifetimes);
 }
 
 std::string DevService::makeLegacyCertRecord(const std::string& profileName) {
-    auto& context = *impl_->context;
+    auto& context = *m_impl->context;
     const auto issued = issueProfile(context, demo::userId, profileName, "Linux", true);
     const nlohmann::ordered_json record = {
         {"client_cert", base64Encode(makeLegacyPkcs12(issued.key.get(), issued.certificate.get(),
@@ -329,27 +329,23 @@ std::string DevService::makeLegacyCertRecord(const std::string& profileName) {
 }
 
 std::vector<RecordedRequest> DevService::requests() const {
-    return impl_->log.entries();
+    return m_impl->log.entries();
 }
 
 void DevService::clearRequests() {
-    impl_->log.clear();
+    m_impl->log.clear();
 }
 
 std::vector<ProfileRecord> DevService::profiles() const {
-    return impl_->context->profiles.all();
+    return m_impl->context->profiles.all();
 }
 
 std::string DevService::radiusCaPem() const {
-    return impl_->context->radiusCa.certificatePem();
-}
-
-std::string DevService::clientCaPem() const {
-    return impl_->context->clientCa.certificatePem();
+    return m_impl->context->radiusCa.certificatePem();
 }
 
 fs::path DevService::radiusDir() const {
-    return impl_->context->radius->directory();
+    return m_impl->context->radius->directory();
 }
 
 fs::path DevService::initCa(const fs::path& caDir) {

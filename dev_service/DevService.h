@@ -68,7 +68,6 @@ public:
     void clearRequests();
     std::vector<ProfileRecord> profiles() const;
     std::string radiusCaPem() const;
-    std::string clientCaPem() const;
     // What a RADIUS server needs: server.pem, server-key.pem, client-ca.pem (with the CRL).
     std::filesystem::path radiusDir() const;
 
@@ -79,7 +78,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace devservice

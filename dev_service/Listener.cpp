@@ -26,19 +26,19 @@ std::unique_ptr<Listener> Listener::plain(Handler handler) {
 }
 
 Listener::Listener(std::unique_ptr<httplib::Server> server, Handler handler)
-    : server_(std::move(server)) {
+    : m_server(std::move(server)) {
     const auto shared = std::make_shared<Handler>(std::move(handler));
     const auto call = [shared](const httplib::Request& request, httplib::Response& response) {
         (*shared)(request, response);
     };
-    server_->Get(anyPath, call);
-    server_->Post(anyPath, call);
-    server_->Put(anyPath, call);
-    server_->Delete(anyPath, call);
-    server_->Patch(anyPath, call);
-    server_->Options(anyPath, call);
-    server_->set_payload_max_length(maxBody);
-    server_->set_exception_handler(
+    m_server->Get(anyPath, call);
+    m_server->Post(anyPath, call);
+    m_server->Put(anyPath, call);
+    m_server->Delete(anyPath, call);
+    m_server->Patch(anyPath, call);
+    m_server->Options(anyPath, call);
+    m_server->set_payload_max_length(maxBody);
+    m_server->set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
             std::string message = "internal error";
             try {
@@ -59,12 +59,12 @@ Listener::~Listener() {
 void Listener::bind(int port) {
     constexpr const char* host = "127.0.0.1";
     if (port == 0) {
-        port_ = server_->bind_to_any_port(host);
-        if (port_ <= 0) {
+        m_port = m_server->bind_to_any_port(host);
+        if (m_port <= 0) {
             throw std::runtime_error("cannot listen on a free port of 127.0.0.1");
         }
-    } else if (server_->bind_to_port(host, port)) {
-        port_ = port;
+    } else if (m_server->bind_to_port(host, port)) {
+        m_port = port;
     } else {
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
                                  " (is the port in use?)");
@@ -72,17 +72,17 @@ void Listener::bind(int port) {
 }
 
 void Listener::run() {
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
+    while (!m_server->is_running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
 void Listener::stop() {
-    if (thread_.joinable()) {
-        server_->stop();
-        thread_.join();
+    if (m_thread.joinable()) {
+        m_server->stop();
+        m_thread.join();
     }
 }
 

@@ -3,7 +3,7 @@
 // One loopback listener of the service (HTTPS or plain HTTP) that hands every request to one handler,
 // served by cpp-httplib's own threads.
 
-#include "velumi_api_package/src/OpenSslPtr.h"
+#include "platform/handles/OpenSslPtr.h"
 
 #include <functional>
 #include <httplib.h>
@@ -28,14 +28,14 @@ public:
     // Serves requests on its own threads until stop().
     void run();
     void stop();
-    int port() const { return port_; }
+    int port() const { return m_port; }
 
 private:
     Listener(std::unique_ptr<httplib::Server> server, Handler handler);
 
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
 };
 
 } // namespace devservice

@@ -90,7 +90,7 @@ bool isValidScope(const std::string& scope) {
 }
 
 OAuthEndpoints::OAuthEndpoints(ServiceContext& context)
-    : context_(context) {}
+    : m_context(context) {}
 
 void OAuthEndpoints::handle(const httplib::Request& request, httplib::Response& response) {
     const auto path = rawPath(request);
@@ -115,8 +115,8 @@ void OAuthEndpoints::handle(const httplib::Request& request, httplib::Response& 
 
 void OAuthEndpoints::forgetExpired() {
     const auto now = std::chrono::steady_clock::now();
-    std::erase_if(pending_, [&](const auto& entry) { return entry.second.expires < now; });
-    std::erase_if(codes_, [&](const auto& entry) { return entry.second.signIn.expires < now; });
+    std::erase_if(m_pending, [&](const auto& entry) { return entry.second.expires < now; });
+    std::erase_if(m_codes, [&](const auto& entry) { return entry.second.signIn.expires < now; });
 }
 
 void OAuthEndpoints::showSignInPage(const httplib::Request& request, httplib::Response& response) {
@@ -127,7 +127,7 @@ void OAuthEndpoints::showSignInPage(const httplib::Request& request, httplib::Re
         return;
     }
     // Without a known client and redirect there is nobody to send an error to.
-    if (field(query, "client_id") != context_.clientId) {
+    if (field(query, "client_id") != m_context.clientId) {
         sendHtml(response, 400, errorPageHtml("Unknown client_id."));
         return;
     }
@@ -163,13 +163,13 @@ void OAuthEndpoints::showSignInPage(const httplib::Request& request, httplib::Re
 
     const auto requestId = randomToken();
     {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(m_mutex);
         forgetExpired();
-        pending_[requestId] =
+        m_pending[requestId] =
             PendingSignIn{state, field(query, "nonce"), field(query, "code_challenge"), field(query, "scope"),
                           std::chrono::steady_clock::now() + signInLifetime};
     }
-    sendHtml(response, 200, signInPageHtml(requestId, context_.scenario.get().autoSubmitSignIn));
+    sendHtml(response, 200, signInPageHtml(requestId, m_context.scenario.get().autoSubmitSignIn));
 }
 
 void OAuthEndpoints::completeSignIn(const httplib::Request& request, httplib::Response& response) {
@@ -181,26 +181,26 @@ void OAuthEndpoints::completeSignIn(const httplib::Request& request, httplib::Re
     const auto action = field(fields, "action");
     PendingSignIn signIn;
     {
-        const std::lock_guard lock(mutex_);
-        const auto it = pending_.find(field(fields, "request"));
-        if (it == pending_.end() || it->second.expires < std::chrono::steady_clock::now() ||
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_pending.find(field(fields, "request"));
+        if (it == m_pending.end() || it->second.expires < std::chrono::steady_clock::now() ||
             (action != "approve" && action != "deny")) {
             sendHtml(response, 400,
                      errorPageHtml("This sign-in has expired or is unknown. Please start again."));
             return;
         }
         signIn = it->second;
-        pending_.erase(it);
+        m_pending.erase(it);
     }
-    if (action == "deny" || context_.scenario.get().denySignIn) {
+    if (action == "deny" || m_context.scenario.get().denySignIn) {
         redirectWithError(response, "access_denied", "the user denied the sign-in", signIn.state);
         return;
     }
     const auto code = randomToken();
     {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(m_mutex);
         forgetExpired();
-        codes_[code] = IssuedCode{signIn, demo::userId, false};
+        m_codes[code] = IssuedCode{signIn, demo::userId, false};
     }
     response.set_redirect(callbackUrl({{"code", code}, {"state", signIn.state}}), 302);
 }
@@ -224,7 +224,7 @@ void OAuthEndpoints::token(const httplib::Request& request, httplib::Response& r
         sendOAuthError(response, 400, "invalid_request", "a parameter occurs more than once");
         return;
     }
-    if (field(fields, "client_id") != context_.clientId) {
+    if (field(fields, "client_id") != m_context.clientId) {
         sendOAuthError(response, 401, "invalid_client", "unknown client_id");
         return;
     }
@@ -241,15 +241,15 @@ void OAuthEndpoints::token(const httplib::Request& request, httplib::Response& r
 }
 
 void OAuthEndpoints::sendTokens(httplib::Response& response, const TokenGrant& grant, bool withRefreshToken) {
-    const auto lifetimes = context_.scenario.get().tokenLifetimes;
+    const auto lifetimes = m_context.scenario.get().tokenLifetimes;
     nlohmann::ordered_json body;
-    body["access_token"] = context_.tokens.mint(TokenKind::access, grant, lifetimes.access);
+    body["access_token"] = m_context.tokens.mint(TokenKind::access, grant, lifetimes.access);
     body["token_type"] = "Bearer";
     body["expires_in"] = lifetimes.access.count();
     if (withRefreshToken) {
-        body["refresh_token"] = context_.tokens.mint(TokenKind::refresh, grant, lifetimes.refresh);
+        body["refresh_token"] = m_context.tokens.mint(TokenKind::refresh, grant, lifetimes.refresh);
     }
-    body["id_token"] = context_.tokens.mint(TokenKind::id, grant, lifetimes.id);
+    body["id_token"] = m_context.tokens.mint(TokenKind::id, grant, lifetimes.id);
     body["scope"] = grant.scope;
     sendJson(response, 200, body);
 }
@@ -263,9 +263,9 @@ void OAuthEndpoints::authorizationCodeGrant(const httplib::Params& fields, httpl
     }
     IssuedCode issued;
     {
-        const std::lock_guard lock(mutex_);
-        const auto it = codes_.find(field(fields, "code"));
-        if (it == codes_.end()) {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_codes.find(field(fields, "code"));
+        if (it == m_codes.end()) {
             sendOAuthError(response, 400, "invalid_grant", "unknown authorization code");
             return;
         }
@@ -291,7 +291,7 @@ void OAuthEndpoints::authorizationCodeGrant(const httplib::Params& fields, httpl
         sendOAuthError(response, 400, "invalid_grant", "code_verifier does not match the code challenge");
         return;
     }
-    const TokenGrant grant{issued.subject, context_.clientId, issued.signIn.scope, issued.signIn.nonce};
+    const TokenGrant grant{issued.subject, m_context.clientId, issued.signIn.scope, issued.signIn.nonce};
     sendTokens(response, grant, hasScopeWord(grant.scope, "offline_access"));
 }
 
@@ -303,17 +303,17 @@ void OAuthEndpoints::refreshTokenGrant(const httplib::Params& fields, httplib::R
     }
     nlohmann::json claims;
     try {
-        claims = context_.tokens.verify(field(fields, "refresh_token"), TokenKind::refresh);
+        claims = m_context.tokens.verify(field(fields, "refresh_token"), TokenKind::refresh);
     } catch (const InvalidToken& error) {
         sendOAuthError(response, 400, "invalid_grant", error.what());
         return;
     }
-    if (claims.value("client_id", "") != context_.clientId) {
+    if (claims.value("client_id", "") != m_context.clientId) {
         sendOAuthError(response, 400, "invalid_grant", "the refresh token belongs to another client");
         return;
     }
     const TokenGrant grant{
-        claims["sub"].get<std::string>(), context_.clientId, claims.value("scope", ""), {}};
+        claims["sub"].get<std::string>(), m_context.clientId, claims.value("scope", ""), {}};
     // A fresh refresh token comes along; the one presented stays valid until it expires.
     sendTokens(response, grant, true);
 }
@@ -348,13 +348,13 @@ void OAuthEndpoints::clientCertificateGrant(const httplib::Params& fields, httpl
         sendOAuthError(response, 400, "invalid_request", "client_certificate is not a certificate");
         return;
     }
-    if (!context_.clientCa.hasIssued(certificate.get())) {
+    if (!m_context.clientCa.hasIssued(certificate.get())) {
         sendOAuthError(response, 400, "invalid_grant",
                        "the certificate was not issued by this service or has expired");
         return;
     }
     const auto serial = serialHexOf(certificate.get());
-    const auto profile = context_.profiles.find(serial);
+    const auto profile = m_context.profiles.find(serial);
     if (!profile || profile->revoked) {
         sendOAuthError(response, 400, "invalid_grant", "the certificate's profile has been revoked");
         return;
@@ -364,9 +364,9 @@ void OAuthEndpoints::clientCertificateGrant(const httplib::Params& fields, httpl
         return;
     }
 
-    const auto scenario = context_.scenario.get();
-    const TokenGrant grant{profile->userId, context_.clientId, scope, {}};
-    const auto tokens = context_.tokens.mintTriple(grant, scenario.tokenLifetimes);
+    const auto scenario = m_context.scenario.get();
+    const TokenGrant grant{profile->userId, m_context.clientId, scope, {}};
+    const auto tokens = m_context.tokens.mintTriple(grant, scenario.tokenLifetimes);
     const auto aesKey = randomBytes(static_cast<std::size_t>(scenario.certificateGrantKeyBytes));
     EvpPkeyPtr publicKey(X509_get_pubkey(certificate.get()));
     const auto encrypt = [&](const std::string& token) {
@@ -380,7 +380,7 @@ void OAuthEndpoints::clientCertificateGrant(const httplib::Params& fields, httpl
     body["id_token"] = encrypt(tokens.idToken);
     body["token_type"] = "Bearer";
     body["expires_in"] = scenario.tokenLifetimes.access.count();
-    context_.profiles.update(
+    m_context.profiles.update(
         serial, [](ProfileRecord& p) { p.lastLogin = isoTime(std::chrono::system_clock::now()); });
     sendJson(response, 200, body);
 }

@@ -33,7 +33,7 @@ private:
         bool used = false;
     };
 
-    // Drops sign-ins and codes past their time; the caller holds `mutex_`.
+    // Drops sign-ins and codes past their time; the caller holds `m_mutex`.
     void forgetExpired();
     void showSignInPage(const httplib::Request& request, httplib::Response& response);
     void completeSignIn(const httplib::Request& request, httplib::Response& response);
@@ -43,10 +43,10 @@ private:
     void clientCertificateGrant(const httplib::Params& fields, httplib::Response& response);
     void sendTokens(httplib::Response& response, const TokenGrant& grant, bool withRefreshToken);
 
-    ServiceContext& context_;
-    std::mutex mutex_;
-    std::map<std::string, PendingSignIn> pending_;
-    std::map<std::string, IssuedCode> codes_;
+    ServiceContext& m_context;
+    std::mutex m_mutex;
+    std::map<std::string, PendingSignIn> m_pending;
+    std::map<std::string, IssuedCode> m_codes;
 };
 
 // True for a text of space-separated scope words that are all known, none twice, "openid" among them.

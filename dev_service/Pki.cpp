@@ -13,8 +13,6 @@ namespace devservice {
 
 namespace {
 
-using Asn1TimePtr = std::unique_ptr<ASN1_TIME, OpenSslDeleter<&ASN1_TIME_free>>;
-
 std::string bioContents(BIO* bio) {
     char* data = nullptr;
     const long length = BIO_get_mem_data(bio, &data);

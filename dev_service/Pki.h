@@ -2,7 +2,7 @@
 
 // Keys, certificates, PKCS#12 bundles and the ciphers of the certificate grant, on OpenSSL 3.
 
-#include "velumi_api_package/src/OpenSslPtr.h"
+#include "platform/handles/OpenSslPtr.h"
 
 #include <chrono>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "dev_service/ProfileStore.h"
 #include "dev_service/ServiceContext.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
+#include "platform/handles/OpenSslPtr.h"
 
 #include <string>
 

@@ -45,62 +45,62 @@ nlohmann::ordered_json profileToApiJson(const ProfileRecord& profile) {
 }
 
 ProfileStore::ProfileStore(std::filesystem::path file)
-    : file_(std::move(file)) {
-    const auto contents = readStateFile(file_);
+    : m_file(std::move(file)) {
+    const auto contents = readStateFile(m_file);
     if (!contents) {
         return;
     }
     try {
         const auto document = nlohmann::json::parse(*contents);
         for (const auto& entry : document.at("profiles")) {
-            profiles_.push_back(fromStoredJson(entry));
+            m_profiles.push_back(fromStoredJson(entry));
         }
     } catch (const nlohmann::json::exception& error) {
-        throw std::runtime_error(file_.string() + " is damaged: " + error.what());
+        throw std::runtime_error(m_file.string() + " is damaged: " + error.what());
     }
 }
 
 void ProfileStore::save() const {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const auto& profile : profiles_) {
+    for (const auto& profile : m_profiles) {
         list.push_back(toStoredJson(profile));
     }
     const nlohmann::ordered_json document = {{"profiles", list}};
-    writeStateFile(file_, document.dump(2) + "\n");
+    writeStateFile(m_file, document.dump(2) + "\n");
 }
 
 void ProfileStore::add(const ProfileRecord& profile) {
-    const std::lock_guard lock(mutex_);
-    profiles_.push_back(profile);
+    const std::lock_guard lock(m_mutex);
+    m_profiles.push_back(profile);
     save();
 }
 
 std::optional<ProfileRecord> ProfileStore::find(const std::string& serial) const {
-    const std::lock_guard lock(mutex_);
-    const auto it = std::ranges::find(profiles_, serial, &ProfileRecord::serial);
-    if (it == profiles_.end()) {
+    const std::lock_guard lock(m_mutex);
+    const auto it = std::ranges::find(m_profiles, serial, &ProfileRecord::serial);
+    if (it == m_profiles.end()) {
         return std::nullopt;
     }
     return *it;
 }
 
 std::vector<ProfileRecord> ProfileStore::activeProfiles(const std::string& userId) const {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(m_mutex);
     std::vector<ProfileRecord> result;
-    std::ranges::copy_if(profiles_, std::back_inserter(result),
+    std::ranges::copy_if(m_profiles, std::back_inserter(result),
                          [&](const ProfileRecord& p) { return p.userId == userId && !p.revoked; });
     return result;
 }
 
 std::vector<ProfileRecord> ProfileStore::all() const {
-    const std::lock_guard lock(mutex_);
-    return profiles_;
+    const std::lock_guard lock(m_mutex);
+    return m_profiles;
 }
 
 bool ProfileStore::update(const std::string& serial, const std::function<void(ProfileRecord&)>& change) {
-    const std::lock_guard lock(mutex_);
-    const auto it = std::ranges::find(profiles_, serial, &ProfileRecord::serial);
-    if (it == profiles_.end()) {
+    const std::lock_guard lock(m_mutex);
+    const auto it = std::ranges::find(m_profiles, serial, &ProfileRecord::serial);
+    if (it == m_profiles.end()) {
         return false;
     }
     change(*it);

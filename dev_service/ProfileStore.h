@@ -47,9 +47,9 @@ public:
 private:
     void save() const;
 
-    std::filesystem::path file_;
-    mutable std::mutex mutex_;
-    std::vector<ProfileRecord> profiles_;
+    std::filesystem::path m_file;
+    mutable std::mutex m_mutex;
+    std::vector<ProfileRecord> m_profiles;
 };
 
 } // namespace devservice

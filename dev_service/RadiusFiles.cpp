@@ -59,10 +59,10 @@ Issuer loadOrCreateIntermediate(const fs::path& stateDir, const CertificateAutho
 RadiusFiles::RadiusFiles(const fs::path& stateDir, const CertificateAuthority& radiusCa,
                          const CertificateAuthority& clientCa, const std::string& serverName,
                          RadiusChain chain)
-    : directory_(stateDir / "radius")
-    , clientCa_(clientCa) {
+    : m_directory(stateDir / "radius")
+    , m_clientCa(clientCa) {
     DirectoryLock lock(stateDir);
-    fs::create_directories(directory_);
+    fs::create_directories(m_directory);
 
     const auto now = std::chrono::system_clock::now();
     const CertificateRequest request{.commonName = serverName,
@@ -76,7 +76,7 @@ RadiusFiles::RadiusFiles(const fs::path& stateDir, const CertificateAuthority& r
     std::string serverPem;
     if (chain == RadiusChain::direct) {
         serverPem = certificateToPem(radiusCa.issue(request, key.get()).get());
-        bundle_.push_back(copyOf(radiusCa.certificate()));
+        m_bundle.push_back(copyOf(radiusCa.certificate()));
     } else {
         auto intermediate = loadOrCreateIntermediate(stateDir, radiusCa);
         const auto certificate =
@@ -85,15 +85,15 @@ RadiusFiles::RadiusFiles(const fs::path& stateDir, const CertificateAuthority& r
         // then hold the whole chain.
         serverPem = certificateToPem(certificate.get());
         if (chain == RadiusChain::rootThenIntermediate) {
-            bundle_.push_back(copyOf(radiusCa.certificate()));
-            bundle_.push_back(std::move(intermediate.certificate));
+            m_bundle.push_back(copyOf(radiusCa.certificate()));
+            m_bundle.push_back(std::move(intermediate.certificate));
         } else {
-            bundle_.push_back(std::move(intermediate.certificate));
-            bundle_.push_back(copyOf(radiusCa.certificate()));
+            m_bundle.push_back(std::move(intermediate.certificate));
+            m_bundle.push_back(copyOf(radiusCa.certificate()));
         }
     }
-    writeStateFile(directory_ / "server-key.pem", privateKeyToPem(key.get()), true);
-    writeStateFile(directory_ / "server.pem", serverPem);
+    writeStateFile(m_directory / "server-key.pem", privateKeyToPem(key.get()), true);
+    writeStateFile(m_directory / "server.pem", serverPem);
 }
 
 std::string RadiusFiles::caBundle() const {
@@ -101,7 +101,7 @@ std::string RadiusFiles::caBundle() const {
     if (!certificates) {
         throwOpenSslError("cannot make the RADIUS CA bundle");
     }
-    for (const auto& certificate : bundle_) {
+    for (const auto& certificate : m_bundle) {
         auto copy = copyOf(certificate.get());
         if (!sk_X509_push(certificates.get(), copy.get())) {
             throwOpenSslError("cannot make the RADIUS CA bundle");
@@ -123,9 +123,9 @@ std::string RadiusFiles::caBundle() const {
 }
 
 void RadiusFiles::publishRevocations(const std::vector<std::string>& revokedSerials) const {
-    const std::lock_guard lock(mutex_);
-    writeStateFile(directory_ / "client-ca.pem",
-                   clientCa_.certificatePem() + clientCa_.revocationListPem(revokedSerials));
+    const std::lock_guard lock(m_mutex);
+    writeStateFile(m_directory / "client-ca.pem",
+                   m_clientCa.certificatePem() + m_clientCa.revocationListPem(revokedSerials));
 }
 
 } // namespace devservice

@@ -4,7 +4,7 @@
 // profiles need to trust that server.
 
 #include "dev_service/CertificateAuthority.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
+#include "platform/handles/OpenSslPtr.h"
 
 #include <filesystem>
 #include <mutex>
@@ -32,7 +32,7 @@ public:
     RadiusFiles(const std::filesystem::path& stateDir, const CertificateAuthority& radiusCa,
                 const CertificateAuthority& clientCa, const std::string& serverName, RadiusChain chain);
 
-    std::filesystem::path directory() const { return directory_; }
+    std::filesystem::path directory() const { return m_directory; }
     // The profiles' "radiusCA": a PKCS#12 bundle without key or password holding the CA certificates.
     std::string caBundle() const;
     // Rewrites DIR/client-ca.pem with a CRL that lists `revokedSerials` (upper-case hexadecimal). A
@@ -40,10 +40,10 @@ public:
     void publishRevocations(const std::vector<std::string>& revokedSerials) const;
 
 private:
-    std::filesystem::path directory_;
-    const CertificateAuthority& clientCa_;
-    std::vector<X509Ptr> bundle_; // in the order of "radiusCA"
-    mutable std::mutex mutex_;
+    std::filesystem::path m_directory;
+    const CertificateAuthority& m_clientCa;
+    std::vector<X509Ptr> m_bundle; // in the order of "radiusCA"
+    mutable std::mutex m_mutex;
 };
 
 } // namespace devservice

@@ -23,21 +23,21 @@ nlohmann::ordered_json recordedRequestToJson(const RecordedRequest& request) {
 }
 
 void RequestLog::add(RecordedRequest request) {
-    const std::lock_guard lock(mutex_);
-    if (entries_.size() >= capacity) {
-        entries_.erase(entries_.begin());
+    const std::lock_guard lock(m_mutex);
+    if (m_entries.size() >= capacity) {
+        m_entries.erase(m_entries.begin());
     }
-    entries_.push_back(std::move(request));
+    m_entries.push_back(std::move(request));
 }
 
 std::vector<RecordedRequest> RequestLog::entries() const {
-    const std::lock_guard lock(mutex_);
-    return entries_;
+    const std::lock_guard lock(m_mutex);
+    return m_entries;
 }
 
 void RequestLog::clear() {
-    const std::lock_guard lock(mutex_);
-    entries_.clear();
+    const std::lock_guard lock(m_mutex);
+    m_entries.clear();
 }
 
 } // namespace devservice

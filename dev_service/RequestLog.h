@@ -38,8 +38,8 @@ public:
     void clear();
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<RecordedRequest> entries_;
+    mutable std::mutex m_mutex;
+    std::vector<RecordedRequest> m_entries;
 };
 
 } // namespace devservice

@@ -23,9 +23,9 @@ public:
     std::optional<ForcedAnswer> takeForced(const std::string& method, const std::string& path);
 
 private:
-    mutable std::mutex mutex_;
-    Scenario scenario_;
-    std::deque<ForcedAnswer> forced_;
+    mutable std::mutex m_mutex;
+    Scenario m_scenario;
+    std::deque<ForcedAnswer> m_forced;
 };
 
 } // namespace devservice

@@ -62,20 +62,20 @@ void writeStateFile(const fs::path& path, const std::string& contents, bool secr
 DirectoryLock::DirectoryLock(const fs::path& directory) {
     fs::create_directories(directory);
     const auto lockFile = directory / ".lock";
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
+    m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
         throw std::runtime_error("cannot open " + lockFile.string() + ": " + std::strerror(errno));
     }
-    while (::flock(fd_, LOCK_EX) != 0) {
+    while (::flock(m_fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
-            ::close(fd_);
+            ::close(m_fd);
             throw std::runtime_error("cannot lock " + lockFile.string());
         }
     }
 }
 
 DirectoryLock::~DirectoryLock() {
-    ::close(fd_);
+    ::close(m_fd);
 }
 
 } // namespace devservice

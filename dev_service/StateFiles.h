@@ -24,7 +24,7 @@ public:
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 } // namespace devservice

@@ -39,16 +39,16 @@ std::string hmacSha256(std::string_view key, std::string_view data) {
 } // namespace
 
 TokenIssuer::TokenIssuer(std::string signingKey)
-    : signingKey_(std::move(signingKey)) {}
+    : m_signingKey(std::move(signingKey)) {}
 
 std::string TokenIssuer::sign(std::string_view signingInput) const {
-    return base64UrlEncode(hmacSha256(signingKey_, signingInput));
+    return base64UrlEncode(hmacSha256(m_signingKey, signingInput));
 }
 
 std::string TokenIssuer::mint(TokenKind kind, const TokenGrant& grant, std::chrono::seconds lifetime) const {
     const auto now = std::chrono::system_clock::now();
     nlohmann::ordered_json claims;
-    claims["iss"] = issuer_;
+    claims["iss"] = m_issuer;
     claims["sub"] = grant.subject;
     claims["aud"] = grant.clientId;
     claims["iat"] = unixSeconds(now);
@@ -108,7 +108,7 @@ nlohmann::json TokenIssuer::verify(std::string_view token, TokenKind kind) const
 }
 
 std::string TokenIssuer::pairwiseId(const std::string& subject) const {
-    const auto digest = hmacSha256(signingKey_, "pairwise:" + subject);
+    const auto digest = hmacSha256(m_signingKey, "pairwise:" + subject);
     return QByteArray(digest.data(), 16).toHex().toStdString();
 }
 

@@ -44,7 +44,7 @@ class TokenIssuer {
 public:
     explicit TokenIssuer(std::string signingKey);
     // The "iss" claim: the sign-in server's address, known once it listens.
-    void setIssuer(std::string issuer) { issuer_ = std::move(issuer); }
+    void setIssuer(std::string issuer) { m_issuer = std::move(issuer); }
 
     std::string mint(TokenKind kind, const TokenGrant& grant, std::chrono::seconds lifetime) const;
     TokenTriple mintTriple(const TokenGrant& grant, const TokenLifetimes& lifetimes) const;
@@ -59,8 +59,8 @@ public:
 private:
     std::string sign(std::string_view signingInput) const;
 
-    std::string signingKey_;
-    std::string issuer_;
+    std::string m_signingKey;
+    std::string m_issuer;
 };
 
 } // namespace devservice

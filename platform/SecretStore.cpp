@@ -1,7 +1,8 @@
 #include "platform/SecretStore.h"
 
-#include "platform/GLibPtr.h"
 #include "platform/PlatformException.h"
+#include "platform/handles/GAsyncCall.h"
+#include "platform/handles/GLibPtr.h"
 
 #include <QByteArray>
 
@@ -140,10 +141,12 @@ struct SearchResult {
 QCoro::Task<SearchResult> searchItems(GHashTable* attributes, bool unlock, GCancellable* cancellable) {
     const auto flags =
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | (unlock ? SECRET_SEARCH_UNLOCK : 0));
-    GAsyncCall call([attributes, flags, cancellable](GAsyncReadyCallback callback, gpointer data) {
-        secret_password_searchv(schema(), attributes, flags, cancellable, callback, data);
-    });
-    const auto result = co_await std::move(call);
+    GAsyncCall call(
+        [attributes, flags](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+            secret_password_searchv(schema(), attributes, flags, cancellable, callback, data);
+        },
+        cancellable);
+    const auto result = (co_await call).result;
     GError* rawError = nullptr;
     GObjectListPtr items(secret_password_search_finish(result.get(), &rawError));
     co_return SearchResult{std::move(items), GErrorPtr(rawError)};
@@ -164,10 +167,12 @@ QCoro::Task<ReadAttempt> readOnce(GHashTable* attributes, QString action, GCance
     if (isLockedItem(item)) {
         throwLocked(action);
     }
-    GAsyncCall call([item, cancellable](GAsyncReadyCallback callback, gpointer data) {
-        secret_retrievable_retrieve_secret(SECRET_RETRIEVABLE(item), cancellable, callback, data);
-    });
-    const auto result = co_await std::move(call);
+    GAsyncCall call(
+        [item](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+            secret_retrievable_retrieve_secret(SECRET_RETRIEVABLE(item), cancellable, callback, data);
+        },
+        cancellable);
+    const auto result = (co_await call).result;
     GError* rawError = nullptr;
     SecretValuePtr value(
         secret_retrievable_retrieve_secret_finish(SECRET_RETRIEVABLE(item), result.get(), &rawError));
@@ -188,10 +193,12 @@ QCoro::Task<ReadAttempt> readOnce(GHashTable* attributes, QString action, GCance
 QCoro::Task<> clear(QByteArray keyUtf8, QString action, GCancellable* cancellable) {
     const auto attributes = attributesFor(keyUtf8);
     GHashTable* table = attributes.get();
-    GAsyncCall call([table, cancellable](GAsyncReadyCallback callback, gpointer data) {
-        secret_password_clearv(schema(), table, cancellable, callback, data);
-    });
-    const auto result = co_await std::move(call);
+    GAsyncCall call(
+        [table](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+            secret_password_clearv(schema(), table, cancellable, callback, data);
+        },
+        cancellable);
+    const auto result = (co_await call).result;
     GError* rawError = nullptr;
     const bool removed = secret_password_clear_finish(result.get(), &rawError);
     GErrorPtr error(rawError);
@@ -221,11 +228,13 @@ QCoro::Task<> store(QString key, QString value, QString action, GCancellable* ca
     QByteArray valueUtf8 = value.toUtf8();
     const auto attributes = attributesFor(keyUtf8);
     GHashTable* table = attributes.get();
-    GAsyncCall call([&](GAsyncReadyCallback callback, gpointer data) {
-        secret_password_storev(schema(), table, SECRET_COLLECTION_DEFAULT, label.constData(),
-                               valueUtf8.constData(), cancellable, callback, data);
-    });
-    const auto result = co_await std::move(call);
+    GAsyncCall call(
+        [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+            secret_password_storev(schema(), table, SECRET_COLLECTION_DEFAULT, label.constData(),
+                                   valueUtf8.constData(), cancellable, callback, data);
+        },
+        cancellable);
+    const auto result = (co_await call).result;
     valueUtf8.fill('\0');
     GError* rawError = nullptr;
     secret_password_store_finish(result.get(), &rawError);

@@ -140,7 +140,7 @@ QCoro::Task<bool> Api::init(QUrl apiUri, QUrl authUri) {
     m_initialized = true;
 
     const quint64 generation = SecretStore::writeGeneration();
-    co_await installHttpProxyForInit();
+    co_await restoreHttpProxy(HttpProxyRestore::ForInit);
 
     // A reset while the keyring is read leaves the tokens read before it out of memory.
     const auto idToken = co_await SecretStore::read(SecretStoreKeys::idToken);

@@ -6,33 +6,22 @@
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
-namespace {
-
-bool proxySwitchedOn(const Preferences& preferences) {
-    return preferences.getBool(Preferences::useProxy).value_or(false);
-}
-
-} // namespace
-
-QCoro::Task<> restoreHttpProxyAtStartup(Preferences preferences) {
-    if (!proxySwitchedOn(preferences)) {
-        co_return;
-    }
-    try {
-        const auto config = co_await Api::instance().getHttpProxyConfig();
-        if (config) {
-            ProxiedHttpOverrides::install(ProxiedHttpOverrides(config));
-        }
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Error while loading proxy config"),
-                      LogLevel::ERROR, StackTrace::current());
-    }
-}
-
-QCoro::Task<> installHttpProxyForInit(Preferences preferences) {
+QCoro::Task<> restoreHttpProxy(HttpProxyRestore when, Preferences preferences) {
+    const bool atStartup = when == HttpProxyRestore::AtStartup;
     std::optional<ProxyConfig> config;
-    if (proxySwitchedOn(preferences)) {
-        config = co_await Api::instance().getHttpProxyConfig();
+    if (preferences.getBool(Preferences::useProxy).value_or(false)) {
+        try {
+            config = co_await Api::instance().getHttpProxyConfig();
+        } catch (...) {
+            if (!atStartup) {
+                throw;
+            }
+            MyLogger::log(std::current_exception(), QStringLiteral("Error while loading proxy config"),
+                          LogLevel::ERROR, StackTrace::current());
+            co_return;
+        }
     }
-    ProxiedHttpOverrides::install(ProxiedHttpOverrides(std::move(config)));
+    if (config || !atStartup) {
+        ProxiedHttpOverrides::install(ProxiedHttpOverrides(std::move(config)));
+    }
 }

@@ -4,13 +4,19 @@
 
 #include <QCoroTask>
 
-// Start-up step of the application shell, awaited before the root view is created: when the
-// preference "useProxy" is on and a proxy configuration is stored, installs it as the process-wide
-// HTTP client factory; otherwise installs nothing. A stored record that cannot be read or decoded is
-// logged as "Error while loading proxy config" and start-up goes on without a proxy. Never throws.
-QCoro::Task<> restoreHttpProxyAtStartup(Preferences preferences = Preferences());
+// When the stored proxy settings are put back, which decides what happens without a stored proxy and
+// after a failure to read it.
+enum class HttpProxyRestore {
+    // Start-up step of the application shell, awaited before the root view is created: without a
+    // proxy (switch off or nothing stored) nothing is installed, and a stored record that cannot be
+    // read or decoded is logged as "Error while loading proxy config" and start-up goes on without a
+    // proxy. Never throws.
+    AtStartup,
+    // The proxy step of Api's init: without a proxy a direct route is installed, and a keyring or
+    // decoding failure propagates.
+    ForInit,
+};
 
-// The proxy step of Api's init: installs the stored configuration when "useProxy" is on, and a direct
-// route otherwise (also when nothing is stored). The stored record is left as it is. A keyring or
-// decoding failure propagates.
-QCoro::Task<> installHttpProxyForInit(Preferences preferences = Preferences());
+// Installs the stored proxy configuration as the process-wide HTTP client factory when the preference
+// "useProxy" is on and a configuration is stored. The stored record is left as it is.
+QCoro::Task<> restoreHttpProxy(HttpProxyRestore when, Preferences preferences = Preferences());

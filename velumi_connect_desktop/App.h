@@ -29,8 +29,8 @@ class ExternalBrowserSignIn;
 // account data, the window), keeps the stack of screens with the route table, puts the language in effect
 // into place and builds the window from qml/Main.qml.
 //
-// Route table: "/" is the login screen (LandingPage), "/home" the main window (MainPage); the first
-// route is "/".
+// Route table: Route::Login is the login screen (LandingPage), Route::Home the main window (MainPage);
+// the first route is Route::Login.
 class App : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,12 +43,13 @@ class App : public QObject {
     Q_PROPERTY(WindowManager* windowManager READ windowManager CONSTANT)
     Q_PROPERTY(bool darkTheme READ isDarkTheme NOTIFY darkThemeChanged)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
-    Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY currentScreenChanged)
+    Q_PROPERTY(Route currentRoute READ currentRoute NOTIFY currentScreenChanged)
     Q_PROPERTY(ScreenState* currentScreen READ currentScreen NOTIFY currentScreenChanged)
 
 public:
-    static inline const QString loginRoute = QStringLiteral("/");
-    static inline const QString homeRoute = QStringLiteral("/home");
+    // The screens of the stack; None only while the stack is empty.
+    enum class Route { None, Login, Home };
+    Q_ENUM(Route)
 
     struct Options {
         // The stored language code ("locale") and theme mode ("darkmode"); absent follows the system.
@@ -88,7 +89,6 @@ public:
     // The account data of the account page, shared by every screen.
     AccountDataProvider* accountDataProvider() const { return m_accountDataProvider; }
     WindowManager* windowManager() const { return m_windowManager; }
-    SystemColorScheme* systemColorScheme() const { return m_colorScheme; }
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
     const QUrl& authUri() const { return m_authUri; }
     const QUrl& apiUri() const { return m_apiUri; }
@@ -114,9 +114,9 @@ public:
 
     // Navigation. The screens of the stack are created by the route table; a screen taken off the
     // stack is hidden at once and deleted later.
-    Q_INVOKABLE void replace(const QString& route);
-    Q_INVOKABLE void removeAllAndPush(const QString& route);
-    QString currentRoute() const;
+    Q_INVOKABLE void replace(App::Route route);
+    Q_INVOKABLE void removeAllAndPush(App::Route route);
+    Route currentRoute() const;
     ScreenState* currentScreen() const;
 
     // The "Dark mode" toggle of the caption bar: stores "darkmode" and switches the theme mode.
@@ -135,14 +135,14 @@ signals:
 
 private:
     struct Entry {
-        QString route;
+        Route route;
         QPointer<ScreenState> screen;
     };
 
     void openFirstRoute();
     // Puts the sign-in window at the service client's disposal and starts the current screen; once.
     void startServices();
-    ScreenState* createScreen(const QString& route);
+    ScreenState* createScreen(Route route);
     void setStack(std::vector<Entry> stack);
     void updateLanguage();
     void updateDarkTheme();

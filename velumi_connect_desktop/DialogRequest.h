@@ -33,7 +33,6 @@ public:
     const QString& body() const { return m_content.body; }
     const QStringList& buttons() const { return m_content.buttons; }
     int emphasizedButton() const { return m_content.emphasizedButton; }
-    bool isAnswered() const { return m_answered; }
 
     // Closes the dialog with the index of the pressed button, or with dismissed. Later answers are
     // ignored.

@@ -82,7 +82,7 @@ QCoro::Task<> LandingPage::_doRedirect() {
         showKeyringFailure(failure);
     } else if (restored) {
         MyLogger::info(QStringLiteral("User is authenticated, redirecting to home page"));
-        app()->replace(App::homeRoute);
+        app()->replace(App::Route::Home);
     }
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<> LandingPage::_tryLogin(bool withBrowser) {
         app->setSignInWithBrowser(false);
         co_await std::move(signIn);
         if (shown) {
-            app->replace(App::homeRoute);
+            app->replace(App::Route::Home);
         }
         co_return;
     } catch (...) {

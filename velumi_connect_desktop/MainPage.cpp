@@ -62,12 +62,12 @@ void MainPage::showPage(int index) {
     }
 }
 
-QString MainPage::paneDisplayMode(qreal width) {
+MainPage::PaneDisplayMode MainPage::paneDisplayMode(qreal width) {
     if (width >= 1008) {
-        return QStringLiteral("open");
+        return PaneDisplayMode::Open;
     }
     if (width >= 641) {
-        return QStringLiteral("compact");
+        return PaneDisplayMode::Compact;
     }
-    return QStringLiteral("minimal");
+    return PaneDisplayMode::Minimal;
 }

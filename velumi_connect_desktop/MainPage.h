@@ -33,9 +33,16 @@ public:
     // The state object of the selected page.
     ScreenState* page() const { return m_page; }
 
-    // The form of the navigation pane for a window of this width: "open" (icons and labels),
-    // "compact" (icons) or "minimal" (a menu button that opens the pane over the page).
-    Q_INVOKABLE static QString paneDisplayMode(qreal width);
+    // The forms of the navigation pane.
+    enum class PaneDisplayMode {
+        Open,    // icons and labels
+        Compact, // icons
+        Minimal, // a menu button that opens the pane over the page
+    };
+    Q_ENUM(PaneDisplayMode)
+
+    // The form of the navigation pane for a window of this width.
+    Q_INVOKABLE static MainPage::PaneDisplayMode paneDisplayMode(qreal width);
 
 signals:
     void selectedIndexChanged();

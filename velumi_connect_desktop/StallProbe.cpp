@@ -86,8 +86,8 @@ void StallProbe::installFromEnvironment(QCoreApplication& application) {
 
 StallProbe::StallProbe(QCoreApplication& application, QString file)
     : QObject(&application)
-    , file_(std::move(file))
-    , uiThread_(pthread_self()) {
+    , m_file(std::move(file))
+    , m_uiThread(pthread_self()) {
     void* warmUp[2];
     backtrace(warmUp, 2); // loads the unwinder now, not inside the signal handler
     struct sigaction action {};
@@ -98,95 +98,95 @@ StallProbe::StallProbe(QCoreApplication& application, QString file)
 
     application.installEventFilter(this);
     connect(&application, &QCoreApplication::aboutToQuit, this, &StallProbe::write);
-    ticker_.setTimerType(Qt::PreciseTimer);
-    ticker_.setInterval(5);
-    connect(&ticker_, &QTimer::timeout, this, &StallProbe::tick);
-    watchdog_ = std::thread([this] { watch(); });
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    m_ticker.setInterval(5);
+    connect(&m_ticker, &QTimer::timeout, this, &StallProbe::tick);
+    m_watchdog = std::thread([this] { watch(); });
 }
 
 StallProbe::~StallProbe() {
     write();
-    stopping_ = true;
-    watchdog_.join();
+    m_stopping = true;
+    m_watchdog.join();
 }
 
 bool StallProbe::eventFilter(QObject* watched, QEvent* event) {
     if (QThread::currentThread() != thread()) {
         return false;
     }
-    if (!windowSeen_ && event->type() == QEvent::Expose && qobject_cast<QQuickWindow*>(watched)) {
+    if (!m_windowSeen && event->type() == QEvent::Expose && qobject_cast<QQuickWindow*>(watched)) {
         watchWindow(watched);
     }
-    if (armed_.load(std::memory_order_relaxed)) {
+    if (m_armed.load(std::memory_order_relaxed)) {
         const std::int64_t now = monotonicNs();
-        if (currentReceiver_ && now - currentSince_ > longestEventLength_) {
-            longestEventLength_ = now - currentSince_;
-            longestEvent_ =
-                QStringLiteral("%1 to %2")
-                    .arg(QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(currentType_)))
-                    .arg(QString::fromLatin1(currentReceiver_));
-        }
-        currentReceiver_ = watched->metaObject()->className();
-        currentType_ = event->type();
-        currentSince_ = now;
+        noteEventEnd(now);
+        m_currentReceiver = watched->metaObject()->className();
+        m_currentType = event->type();
+        m_currentSince = now;
     }
     return false;
 }
 
+// The event being delivered since m_currentSince ends (or is looked at) now: it becomes the longest
+// event of this tick when it took longer than the longest so far.
+void StallProbe::noteEventEnd(std::int64_t now) {
+    if (m_currentReceiver && now - m_currentSince > m_longestEventLength) {
+        m_longestEventLength = now - m_currentSince;
+        m_longestEvent =
+            QStringLiteral("%1 to %2")
+                .arg(QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(m_currentType)))
+                .arg(QString::fromLatin1(m_currentReceiver));
+    }
+}
+
 void StallProbe::watchWindow(QObject* window) {
-    windowSeen_ = true;
+    m_windowSeen = true;
     auto* quickWindow = static_cast<QQuickWindow*>(window);
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(
         quickWindow, &QQuickWindow::frameSwapped, this,
         [this, connection] {
             disconnect(*connection);
-            armedAt_ = monotonicNs();
-            lastTick_ = armedAt_;
-            currentReceiver_ = nullptr;
-            armed_ = true;
-            ticker_.start();
+            m_armedAt = monotonicNs();
+            m_lastTick = m_armedAt;
+            m_currentReceiver = nullptr;
+            m_armed = true;
+            m_ticker.start();
         },
         Qt::QueuedConnection);
 }
 
 void StallProbe::tick() {
     const std::int64_t now = monotonicNs();
-    const std::int64_t previous = lastTick_.load();
-    ++ticks_;
+    const std::int64_t previous = m_lastTick.load();
+    ++m_ticks;
     const int taken = samplesTaken.load(std::memory_order_acquire);
-    if (now - previous > reportedGapMs * nsPerMs && gaps_.size() < maxGaps) {
-        if (currentReceiver_ && now - currentSince_ > longestEventLength_) {
-            longestEventLength_ = now - currentSince_;
-            longestEvent_ =
-                QStringLiteral("%1 to %2")
-                    .arg(QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(currentType_)))
-                    .arg(QString::fromLatin1(currentReceiver_));
-        }
-        Gap gap{previous, now - previous, longestEvent_, longestEventLength_, {}};
+    if (now - previous > reportedGapMs * nsPerMs && m_gaps.size() < maxGaps) {
+        noteEventEnd(now);
+        Gap gap{previous, now - previous, m_longestEvent, m_longestEventLength, {}};
         for (int i = 0; i < taken; ++i) {
             gap.samples.push_back(
                 {sampleTime[i], std::vector<void*>(sampleFrames[i], sampleFrames[i] + sampleDepth[i])});
         }
-        gaps_.push_back(std::move(gap));
+        m_gaps.push_back(std::move(gap));
     }
     samplesTaken.store(0, std::memory_order_release);
-    longestEvent_.clear();
-    longestEventLength_ = 0;
-    currentReceiver_ = nullptr;
-    lastTick_.store(monotonicNs());
+    m_longestEvent.clear();
+    m_longestEventLength = 0;
+    m_currentReceiver = nullptr;
+    m_lastTick.store(monotonicNs());
 }
 
 // The watchdog thread.
 void StallProbe::watch() {
     std::int64_t sampledTick = -1;
     std::int64_t lastSample = 0;
-    while (!stopping_) {
+    while (!m_stopping) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!armed_.load()) {
+        if (!m_armed.load()) {
             continue;
         }
-        const std::int64_t tick = lastTick_.load();
+        const std::int64_t tick = m_lastTick.load();
         const std::int64_t now = monotonicNs();
         // Then at doubling distances, so that the samples cover long gaps too.
         const bool due = tick != sampledTick
@@ -195,31 +195,31 @@ void StallProbe::watch() {
         if (due && samplesTaken.load() < maxSamples) {
             sampledTick = tick;
             lastSample = now;
-            pthread_kill(uiThread_, sampleSignal());
+            pthread_kill(m_uiThread, sampleSignal());
         }
     }
 }
 
 void StallProbe::write() {
-    if (written_ || !armed_) {
+    if (m_written || !m_armed) {
         return;
     }
-    written_ = true;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(file_.toLocal8Bit().constData(), "w"),
+    m_written = true;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(m_file.toLocal8Bit().constData(), "w"),
                                                         std::fclose);
     if (!out) {
-        std::fprintf(stderr, "stall probe: cannot write %s\n", file_.toLocal8Bit().constData());
+        std::fprintf(stderr, "stall probe: cannot write %s\n", m_file.toLocal8Bit().constData());
         return;
     }
     const std::int64_t end = monotonicNs();
     std::vector<const Gap*> longest;
-    for (const Gap& gap : gaps_) {
+    for (const Gap& gap : m_gaps) {
         longest.push_back(&gap);
     }
     std::sort(longest.begin(), longest.end(),
               [](const Gap* a, const Gap* b) { return a->length > b->length; });
     const auto over = [&](std::int64_t ms) {
-        return std::count_if(gaps_.begin(), gaps_.end(),
+        return std::count_if(m_gaps.begin(), m_gaps.end(),
                              [&](const Gap& gap) { return gap.length > ms * nsPerMs; });
     };
     QString text;
@@ -227,13 +227,13 @@ void StallProbe::write() {
         "# Event loop gaps of the UI thread after the first frame (times: CLOCK_MONOTONIC s)\n");
     text += QStringLiteral("first-frame %1\nend %2\nticks %3\ngaps-over-20ms %4\ngaps-over-50ms %5\n"
                            "gaps-over-100ms %6\nlongest-ms %7\n")
-                .arg(seconds(armedAt_), seconds(end))
-                .arg(ticks_)
+                .arg(seconds(m_armedAt), seconds(end))
+                .arg(m_ticks)
                 .arg(over(20))
                 .arg(over(50))
                 .arg(over(100))
                 .arg(longest.empty() ? 0 : longest.front()->length / nsPerMs);
-    for (const Gap& gap : gaps_) {
+    for (const Gap& gap : m_gaps) {
         text += QStringLiteral("\ngap %1 ms at %2\n").arg(gap.length / nsPerMs).arg(seconds(gap.start));
         if (!gap.longestEvent.isEmpty()) {
             text += QStringLiteral("  event %1 (%2 ms)\n")

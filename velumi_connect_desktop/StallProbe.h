@@ -41,7 +41,7 @@ public:
     ~StallProbe() override;
 
     // Whether the first frame was drawn and gaps are being measured.
-    bool measuring() const { return armed_; }
+    bool measuring() const { return m_armed; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,29 +59,30 @@ private:
         std::vector<Sample> samples;
     };
 
+    void noteEventEnd(std::int64_t now);
     void watchWindow(QObject* window);
     void tick();
     void watch();
     void write();
 
-    QString file_;
-    QTimer ticker_;
-    pthread_t uiThread_;
-    bool windowSeen_ = false;
-    std::atomic<bool> armed_{false};
-    std::int64_t armedAt_ = 0;
-    std::atomic<std::int64_t> lastTick_{0};
-    std::atomic<bool> stopping_{false};
-    std::thread watchdog_;
+    QString m_file;
+    QTimer m_ticker;
+    pthread_t m_uiThread;
+    bool m_windowSeen = false;
+    std::atomic<bool> m_armed{false};
+    std::int64_t m_armedAt = 0;
+    std::atomic<std::int64_t> m_lastTick{0};
+    std::atomic<bool> m_stopping{false};
+    std::thread m_watchdog;
 
     // The delivery of Qt events within the current gap; the UI thread's only.
-    const char* currentReceiver_ = nullptr;
-    int currentType_ = 0;
-    std::int64_t currentSince_ = 0;
-    QString longestEvent_;
-    std::int64_t longestEventLength_ = 0;
+    const char* m_currentReceiver = nullptr;
+    int m_currentType = 0;
+    std::int64_t m_currentSince = 0;
+    QString m_longestEvent;
+    std::int64_t m_longestEventLength = 0;
 
-    std::vector<Gap> gaps_;
-    std::int64_t ticks_ = 0;
-    bool written_ = false;
+    std::vector<Gap> m_gaps;
+    std::int64_t m_ticks = 0;
+    bool m_written = false;
 };

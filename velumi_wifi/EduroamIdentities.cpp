@@ -1,8 +1,8 @@
 #include "velumi_wifi/EduroamIdentities.h"
 
 #include "platform/PlatformException.h"
+#include "platform/handles/GAsyncCall.h"
 #include "velumi_wifi/EduroamConnection.h"
-#include "velumi_wifi/GAsyncCall.h"
 
 #include <NetworkManager.h>
 
@@ -10,10 +10,10 @@ EduroamIdentities::EduroamIdentities(std::chrono::milliseconds timeLimit)
     : m_timeLimit(timeLimit) {}
 
 QCoro::Task<QStringList> EduroamIdentities::read() const {
-    wifi::GAsyncCall call([](GCancellable* cancellable, GAsyncReadyCallback callback,
-                             gpointer data) { nm_client_new_async(cancellable, callback, data); },
-                          m_timeLimit);
-    const wifi::GAsyncCall::Outcome outcome = co_await call;
+    GAsyncCall call([](GCancellable* cancellable, GAsyncReadyCallback callback,
+                       gpointer data) { nm_client_new_async(cancellable, callback, data); },
+                    m_timeLimit);
+    const GAsyncCall::Outcome outcome = co_await call;
     GError* rawError = nullptr;
     const GObjectPtr<NMClient> client(nm_client_new_finish(outcome.result.get(), &rawError));
     const GErrorPtr error(rawError);

@@ -2,8 +2,8 @@
 
 #include "my_logger/models/MyLogger.h"
 #include "platform/PlatformException.h"
+#include "platform/handles/GAsyncCall.h"
 #include "velumi_wifi/EduroamConnection.h"
-#include "velumi_wifi/GAsyncCall.h"
 #include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/PrivateKeyEncryption.h"
 #include "velumi_wifi/WifiChannel.h"
@@ -15,8 +15,6 @@
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
-
-using wifi::GAsyncCall;
 
 struct NetworkManagerInstaller::Client {
     GObjectPtr<NMClient> nm;

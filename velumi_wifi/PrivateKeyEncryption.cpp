@@ -1,7 +1,7 @@
 #include "velumi_wifi/PrivateKeyEncryption.h"
 
 #include "platform/PlatformException.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
+#include "platform/handles/OpenSslPtr.h"
 
 #include <array>
 #include <openssl/err.h>

@@ -22,19 +22,19 @@ public:
                                             const char* file = __builtin_FILE(),
                                             std::uint_least32_t line = __builtin_LINE()) noexcept {
         CallerLocation location;
-        location.function_ = function;
-        location.file_ = file;
-        location.line_ = line;
+        location.m_function = function;
+        location.m_file = file;
+        location.m_line = line;
         return location;
     }
-    constexpr const char* function_name() const noexcept { return function_; }
-    constexpr const char* file_name() const noexcept { return file_; }
-    constexpr std::uint_least32_t line() const noexcept { return line_; }
+    constexpr const char* function_name() const noexcept { return m_function; }
+    constexpr const char* file_name() const noexcept { return m_file; }
+    constexpr std::uint_least32_t line() const noexcept { return m_line; }
     constexpr std::uint_least32_t column() const noexcept { return 0; }
 
 private:
-    const char* function_ = "";
-    const char* file_ = "";
-    std::uint_least32_t line_ = 0;
+    const char* m_function = "";
+    const char* m_file = "";
+    std::uint_least32_t m_line = 0;
 };
 #endif

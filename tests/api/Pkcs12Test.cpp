@@ -1,9 +1,9 @@
 #include "OpenSslCli.h"
+#include "platform/handles/OpenSslPtr.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/CryptoError.h"
 #include "velumi_api_package/FormatError.h"
 #include "velumi_api_package/PEMProfile.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
 #include "velumi_api_package/src/Pkcs12Reader.h"
 
 #include <QSslCertificate>

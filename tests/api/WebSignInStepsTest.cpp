@@ -1,11 +1,11 @@
 // The pure steps of the web sign-in and the certificate sign-in: form encoding, the PKCE challenge, the
 // authorize URL, the callback checks, random texts and the decryption of the certificate grant.
 
+#include "platform/handles/OpenSslPtr.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/CryptoError.h"
 #include "velumi_api_package/PlainException.h"
 #include "velumi_api_package/src/FormEncoding.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
 #include "velumi_api_package/src/TokenCrypto.h"
 #include "velumi_api_package/src/WebSignIn.h"
 

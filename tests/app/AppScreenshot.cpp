@@ -177,19 +177,19 @@ int main(int argc, char** argv) {
     auto* window = windowManager->window();
     window->resize(size.value(0).toInt(), size.value(1).toInt());
 
-    if (parser.value("route") == App::homeRoute) {
+    if (parser.value("route") == QStringLiteral("/home")) {
         if (service) {
             // The stored session leads to the main window.
-            if (!waitFor([&] { return app.currentRoute() == App::homeRoute; })) {
+            if (!waitFor([&] { return app.currentRoute() == App::Route::Home; })) {
                 return fail("the session was not restored");
             }
         } else {
-            app.replace(App::homeRoute);
+            app.replace(App::Route::Home);
         }
         if (auto* main = qobject_cast<MainPage*>(app.currentScreen())) {
             main->setSelectedIndex(parser.value("page").toInt());
             auto* home = qobject_cast<HomePage*>(main->page());
-            if (home && service && !waitFor([&] { return home->content() != HomePage::Content::loading; })) {
+            if (home && service && !waitFor([&] { return home->content() != HomePage::Content::Loading; })) {
                 return fail("the home page did not load");
             }
         }

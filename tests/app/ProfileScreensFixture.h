@@ -132,7 +132,7 @@ protected:
 
     // Opens the main window, whose first page is the home page, and waits for its first load.
     HomePage* openHome() {
-        app->replace(App::homeRoute);
+        app->replace(App::Route::Home);
         // Starts the screen on the stack, as the first frame of the window does.
         app->start();
         auto* main = qobject_cast<MainPage*>(app->currentScreen());
@@ -146,7 +146,7 @@ protected:
 
     // Waits until the page's load has ended.
     static bool waitForLoad(const HomePage* home) {
-        return waitUntil([&] { return home->content() != HomePage::Content::loading; },
+        return waitUntil([&] { return home->content() != HomePage::Content::Loading; },
                          std::chrono::seconds(20));
     }
 

@@ -17,10 +17,10 @@ class ApiTest : public ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        token_ = service_->mintTokens().accessToken;
+        m_token = m_service->mintTokens().accessToken;
     }
 
-    std::string token_;
+    std::string m_token;
 };
 
 void expectErrorBody(const httplib::Result& answer, int status, const std::string& subId = {}) {
@@ -42,13 +42,13 @@ void expectErrorBody(const httplib::Result& answer, int status, const std::strin
 TEST_F(ApiTest, BearerTokenIsRequiredAndChecked) {
     devservice::TokenLifetimes expired;
     expired.access = std::chrono::seconds(-1);
-    auto forged = token_;
+    auto forged = m_token;
     forged[forged.size() - 2] = forged[forged.size() - 2] == 'A' ? 'B' : 'A';
     const std::vector<std::pair<const char*, httplib::Headers>> cases = {
         {"no header", {}},
         {"empty bearer", {{"Authorization", "Bearer "}}},
-        {"other scheme", {{"Authorization", "Basic " + token_}}},
-        {"expired", bearer(service_->mintTokens(expired).accessToken)},
+        {"other scheme", {{"Authorization", "Basic " + m_token}}},
+        {"expired", bearer(m_service->mintTokens(expired).accessToken)},
         {"bad signature", bearer(forged)},
         {"not a JWT", bearer("abc")},
     };
@@ -62,29 +62,29 @@ TEST_F(ApiTest, BearerTokenIsRequiredAndChecked) {
     // A token that expires right now is still good.
     devservice::TokenLifetimes now;
     now.access = std::chrono::seconds(0);
-    const auto answer = api.Get("/api/user/status", bearer(service_->mintTokens(now).accessToken));
+    const auto answer = api.Get("/api/user/status", bearer(m_service->mintTokens(now).accessToken));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
 }
 
 TEST_F(ApiTest, UnknownPathsAndMethods) {
     auto api = apiClient();
-    expectErrorBody(api.Get("/api/nothing", bearer(token_)), 404);
-    expectErrorBody(api.Get("/api/profile/a/b", bearer(token_)), 404);
-    expectErrorBody(api.Delete("/api/profile", bearer(token_)), 405);
-    expectErrorBody(api.Post("/api/realm", bearer(token_), "{}", "application/json"), 405);
+    expectErrorBody(api.Get("/api/nothing", bearer(m_token)), 404);
+    expectErrorBody(api.Get("/api/profile/a/b", bearer(m_token)), 404);
+    expectErrorBody(api.Delete("/api/profile", bearer(m_token)), 405);
+    expectErrorBody(api.Post("/api/realm", bearer(m_token), "{}", "application/json"), 405);
     auto oauthOnApi = api.Get("/oauth/authorize");
     ASSERT_TRUE(oauthOnApi);
     EXPECT_EQ(oauthOnApi->status, 404);
     auto auth = authClient();
-    auto apiOnAuth = auth.Get("/api/profile", bearer(token_));
+    auto apiOnAuth = auth.Get("/api/profile", bearer(m_token));
     ASSERT_TRUE(apiOnAuth);
     EXPECT_EQ(apiOnAuth->status, 404);
 }
 
 TEST_F(ApiTest, ProfileLifeCycle) {
     // The name is one path segment, percent-encoded as UTF-8: spaces, "/" and letters outside ASCII.
-    const auto data = requestProfile(token_, "Dev%20Laptop%2F%C3%BC");
+    const auto data = requestProfile(m_token, "Dev%20Laptop%2F%C3%BC");
     EXPECT_EQ(data.at("name"), "Dev Laptop/\xC3\xBC");
     const auto serial = data.at("serial").get<std::string>();
     EXPECT_EQ(data.at("identity"), serial + "@university.example");
@@ -108,10 +108,10 @@ TEST_F(ApiTest, ProfileLifeCycle) {
         openPkcs12(devservice::base64Decode(data.at("radiusCA").get<std::string>()).value(), "");
     ASSERT_TRUE(radius.certificate);
     EXPECT_FALSE(radius.key);
-    EXPECT_EQ(pemOf(radius.certificate.get()), service_->radiusCaPem());
+    EXPECT_EQ(pemOf(radius.certificate.get()), m_service->radiusCaPem());
 
     auto api = apiClient();
-    auto answer = api.Get("/api/profile", bearer(token_));
+    auto answer = api.Get("/api/profile", bearer(m_token));
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200);
     auto list = nlohmann::json::parse(answer->body).at("data");
@@ -122,27 +122,27 @@ TEST_F(ApiTest, ProfileLifeCycle) {
         EXPECT_TRUE(list[0].contains(member)) << member;
     }
 
-    answer = api.Put("/api/profile/" + serial, bearer(token_), R"({"name":"Renamed"})",
+    answer = api.Put("/api/profile/" + serial, bearer(m_token), R"({"name":"Renamed"})",
                      "application/json; charset=utf-8");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
-    answer = api.Get("/api/profile/" + serial, bearer(token_));
+    answer = api.Get("/api/profile/" + serial, bearer(m_token));
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200);
     EXPECT_EQ(nlohmann::json::parse(answer->body).at("data").at("name"), "Renamed");
     EXPECT_TRUE(nlohmann::json::parse(answer->body).at("data").contains("lastLogin"));
 
-    answer = api.Delete("/api/profile/" + serial, bearer(token_));
+    answer = api.Delete("/api/profile/" + serial, bearer(m_token));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
-    expectErrorBody(api.Get("/api/profile/" + serial, bearer(token_)), 404);
-    expectErrorBody(api.Delete("/api/profile/" + serial, bearer(token_)), 404);
-    expectErrorBody(api.Put("/api/profile/" + serial, bearer(token_), R"({"name":"x"})", "application/json"),
+    expectErrorBody(api.Get("/api/profile/" + serial, bearer(m_token)), 404);
+    expectErrorBody(api.Delete("/api/profile/" + serial, bearer(m_token)), 404);
+    expectErrorBody(api.Put("/api/profile/" + serial, bearer(m_token), R"({"name":"x"})", "application/json"),
                     404);
-    answer = api.Get("/api/profile", bearer(token_));
+    answer = api.Get("/api/profile", bearer(m_token));
     ASSERT_TRUE(answer);
     EXPECT_TRUE(nlohmann::json::parse(answer->body).at("data").empty());
-    EXPECT_TRUE(service_->profiles().front().revoked);
+    EXPECT_TRUE(m_service->profiles().front().revoked);
 }
 
 TEST_F(ApiTest, WrongBodiesAndContentTypesAreRefused) {
@@ -171,13 +171,13 @@ TEST_F(ApiTest, WrongBodiesAndContentTypesAreRefused) {
     };
     for (const auto& c : requestCases) {
         SCOPED_TRACE(c.name);
-        expectErrorBody(api.Post("/api/profile/device", bearer(token_), c.body, c.contentType), 400);
+        expectErrorBody(api.Post("/api/profile/device", bearer(m_token), c.body, c.contentType), 400);
     }
     // A raw "/" in the name makes a second segment: no such resource.
-    expectErrorBody(api.Post("/api/profile/a/b", bearer(token_), profileBody, "application/json"), 404);
-    expectErrorBody(api.Post("/api/profile/%FF", bearer(token_), profileBody, "application/json"), 400);
+    expectErrorBody(api.Post("/api/profile/a/b", bearer(m_token), profileBody, "application/json"), 404);
+    expectErrorBody(api.Post("/api/profile/%FF", bearer(m_token), profileBody, "application/json"), 400);
 
-    const auto serial = requestProfile(token_).at("serial").get<std::string>();
+    const auto serial = requestProfile(m_token).at("serial").get<std::string>();
     const std::vector<Case> renameCases = {
         {"empty name", R"({"name":""})", "application/json"},
         {"number", R"({"name":5})", "application/json"},
@@ -186,15 +186,15 @@ TEST_F(ApiTest, WrongBodiesAndContentTypesAreRefused) {
     };
     for (const auto& c : renameCases) {
         SCOPED_TRACE(c.name);
-        expectErrorBody(api.Put("/api/profile/" + serial, bearer(token_), c.body, c.contentType), 400);
+        expectErrorBody(api.Put("/api/profile/" + serial, bearer(m_token), c.body, c.contentType), 400);
     }
-    EXPECT_EQ(service_->profiles().front().name, "Test device");
-    EXPECT_EQ(service_->profiles().size(), 1u) << "no refused request issued a profile";
+    EXPECT_EQ(m_service->profiles().front().name, "Test device");
+    EXPECT_EQ(m_service->profiles().size(), 1u) << "no refused request issued a profile";
 }
 
 TEST_F(ApiTest, RealmAndAccountStatus) {
     auto api = apiClient();
-    auto answer = api.Get("/api/realm", bearer(token_));
+    auto answer = api.Get("/api/realm", bearer(m_token));
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200);
     const auto realm = nlohmann::json::parse(answer->body).at("data");
@@ -203,7 +203,7 @@ TEST_F(ApiTest, RealmAndAccountStatus) {
     EXPECT_TRUE(realm.at("maxProfiles").is_number_integer());
     EXPECT_TRUE(realm.at("maxValid").is_number_integer());
     const auto logo = realm.at("logoURI").get<std::string>();
-    const auto prefix = "https://localhost:" + std::to_string(service_->apiPort());
+    const auto prefix = "https://localhost:" + std::to_string(m_service->apiPort());
     ASSERT_TRUE(logo.starts_with(prefix)) << logo;
 
     // Both logos load without a token.
@@ -217,7 +217,7 @@ TEST_F(ApiTest, RealmAndAccountStatus) {
     EXPECT_EQ(answer->status, 200);
     EXPECT_EQ(answer->get_header_value("Content-Type"), "image/svg+xml");
 
-    answer = api.Get("/api/user/status", bearer(token_));
+    answer = api.Get("/api/user/status", bearer(m_token));
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200);
     EXPECT_EQ(nlohmann::json::parse(answer->body), nlohmann::json({{"data", false}}));

@@ -17,7 +17,7 @@ constexpr const char* scope =
 class CertificateGrantTest : public ServiceTest {
 protected:
     KeyAndCertificate newDevice() {
-        const auto profile = requestProfile(service_->mintTokens().accessToken);
+        const auto profile = requestProfile(m_service->mintTokens().accessToken);
         return openPkcs12(devservice::base64Decode(profile.at("data").get<std::string>()).value(), "");
     }
 
@@ -34,9 +34,9 @@ TEST_F(CertificateGrantTest, TokensDecryptWithTheIssuedKeyForEveryAesKeyLength) 
     ASSERT_TRUE(device.key && device.certificate);
     for (const int keyBytes : {16, 24, 32}) {
         SCOPED_TRACE(keyBytes);
-        auto scenario = service_->scenario();
+        auto scenario = m_service->scenario();
         scenario.certificateGrantKeyBytes = keyBytes;
-        service_->setScenario(scenario);
+        m_service->setScenario(scenario);
 
         const auto answer = certificateGrant(certificateBody(device.certificate.get()));
         ASSERT_TRUE(answer);
@@ -57,12 +57,12 @@ TEST_F(CertificateGrantTest, TokensDecryptWithTheIssuedKeyForEveryAesKeyLength) 
 TEST_F(CertificateGrantTest, SignInWithTheCertificateUpdatesLastLogin) {
     const auto device = newDevice();
     const auto serial = devservice::serialHexOf(device.certificate.get());
-    const auto before = service_->profiles().front().lastLogin;
+    const auto before = m_service->profiles().front().lastLogin;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto answer = certificateGrant(certificateBody(device.certificate.get()));
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200);
-    const auto after = service_->profiles().front();
+    const auto after = m_service->profiles().front();
     EXPECT_EQ(after.serial, serial);
     EXPECT_GT(after.lastLogin, before);
 }
@@ -117,7 +117,7 @@ TEST_F(CertificateGrantTest, Refusals) {
     // Once revoked, the certificate signs in no more.
     auto api = apiClient();
     const auto serial = devservice::serialHexOf(device.certificate.get());
-    const auto revoked = api.Delete("/api/profile/" + serial, bearer(service_->mintTokens().accessToken));
+    const auto revoked = api.Delete("/api/profile/" + serial, bearer(m_service->mintTokens().accessToken));
     ASSERT_TRUE(revoked);
     ASSERT_EQ(revoked->status, 200);
     answer = certificateGrant(body);
@@ -129,7 +129,7 @@ TEST_F(CertificateGrantTest, Refusals) {
 TEST_F(CertificateGrantTest, ProfileRequestedWithoutAllowAuthCannotSignIn) {
     auto api = apiClient();
     const auto answer =
-        api.Post("/api/profile/nosignin", bearer(service_->mintTokens().accessToken),
+        api.Post("/api/profile/nosignin", bearer(m_service->mintTokens().accessToken),
                  R"({"format":"pkcs12","deviceType":"Linux","allowAuth":false,"sendRadiusCA":false})",
                  "application/json");
     ASSERT_TRUE(answer);

@@ -24,15 +24,15 @@ httplib::Client httpsClient(int port, const std::filesystem::path& caFile) {
 } // namespace
 
 httplib::Client ServiceTest::authClient() const {
-    return httpsClient(service_->authPort(), service_->caFile());
+    return httpsClient(m_service->authPort(), m_service->caFile());
 }
 
 httplib::Client ServiceTest::apiClient() const {
-    return httpsClient(service_->apiPort(), service_->caFile());
+    return httpsClient(m_service->apiPort(), m_service->caFile());
 }
 
 httplib::Client ServiceTest::controlClient() const {
-    httplib::Client client("http://127.0.0.1:" + std::to_string(service_->controlPort()));
+    httplib::Client client("http://127.0.0.1:" + std::to_string(m_service->controlPort()));
     client.set_url_encode(false);
     return client;
 }

@@ -5,7 +5,7 @@
 
 #include "DevServiceFixture.h"
 #include "dev_service/DevService.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
+#include "platform/handles/OpenSslPtr.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -23,7 +23,7 @@ using Parameters = std::vector<std::pair<std::string, std::string>>;
 // A running service with a fresh state directory and the CA that development builds trust.
 class ServiceTest : public ::testing::Test {
 protected:
-    void restart() { service_.restart(); }
+    void restart() { m_service.restart(); }
 
     // Clients that trust the service's CA and send targets exactly as given.
     httplib::Client authClient() const;
@@ -53,7 +53,7 @@ protected:
         return {{"Authorization", "Bearer " + accessToken}};
     }
 
-    test::DevServiceFixture service_;
+    test::DevServiceFixture m_service;
 };
 
 inline constexpr const char* verifier64 =

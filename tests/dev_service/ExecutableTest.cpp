@@ -22,8 +22,7 @@ QString executable() {
 std::vector<std::string> crlSerials(const std::filesystem::path& clientCaFile) {
     const std::string pem = devservice::readStateFile(clientCaFile).value_or("");
     const BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-    const std::unique_ptr<X509_CRL, OpenSslDeleter<&X509_CRL_free>> crl(
-        PEM_read_bio_X509_CRL(bio.get(), nullptr, nullptr, nullptr));
+    const X509CrlPtr crl(PEM_read_bio_X509_CRL(bio.get(), nullptr, nullptr, nullptr));
     std::vector<std::string> serials;
     if (!crl) {
         serials.push_back("(no CRL)");
@@ -99,7 +98,7 @@ TEST(DevServiceExecutable, InitCaCreatesTheAuthorityOnceAndRefusesBadArguments) 
 class RestartTest : public ServiceTest {};
 
 TEST_F(RestartTest, StateSurvivesARestart) {
-    const auto tokens = service_->mintTokens();
+    const auto tokens = m_service->mintTokens();
     const auto kept = requestProfile(tokens.accessToken, "kept").at("serial").get<std::string>();
     const auto gone = requestProfile(tokens.accessToken, "gone");
     const auto device = openPkcs12(devservice::base64Decode(gone.at("data").get<std::string>()).value(), "");
@@ -108,9 +107,9 @@ TEST_F(RestartTest, StateSurvivesARestart) {
         before.Delete("/api/profile/" + gone.at("serial").get<std::string>(), bearer(tokens.accessToken))
             ->status,
         200);
-    const auto radiusCa = service_->radiusCaPem();
+    const auto radiusCa = m_service->radiusCaPem();
     const std::vector<std::string> revoked{gone.at("serial").get<std::string>()};
-    EXPECT_EQ(crlSerials(service_->radiusDir() / "client-ca.pem"), revoked) << "published at the revocation";
+    EXPECT_EQ(crlSerials(m_service->radiusDir() / "client-ca.pem"), revoked) << "published at the revocation";
 
     restart();
     auto api = apiClient();
@@ -119,9 +118,9 @@ TEST_F(RestartTest, StateSurvivesARestart) {
     ASSERT_TRUE(list);
     ASSERT_EQ(list->status, 200);
     const auto data = nlohmann::json::parse(list->body)["data"];
-    ASSERT_EQ(data.size(), 1u) << list->body << " " << service_->profiles().size();
+    ASSERT_EQ(data.size(), 1u) << list->body << " " << m_service->profiles().size();
     EXPECT_EQ(data[0]["serial"], kept);
-    EXPECT_EQ(service_->radiusCaPem(), radiusCa);
+    EXPECT_EQ(m_service->radiusCaPem(), radiusCa);
     const auto grant = tokenRequest(
         {{"grant_type", "client_certificate"},
          {"client_id", "264187013378512384.velumi.auth"},
@@ -130,7 +129,7 @@ TEST_F(RestartTest, StateSurvivesARestart) {
           "openid offline_access profile.create profile.delete profile.read profile.modify realm.read"}});
     ASSERT_TRUE(grant);
     EXPECT_EQ(grant->status, 400) << "the revoked certificate stays revoked";
-    EXPECT_EQ(crlSerials(service_->radiusDir() / "client-ca.pem"), revoked) << "and so it stays for RADIUS";
+    EXPECT_EQ(crlSerials(m_service->radiusDir() / "client-ca.pem"), revoked) << "and so it stays for RADIUS";
 }
 
 } // namespace

@@ -21,27 +21,27 @@ class ScenarioTest : public ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        token_ = service_->mintTokens().accessToken;
+        m_token = m_service->mintTokens().accessToken;
     }
 
     httplib::Result postProfile() {
         auto api = apiClient();
-        return api.Post("/api/profile/device", bearer(token_), profileBody, "application/json");
+        return api.Post("/api/profile/device", bearer(m_token), profileBody, "application/json");
     }
 
     std::string subIdOf(const httplib::Result& answer) {
         return nlohmann::json::parse(answer->body).value("error_sub_id", "");
     }
 
-    std::string token_;
+    std::string m_token;
 };
 
 TEST_F(ScenarioTest, RestrictedAccount) {
-    auto scenario = service_->scenario();
+    auto scenario = m_service->scenario();
     scenario.accountRestricted = true;
-    service_->setScenario(scenario);
+    m_service->setScenario(scenario);
     auto api = apiClient();
-    const auto status = api.Get("/api/user/status", bearer(token_));
+    const auto status = api.Get("/api/user/status", bearer(m_token));
     ASSERT_TRUE(status);
     EXPECT_EQ(nlohmann::json::parse(status->body)["data"], true);
     const auto refused = postProfile();
@@ -54,9 +54,9 @@ TEST_F(ScenarioTest, ProfileLimitWithEitherSubIdentifier) {
     using devservice::ProfileLimit;
     for (const auto& [limit, text] : {std::pair{ProfileLimit::profileCountLimited, "profile_count_limited"},
                                       std::pair{ProfileLimit::profileCountLimt, "profile_count_limt"}}) {
-        auto scenario = service_->scenario();
+        auto scenario = m_service->scenario();
         scenario.profileLimit = limit;
-        service_->setScenario(scenario);
+        m_service->setScenario(scenario);
         const auto refused = postProfile();
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 403);
@@ -64,10 +64,10 @@ TEST_F(ScenarioTest, ProfileLimitWithEitherSubIdentifier) {
     }
 
     // The realm's own limit holds as well.
-    auto scenario = service_->scenario();
+    auto scenario = m_service->scenario();
     scenario.profileLimit = ProfileLimit::off;
     scenario.maxProfiles = 2;
-    service_->setScenario(scenario);
+    m_service->setScenario(scenario);
     for (int i = 0; i < 2; ++i) {
         const auto accepted = postProfile();
         ASSERT_TRUE(accepted);
@@ -80,21 +80,21 @@ TEST_F(ScenarioTest, ProfileLimitWithEitherSubIdentifier) {
 }
 
 TEST_F(ScenarioTest, EmptyLogoUri) {
-    auto scenario = service_->scenario();
+    auto scenario = m_service->scenario();
     scenario.emptyLogoUri = true;
-    service_->setScenario(scenario);
+    m_service->setScenario(scenario);
     auto api = apiClient();
-    const auto realm = api.Get("/api/realm", bearer(token_));
+    const auto realm = api.Get("/api/realm", bearer(m_token));
     ASSERT_TRUE(realm);
     EXPECT_EQ(nlohmann::json::parse(realm->body)["data"]["logoURI"], "");
 }
 
 TEST_F(ScenarioTest, ForcedAnswers) {
     auto api = apiClient();
-    const auto get = [&](const std::string& path) { return api.Get(path, bearer(token_)); };
+    const auto get = [&](const std::string& path) { return api.Get(path, bearer(m_token)); };
 
     // A status, once, then the usual answer again.
-    service_->forceNext({.path = "/api/profile", .kind = ForcedAnswer::Kind::status, .status = 500});
+    m_service->forceNext({.path = "/api/profile", .kind = ForcedAnswer::Kind::status, .status = 500});
     auto answer = get("/api/profile");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 500);
@@ -103,51 +103,51 @@ TEST_F(ScenarioTest, ForcedAnswers) {
     EXPECT_EQ(answer->status, 200);
 
     // A 4xx carries the error body with the sub-identifier asked for; a body may be given outright.
-    service_->forceNext(
+    m_service->forceNext(
         {.path = "/api/profile/*", .kind = ForcedAnswer::Kind::status, .status = 409, .errorSubId = "odd"});
     answer = postProfile();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 409);
     EXPECT_EQ(subIdOf(answer), "odd");
-    service_->forceNext(
+    m_service->forceNext(
         {.path = "/api/realm", .kind = ForcedAnswer::Kind::status, .status = 403, .body = "{}"});
     answer = get("/api/realm");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 403);
     EXPECT_EQ(answer->body, "{}");
 
-    service_->forceNext({.path = "/api/realm", .kind = ForcedAnswer::Kind::empty});
+    m_service->forceNext({.path = "/api/realm", .kind = ForcedAnswer::Kind::empty});
     answer = get("/api/realm");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 204);
     EXPECT_TRUE(answer->body.empty());
 
-    service_->forceNext({.path = "/api/user/status", .kind = ForcedAnswer::Kind::garbage});
+    m_service->forceNext({.path = "/api/user/status", .kind = ForcedAnswer::Kind::garbage});
     answer = get("/api/user/status");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_TRUE(nlohmann::json::parse(answer->body, nullptr, false).is_discarded());
 
     // Only the method asked for, as many times as asked for.
-    service_->forceNext({.path = "/api/realm",
-                         .method = "DELETE",
-                         .kind = ForcedAnswer::Kind::status,
-                         .status = 418,
-                         .times = 2});
+    m_service->forceNext({.path = "/api/realm",
+                          .method = "DELETE",
+                          .kind = ForcedAnswer::Kind::status,
+                          .status = 418,
+                          .times = 2});
     answer = get("/api/realm");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     for (int i = 0; i < 2; ++i) {
-        answer = api.Delete("/api/realm", bearer(token_));
+        answer = api.Delete("/api/realm", bearer(m_token));
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 418);
     }
-    answer = api.Delete("/api/realm", bearer(token_));
+    answer = api.Delete("/api/realm", bearer(m_token));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 405);
 
     // The sign-in server obeys too.
-    service_->forceNext({.path = "/oauth/token", .kind = ForcedAnswer::Kind::status, .status = 503});
+    m_service->forceNext({.path = "/oauth/token", .kind = ForcedAnswer::Kind::status, .status = 503});
     answer = tokenRequest({{"grant_type", "refresh_token"}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 503);
@@ -155,46 +155,46 @@ TEST_F(ScenarioTest, ForcedAnswers) {
 
 TEST_F(ScenarioTest, DelayedAndDroppedAnswers) {
     auto api = apiClient();
-    service_->forceNext(
+    m_service->forceNext(
         {.path = "/api/realm", .kind = ForcedAnswer::Kind::delay, .delay = std::chrono::milliseconds(400)});
     const auto start = std::chrono::steady_clock::now();
-    auto answer = api.Get("/api/realm", bearer(token_));
+    auto answer = api.Get("/api/realm", bearer(m_token));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
 
     // Cut after the headers, or closed before any answer: either way no answer reaches the client.
     for (const auto kind : {ForcedAnswer::Kind::drop, ForcedAnswer::Kind::close}) {
-        service_->forceNext({.path = "/api/realm", .kind = kind});
-        answer = api.Get("/api/realm", bearer(token_));
+        m_service->forceNext({.path = "/api/realm", .kind = kind});
+        answer = api.Get("/api/realm", bearer(m_token));
         EXPECT_FALSE(answer) << "status " << (answer ? answer->status : 0);
-        answer = api.Get("/api/realm", bearer(token_));
+        answer = api.Get("/api/realm", bearer(m_token));
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
     }
 }
 
 TEST_F(ScenarioTest, RequestLogKeepsWhatWasSent) {
-    service_->clearRequests();
+    m_service->clearRequests();
     auto api = apiClient();
-    ASSERT_TRUE(api.Post("/api/profile/My%20PC%2F%C3%A4", bearer(token_), profileBody,
+    ASSERT_TRUE(api.Post("/api/profile/My%20PC%2F%C3%A4", bearer(m_token), profileBody,
                          "application/json; charset=utf-8"));
-    ASSERT_TRUE(api.Get("/api/realm?x=1", bearer(token_)));
-    const auto requests = service_->requests();
+    ASSERT_TRUE(api.Get("/api/realm?x=1", bearer(m_token)));
+    const auto requests = m_service->requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].listener, "api");
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/api/profile/My%20PC%2F%C3%A4");
     EXPECT_EQ(requests[0].body, profileBody);
     EXPECT_EQ(requests[0].header("content-type"), "application/json; charset=utf-8");
-    EXPECT_EQ(requests[0].header("AUTHORIZATION"), "Bearer " + token_);
+    EXPECT_EQ(requests[0].header("AUTHORIZATION"), "Bearer " + m_token);
     EXPECT_EQ(requests[1].target, "/api/realm?x=1");
     EXPECT_EQ(requests[1].path, "/api/realm");
     EXPECT_FALSE(requests[1].header("REMOTE_ADDR"));
 }
 
 TEST_F(ScenarioTest, LegacyCertRecord) {
-    const auto record = nlohmann::json::parse(service_->makeLegacyCertRecord());
+    const auto record = nlohmann::json::parse(m_service->makeLegacyCertRecord());
     ASSERT_EQ(record.size(), 3u);
     const auto identity = record.at("identity").get<std::string>();
     const auto serial = identity.substr(0, identity.find('@'));
@@ -203,7 +203,7 @@ TEST_F(ScenarioTest, LegacyCertRecord) {
     // "ca": the RADIUS CA's DER body without marker lines.
     const auto ca =
         devservice::certificateFromDer(devservice::base64Decode(record.at("ca").get<std::string>()).value());
-    EXPECT_EQ(pemOf(ca.get()), service_->radiusCaPem());
+    EXPECT_EQ(pemOf(ca.get()), m_service->radiusCaPem());
 
     // "client_cert": a bundle that needs the legacy provider and the legacy password.
     const auto bundle = devservice::base64Decode(record.at("client_cert").get<std::string>()).value();
@@ -219,7 +219,7 @@ TEST_F(ScenarioTest, LegacyCertRecord) {
 
     // The service knows the profile: it is listed and its certificate signs in.
     auto api = apiClient();
-    const auto list = api.Get("/api/profile", bearer(token_));
+    const auto list = api.Get("/api/profile", bearer(m_token));
     ASSERT_TRUE(list);
     EXPECT_EQ(nlohmann::json::parse(list->body)["data"][0]["serial"], serial);
     const auto grant = tokenRequest(
@@ -241,7 +241,7 @@ TEST_F(ScenarioTest, ProfileValidityDays) {
         auto answer = control.Put("/control/scenario", body, "application/json");
         ASSERT_TRUE(answer);
         ASSERT_EQ(answer->status, 200) << answer->body;
-        EXPECT_EQ(service_->scenario().profileValidityDays, days);
+        EXPECT_EQ(m_service->scenario().profileValidityDays, days);
 
         const auto issued = postProfile();
         ASSERT_TRUE(issued);
@@ -263,8 +263,8 @@ TEST_F(ScenarioTest, ControlInterface) {
                               "application/json");
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200) << answer->body;
-    EXPECT_TRUE(service_->scenario().accountRestricted);
-    EXPECT_EQ(service_->scenario().tokenLifetimes.access, std::chrono::seconds(-5));
+    EXPECT_TRUE(m_service->scenario().accountRestricted);
+    EXPECT_EQ(m_service->scenario().tokenLifetimes.access, std::chrono::seconds(-5));
 
     for (const auto& [name, body] : std::vector<std::pair<const char*, std::string>>{
              {"unknown setting", R"({"nonsense":1})"},
@@ -308,15 +308,15 @@ TEST_F(ScenarioTest, ControlInterface) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back()["target"], "/api/realm");
     ASSERT_TRUE(control.Delete("/control/requests"));
-    EXPECT_TRUE(service_->requests().empty());
+    EXPECT_TRUE(m_service->requests().empty());
 
     answer = control.Post("/control/reset", "", "application/json");
     ASSERT_TRUE(answer);
-    EXPECT_EQ(service_->scenario(), devservice::Scenario{});
+    EXPECT_EQ(m_service->scenario(), devservice::Scenario{});
 
     // Only local tools may steer it.
     answer = control.Get("/control/scenario",
-                         {{"Host", "attacker.example:" + std::to_string(service_->controlPort())}});
+                         {{"Host", "attacker.example:" + std::to_string(m_service->controlPort())}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 403);
     answer = control.Put("/control/scenario", "accountRestricted=true", "application/x-www-form-urlencoded");

@@ -118,9 +118,9 @@ TEST_F(SignInTest, DenialRedirectsWithErrorAndState) {
     EXPECT_EQ(callback["state"], "state12chars");
     EXPECT_EQ(callback.count("code"), 0u);
 
-    auto scenario = service_->scenario();
+    auto scenario = m_service->scenario();
     scenario.denySignIn = true;
-    service_->setScenario(scenario);
+    m_service->setScenario(scenario);
     callback = signInPage(target, "approve");
     EXPECT_EQ(callback["error"], "access_denied");
     EXPECT_EQ(callback["state"], "state12chars");
@@ -134,9 +134,9 @@ TEST_F(SignInTest, SignInPageSubmitsItselfOnlyWhenAsked) {
     EXPECT_NE(page->body.find(">Sign in</button>"), std::string::npos);
     EXPECT_EQ(page->body.find("<script"), std::string::npos);
 
-    auto scenario = service_->scenario();
+    auto scenario = m_service->scenario();
     scenario.autoSubmitSignIn = true;
-    service_->setScenario(scenario);
+    m_service->setScenario(scenario);
     page = client.Get(target);
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find("getElementById(\"signin\").submit()"), std::string::npos);
@@ -313,7 +313,7 @@ TEST_F(SignInTest, RefreshGivesNewTokensAndKeepsTheOldRefreshTokenValid) {
     devservice::TokenLifetimes expired;
     expired.refresh = std::chrono::seconds(-1);
     answer = tokenRequest({{"grant_type", "refresh_token"},
-                           {"refresh_token", service_->mintTokens(expired).refreshToken},
+                           {"refresh_token", m_service->mintTokens(expired).refreshToken},
                            {"client_id", clientId}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 400);
@@ -321,10 +321,10 @@ TEST_F(SignInTest, RefreshGivesNewTokensAndKeepsTheOldRefreshTokenValid) {
 }
 
 TEST_F(SignInTest, TokenLifetimesComeFromTheScenario) {
-    auto scenario = service_->scenario();
+    auto scenario = m_service->scenario();
     scenario.tokenLifetimes = {std::chrono::seconds(60), std::chrono::seconds(600),
                                std::chrono::seconds(120)};
-    service_->setScenario(scenario);
+    m_service->setScenario(scenario);
     const auto tokens = signInForTokens();
     const auto lifetime = [](const nlohmann::json& token) {
         const auto claims = jwtPayload(token);

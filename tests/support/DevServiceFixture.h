@@ -19,33 +19,33 @@ namespace test {
 class DevServiceFixture {
 public:
     explicit DevServiceFixture(const devservice::Scenario& scenario = {}) {
-        if (!stateDir_.isValid()) {
+        if (!m_stateDir.isValid()) {
             throw std::runtime_error("cannot create a state directory for the local provisioning service");
         }
-        options_.stateDir = stateDir_.path().toStdString();
-        options_.caDir = devservice::DevService::buildCaDir();
-        options_.scenario = scenario;
-        service_ = std::make_unique<devservice::DevService>(options_);
+        m_options.stateDir = m_stateDir.path().toStdString();
+        m_options.caDir = devservice::DevService::buildCaDir();
+        m_options.scenario = scenario;
+        m_service = std::make_unique<devservice::DevService>(m_options);
     }
 
-    devservice::DevService& service() { return *service_; }
-    const devservice::DevService& service() const { return *service_; }
-    devservice::DevService* operator->() { return service_.get(); }
-    const devservice::DevService* operator->() const { return service_.get(); }
+    devservice::DevService& service() { return *m_service; }
+    const devservice::DevService& service() const { return *m_service; }
+    devservice::DevService* operator->() { return m_service.get(); }
+    const devservice::DevService* operator->() const { return m_service.get(); }
 
     // Stops the service and starts it again on the same ports with the same state.
     void restart() {
-        options_.authPort = service_->authPort();
-        options_.apiPort = service_->apiPort();
-        options_.controlPort = service_->controlPort();
-        service_.reset();
-        service_ = std::make_unique<devservice::DevService>(options_);
+        m_options.authPort = m_service->authPort();
+        m_options.apiPort = m_service->apiPort();
+        m_options.controlPort = m_service->controlPort();
+        m_service.reset();
+        m_service = std::make_unique<devservice::DevService>(m_options);
     }
 
 private:
-    QTemporaryDir stateDir_;
-    devservice::DevServiceOptions options_;
-    std::unique_ptr<devservice::DevService> service_;
+    QTemporaryDir m_stateDir;
+    devservice::DevServiceOptions m_options;
+    std::unique_ptr<devservice::DevService> m_service;
 };
 
 } // namespace test

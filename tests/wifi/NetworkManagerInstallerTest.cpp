@@ -10,7 +10,7 @@
 #include "TestCertificates.h"
 #include "platform/PlatformException.h"
 #include "platform/StateError.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
+#include "platform/handles/OpenSslPtr.h"
 #include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/VelumiWifi.h"
 #include "velumi_wifi/WifiChannel.h"

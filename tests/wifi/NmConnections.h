@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velumi_wifi/GLibPtr.h"
+#include "platform/handles/GLibPtr.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "TestCertificates.h"
 
-#include "velumi_api_package/src/OpenSslPtr.h"
+#include "platform/handles/OpenSslPtr.h"
 
 #include <QDateTime>
 #include <openssl/pem.h>

@@ -1,8 +1,8 @@
 #include "velumi_api_package/src/Pkcs12Reader.h"
 
 #include "my_logger/models/MyLogger.h"
+#include "platform/handles/OpenSslPtr.h"
 #include "velumi_api_package/CryptoError.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
 
 #include <functional>
 #include <openssl/err.h>

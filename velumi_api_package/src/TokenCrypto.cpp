@@ -1,7 +1,7 @@
 #include "velumi_api_package/src/TokenCrypto.h"
 
+#include "platform/handles/OpenSslPtr.h"
 #include "velumi_api_package/CryptoError.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
 
 #include <algorithm>
 #include <limits>

@@ -65,7 +65,7 @@ QCoro::Task<ProfileInstallStatus> DeviceProfileActions::requestNew(ProfileStatus
                    QStringLiteral(" on ") + toString(DeviceType::linux));
     std::exception_ptr failure;
     try {
-        if (profileStatus == ProfileStatus::valid && profile) {
+        if (profileStatus == ProfileStatus::Valid && profile) {
             co_await profile->revoke();
         }
     } catch (...) {

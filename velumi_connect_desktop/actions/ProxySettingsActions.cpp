@@ -73,6 +73,6 @@ QCoro::Task<bool> ProxySettingsActions::save(ProxyConfig config) {
 }
 
 QCoro::Task<> ProxySettingsActions::restoreAtStartup() {
-    auto restore = restoreHttpProxyAtStartup(m_preferences);
+    auto restore = restoreHttpProxy(HttpProxyRestore::AtStartup, m_preferences);
     co_await std::move(restore);
 }

@@ -48,7 +48,7 @@ Item {
             ColumnLayout {
                 objectName: "placeholder"
                 Layout.fillWidth: true
-                visible: view.state.content === "loading"
+                visible: view.state.content === HomePage.Loading
                 spacing: 0
 
                 Skeleton {
@@ -78,8 +78,8 @@ Item {
             InfoBar {
                 objectName: "loadFailure"
                 Layout.fillWidth: true
-                visible: view.state.content === "failed"
-                severity: view.state.infoSeverity || "error"
+                visible: view.state.content === HomePage.Failed
+                severity: view.state.infoSeverity === HomePage.Warning ? "warning" : "error"
                 title: view.state.infoTitle
                 text: view.state.infoText
                 actionText: view.state.infoHasLogin ? qsTr("Login") : ""
@@ -100,7 +100,7 @@ Item {
                 objectName: "otherProfilesHeading"
                 Layout.topMargin: 16
                 Layout.bottomMargin: 8
-                visible: view.state.content === "loaded"
+                visible: view.state.content === HomePage.Loaded
                 text: qsTr("Other velumi profiles")
                 font.pixelSize: 20
                 Accessible.role: Accessible.Heading

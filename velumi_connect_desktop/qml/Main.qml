@@ -10,13 +10,18 @@ ApplicationWindow {
 
     required property App app
 
-    readonly property var views: ({
-        "/": "LandingPageView.qml",
-        "/home": "MainPageView.qml"
-    })
+    function viewOf(route) {
+        switch (route) {
+        case App.Login:
+            return "LandingPageView.qml"
+        case App.Home:
+            return "MainPageView.qml"
+        }
+        return ""
+    }
 
     function showCurrentScreen() {
-        const view = views[app.currentRoute]
+        const view = viewOf(app.currentRoute)
         if (view && app.currentScreen) {
             screen.setSource(Qt.resolvedUrl(view), { "state": app.currentScreen })
         } else {

@@ -1,15 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Universal
+import Velumi.App
 
 // The navigation pane of the main window: "Home" and "My Account" at the top, a separator and
-// "Settings" at the bottom. Its form follows the window's width: "open" shows icons and labels,
-// "compact" only icons, "minimal" only a menu button; in the narrower forms the menu button opens the
-// full pane over the page.
+// "Settings" at the bottom. Its form (MainPage.PaneDisplayMode) follows the window's width: Open shows
+// icons and labels, Compact only icons, Minimal only a menu button; in the narrower forms the menu
+// button opens the full pane over the page.
 Item {
     id: pane
 
-    required property string mode
+    required property int mode
     required property int selectedIndex
     signal itemSelected(int index)
 
@@ -19,7 +20,7 @@ Item {
         { index: 2, label: qsTr("Settings"), icon: "qrc:/assets/img/icon_settings.svg", footer: true }
     ]
 
-    implicitWidth: mode === "open" ? 280 : 48
+    implicitWidth: mode === MainPage.Open ? 280 : 48
 
     component ItemList: ColumnLayout {
         id: list
@@ -76,7 +77,7 @@ Item {
         anchors { left: parent.left; top: parent.top }
         width: 48
         height: 40
-        visible: pane.mode !== "open"
+        visible: pane.mode !== MainPage.Open
         icon.source: "qrc:/assets/img/icon_menu.svg"
         icon.width: 20
         icon.height: 20
@@ -87,9 +88,9 @@ Item {
     }
 
     ItemList {
-        anchors { fill: parent; topMargin: pane.mode === "open" ? 4 : menuButton.height + 4 }
-        compact: pane.mode === "compact"
-        showItems: pane.mode !== "minimal"
+        anchors { fill: parent; topMargin: pane.mode === MainPage.Open ? 4 : menuButton.height + 4 }
+        compact: pane.mode === MainPage.Compact
+        showItems: pane.mode !== MainPage.Minimal
         onChosen: index => pane.itemSelected(index)
     }
 

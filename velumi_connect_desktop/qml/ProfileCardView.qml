@@ -9,7 +9,7 @@ Rectangle {
     id: card
 
     required property ProfileCard state
-    readonly property bool hasProfile: state.profileStatus !== "none"
+    readonly property bool hasProfile: state.profileStatus !== ProfileStatus.None
     readonly property bool dark: Universal.theme === Universal.Dark
 
     implicitHeight: hasProfile ? 188 : 180
@@ -60,7 +60,7 @@ Rectangle {
 
             StatusBadge {
                 objectName: "profileStatusBadge"
-                readonly property bool valid: card.state.profileStatus === "valid"
+                readonly property bool valid: card.state.profileStatus === ProfileStatus.Valid
                 color: valid ? "#ff107c10" : "#ffa80000"
                 icon: valid ? "status" : "error"
                 text: valid ? qsTr("Valid") : qsTr("Expired/Revoked")

@@ -133,7 +133,7 @@ Rectangle {
                         Accessible.onPressAction: if (enabled) clicked()
                         objectName: "revokeButton"
                         anchors.centerIn: parent
-                        visible: tile.state.revokeStatus === "def"
+                        visible: tile.state.revokeStatus === CardRevokeStatus.Def
                         text: qsTr("Revoke")
                         Accessible.name: text
                         onClicked: tile.state.pressRevoke()
@@ -144,7 +144,7 @@ Rectangle {
                         anchors.centerIn: parent
                         width: Math.min(parent.width, 300)
                         indeterminate: true
-                        visible: tile.state.revokeStatus !== "def"
+                        visible: tile.state.revokeStatus !== CardRevokeStatus.Def
                         Accessible.name: qsTr("Revoking the profile")
                     }
                 }

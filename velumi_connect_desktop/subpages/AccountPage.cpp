@@ -76,7 +76,7 @@ void AccountPage::refresh() {
 
 void AccountPage::login() {
     if (isShown()) {
-        app()->replace(App::loginRoute);
+        app()->replace(App::Route::Login);
     }
 }
 

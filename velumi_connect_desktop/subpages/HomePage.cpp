@@ -22,16 +22,16 @@ HomePage::Failure failureOf(const std::exception_ptr& error) {
     } catch (const VelumiApiException& exception) {
         switch (exception.type()) {
         case ExceptionType::authenticationFailure:
-            return HomePage::Failure::sessionExpired;
+            return HomePage::Failure::SessionExpired;
         case ExceptionType::internetFailure:
-            return HomePage::Failure::noConnection;
+            return HomePage::Failure::NoConnection;
         case ExceptionType::unknownFailure:
         case ExceptionType::clientFailure:
             break;
         }
     } catch (...) {
     }
-    return HomePage::Failure::other;
+    return HomePage::Failure::Other;
 }
 
 } // namespace
@@ -66,7 +66,7 @@ void HomePage::refresh() {
 
 void HomePage::login() {
     if (isShown()) {
-        app()->replace(App::loginRoute);
+        app()->replace(App::Route::Login);
     }
 }
 
@@ -75,7 +75,7 @@ QCoro::Task<> HomePage::load() {
     const auto number = ++m_loadNumber;
     discardContent();
     m_failure.reset();
-    setContent(Content::loading);
+    setContent(Content::Loading);
 
     std::exception_ptr failure;
     QList<Profile> profiles;
@@ -92,7 +92,7 @@ QCoro::Task<> HomePage::load() {
         MyLogger::log(failure, QStringLiteral("Failed to fetch profiles"), LogLevel::ERROR,
                       StackTrace::current());
         m_failure = failureOf(failure);
-        setContent(Content::failed);
+        setContent(Content::Failed);
         co_return;
     }
     showProfiles(profiles);
@@ -109,7 +109,7 @@ QCoro::Task<QList<Profile>> HomePage::_fetchProfiles() {
     auto read = Api::instance().getLocalUserPFXProfile();
     std::optional<PFXProfile> localProfile = co_await std::move(read);
 
-    auto status = ProfileStatus::none;
+    auto status = ProfileStatus::None;
     if (localProfile) {
         std::exception_ptr updateFailure;
         try {
@@ -125,7 +125,7 @@ QCoro::Task<QList<Profile>> HomePage::_fetchProfiles() {
         const bool listed = std::any_of(profiles.cbegin(), profiles.cend(), [&](const Profile& profile) {
             return profile.serial == localProfile->serial;
         });
-        status = listed ? ProfileStatus::valid : ProfileStatus::invalid;
+        status = listed ? ProfileStatus::Valid : ProfileStatus::Invalid;
     }
     if (shown && number == m_loadNumber) {
         m_localProfile = std::move(localProfile);
@@ -148,7 +148,7 @@ void HomePage::showProfiles(const QList<Profile>& profiles) {
             m_tiles.append(new ProfileTile(*app(), m_actions, profile, onRefresh, this));
         }
     }
-    setContent(Content::loaded);
+    setContent(Content::Loaded);
 }
 
 void HomePage::discardContent() {
@@ -170,34 +170,19 @@ void HomePage::setContent(Content content) {
     emit contentChanged();
 }
 
-QString HomePage::contentName() const {
-    switch (m_content) {
-    case Content::loading:
-        return QStringLiteral("loading");
-    case Content::loaded:
-        return QStringLiteral("loaded");
-    case Content::failed:
-        return QStringLiteral("failed");
-    }
-    return QStringLiteral("loading");
-}
-
 QList<QObject*> HomePage::tileObjects() const {
     return {m_tiles.cbegin(), m_tiles.cend()};
 }
 
-QString HomePage::infoSeverity() const {
-    if (!m_failure) {
-        return {};
-    }
-    return *m_failure == Failure::other ? QStringLiteral("error") : QStringLiteral("warning");
+HomePage::InfoSeverity HomePage::infoSeverity() const {
+    return m_failure && *m_failure != Failure::Other ? InfoSeverity::Warning : InfoSeverity::Error;
 }
 
 QString HomePage::infoTitle() const {
     if (!m_failure) {
         return {};
     }
-    return *m_failure == Failure::other ? tr("Error") : tr("Connection error");
+    return *m_failure == Failure::Other ? tr("Error") : tr("Connection error");
 }
 
 QString HomePage::infoText() const {
@@ -205,11 +190,11 @@ QString HomePage::infoText() const {
         return {};
     }
     switch (*m_failure) {
-    case Failure::sessionExpired:
+    case Failure::SessionExpired:
         return tr("Your session expired please log in again to continue");
-    case Failure::noConnection:
+    case Failure::NoConnection:
         return tr("We couldn't reach our server. Please check your internet connection and try again");
-    case Failure::other:
+    case Failure::Other:
         break;
     }
     return tr("Something went wrong. Please try again later or try restarting your device");

@@ -27,10 +27,10 @@ class HomePage : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Pages are created by the MainPage")
-    Q_PROPERTY(QString content READ contentName NOTIFY contentChanged)
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
     Q_PROPERTY(ProfileCard* card READ card NOTIFY contentChanged)
     Q_PROPERTY(QList<QObject*> tiles READ tileObjects NOTIFY contentChanged)
-    Q_PROPERTY(QString infoSeverity READ infoSeverity NOTIFY contentChanged)
+    Q_PROPERTY(InfoSeverity infoSeverity READ infoSeverity NOTIFY contentChanged)
     Q_PROPERTY(QString infoTitle READ infoTitle NOTIFY contentChanged)
     Q_PROPERTY(QString infoText READ infoText NOTIFY contentChanged)
     Q_PROPERTY(bool infoHasLogin READ infoHasLogin NOTIFY contentChanged)
@@ -38,16 +38,20 @@ class HomePage : public ScreenState {
 public:
     // What the content area shows.
     enum class Content {
-        loading, // the placeholder
-        loaded,  // the card, the heading and the tiles
-        failed,  // an info bar about the failure
+        Loading, // the placeholder
+        Loaded,  // the card, the heading and the tiles
+        Failed,  // an info bar about the failure
     };
+    Q_ENUM(Content)
     // The failures that the info bar tells apart.
     enum class Failure {
-        sessionExpired, // warning, with the "Login" button
-        noConnection,   // warning
-        other,          // error
+        SessionExpired, // warning, with the "Login" button
+        NoConnection,   // warning
+        Other,          // error
     };
+    // How the info bar shows the failure.
+    enum class InfoSeverity { Warning, Error };
+    Q_ENUM(InfoSeverity)
 
     HomePage(App& app, DeviceProfileActions& actions, QObject* parent = nullptr);
     ~HomePage() override;
@@ -82,12 +86,11 @@ signals:
     void contentChanged();
 
 private:
-    QString contentName() const;
     QList<QObject*> tileObjects() const;
-    QString infoSeverity() const;
+    InfoSeverity infoSeverity() const;
     QString infoTitle() const;
     QString infoText() const;
-    bool infoHasLogin() const { return m_failure == Failure::sessionExpired; }
+    bool infoHasLogin() const { return m_failure == Failure::SessionExpired; }
 
     QCoro::Task<> load();
     void setContent(Content content);
@@ -95,12 +98,12 @@ private:
     void showProfiles(const QList<Profile>& profiles);
 
     DeviceProfileActions& m_actions;
-    Content m_content = Content::loading;
+    Content m_content = Content::Loading;
     std::optional<Failure> m_failure;
     QPointer<ProfileCard> m_card;
     QList<ProfileTile*> m_tiles;
     std::optional<PFXProfile> m_localProfile;
-    ProfileStatus m_profileStatus = ProfileStatus::none;
+    ProfileStatus m_profileStatus = ProfileStatus::None;
     // Counts the loads; a load whose number is no longer the latest leaves the page alone.
     quint64 m_loadNumber = 0;
     bool m_started = false;

@@ -242,7 +242,7 @@ QCoro::Task<> SettingsPage::_reset() {
         co_await std::move(dialog);
     }
     app->clearWebSession();
-    app->removeAllAndPush(App::loginRoute);
+    app->removeAllAndPush(App::Route::Login);
 }
 
 QCoro::Task<std::optional<QString>> SettingsPage::_exportLogs() {

@@ -1,15 +1,21 @@
 #pragma once
 
-#include <QString>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
 
-// The state of renaming a profile on the device profile card or a profile tile.
+// The state of renaming a profile on the device profile card or a profile tile. QML sees the values as
+// CardEditStatus.Def, ...
+namespace card_edit_status {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(CardEditStatus)
+
 enum class CardEditStatus {
-    def,     // the name is shown and cannot be edited
-    editing, // the name box is editable
-    loading, // a rename request is running
+    Def,     // the name is shown and cannot be edited
+    Editing, // the name box is editable
+    Loading, // a rename request is running
 };
+Q_ENUM_NS(CardEditStatus)
 
-// The member's name: "def", "editing", "loading".
-QString memberName(CardEditStatus status);
-// "CardEditStatus." followed by the member's name.
-QString toString(CardEditStatus status);
+} // namespace card_edit_status
+
+using card_edit_status::CardEditStatus;

@@ -1,14 +1,19 @@
 #pragma once
 
-#include <QString>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
 
-// The state of revoking a profile from its tile.
+// The state of revoking a profile from its tile. QML sees the values as CardRevokeStatus.Def, ...
+namespace card_revoke_status {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(CardRevokeStatus)
+
 enum class CardRevokeStatus {
-    def,     // the "Revoke" button is shown
-    loading, // a revocation is being confirmed or running; a progress bar is shown instead
+    Def,     // the "Revoke" button is shown
+    Loading, // a revocation is being confirmed or running; a progress bar is shown instead
 };
+Q_ENUM_NS(CardRevokeStatus)
 
-// The member's name: "def", "loading".
-QString memberName(CardRevokeStatus status);
-// "CardRevokeStatus." followed by the member's name.
-QString toString(CardRevokeStatus status);
+} // namespace card_revoke_status
+
+using card_revoke_status::CardRevokeStatus;

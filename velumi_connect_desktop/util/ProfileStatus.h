@@ -1,15 +1,21 @@
 #pragma once
 
-#include <QString>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
 
-// The state of this device's profile, as the home page decides it from the service's list.
+// The state of this device's profile, as the home page decides it from the service's list. QML sees
+// the values as ProfileStatus.Valid, ...
+namespace profile_status {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(ProfileStatus)
+
 enum class ProfileStatus {
-    valid,   // a device profile is stored and the service lists a profile with its serial number
-    invalid, // a device profile is stored but the service does not list it (expired or revoked)
-    none,    // no device profile is stored
+    Valid,   // a device profile is stored and the service lists a profile with its serial number
+    Invalid, // a device profile is stored but the service does not list it (expired or revoked)
+    None,    // no device profile is stored
 };
+Q_ENUM_NS(ProfileStatus)
 
-// The member's name: "valid", "invalid", "none".
-QString memberName(ProfileStatus status);
-// "ProfileStatus." followed by the member's name.
-QString toString(ProfileStatus status);
+} // namespace profile_status
+
+using profile_status::ProfileStatus;

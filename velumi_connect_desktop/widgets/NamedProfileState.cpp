@@ -23,16 +23,16 @@ void NamedProfileState::setEditStatus(CardEditStatus status) {
 }
 
 QCoro::Task<> NamedProfileState::pressRenameStep(std::function<QCoro::Task<bool>(QString)> renameAtService) {
-    if (m_editStatus == CardEditStatus::def) {
-        setEditStatus(CardEditStatus::editing);
+    if (m_editStatus == CardEditStatus::Def) {
+        setEditStatus(CardEditStatus::Editing);
         co_return;
     }
-    if (m_editStatus != CardEditStatus::editing) {
+    if (m_editStatus != CardEditStatus::Editing) {
         co_return;
     }
     const ShownGuard shown(this);
     auto* const dialogs = app()->dialogs();
-    setEditStatus(CardEditStatus::loading);
+    setEditStatus(CardEditStatus::Loading);
     auto rename = renameAtService(m_nameText);
     const bool renamed = co_await std::move(rename);
     if (!shown) {
@@ -45,7 +45,7 @@ QCoro::Task<> NamedProfileState::pressRenameStep(std::function<QCoro::Task<bool>
         co_await std::move(dialog);
     }
     if (shown) {
-        setEditStatus(CardEditStatus::def);
+        setEditStatus(CardEditStatus::Def);
     }
 }
 

@@ -17,7 +17,7 @@ class NamedProfileState : public ScreenState {
     QML_UNCREATABLE("The home page creates its card and tiles")
     Q_PROPERTY(QString nameText READ nameText WRITE setNameText NOTIFY nameTextChanged)
     Q_PROPERTY(int maxNameLength READ maxNameLength CONSTANT)
-    Q_PROPERTY(QString editStatus READ editStatusName NOTIFY editStatusChanged)
+    Q_PROPERTY(card_edit_status::CardEditStatus editStatus READ editStatus NOTIFY editStatusChanged)
 
 public:
     static constexpr int nameLimit = 20;
@@ -44,9 +44,8 @@ protected:
     QCoro::Task<> finishAction(QString message, std::function<void()> done);
 
 private:
-    QString editStatusName() const { return memberName(m_editStatus); }
     void setEditStatus(CardEditStatus status);
 
     QString m_nameText;
-    CardEditStatus m_editStatus = CardEditStatus::def;
+    CardEditStatus m_editStatus = CardEditStatus::Def;
 };

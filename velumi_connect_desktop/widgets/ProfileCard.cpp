@@ -27,7 +27,7 @@ ProfileCard::ProfileCard(App& app, DeviceProfileActions& actions, ProfileStatus 
 }
 
 QString ProfileCard::createdOn() const {
-    if (!m_profile || m_profileStatus != ProfileStatus::valid) {
+    if (!m_profile || m_profileStatus != ProfileStatus::Valid) {
         return QStringLiteral("n/a");
     }
     return formatProfileDate(m_profile->creationTime, app()->language());
@@ -43,7 +43,7 @@ QString ProfileCard::serial() const {
 }
 
 QString ProfileCard::expiryBadge() const {
-    if (!m_profile || m_profileStatus != ProfileStatus::valid) {
+    if (!m_profile || m_profileStatus != ProfileStatus::Valid) {
         return {};
     }
     return expiryBadgeText(m_profile->expirationTime, QDateTime::currentDateTime(),
@@ -85,10 +85,10 @@ std::function<void()> ProfileCard::endBusyAndReload() {
 }
 
 QCoro::Task<> ProfileCard::rename() {
-    if (m_profileStatus == ProfileStatus::none) {
+    if (m_profileStatus == ProfileStatus::None) {
         co_return;
     }
-    if (m_profileStatus == ProfileStatus::invalid) {
+    if (m_profileStatus == ProfileStatus::Invalid) {
         auto dialog = app()->dialogs()->showErrorDialog(tr("This profile is no longer valid"));
         co_await std::move(dialog);
         co_return;
@@ -100,7 +100,7 @@ QCoro::Task<> ProfileCard::rename() {
 }
 
 QCoro::Task<> ProfileCard::installNewProfile() {
-    if (m_profileStatus != ProfileStatus::none || m_isBusy) {
+    if (m_profileStatus != ProfileStatus::None || m_isBusy) {
         co_return;
     }
     const ShownGuard shown(this);
@@ -122,7 +122,7 @@ QCoro::Task<> ProfileCard::installNewProfile() {
 }
 
 QCoro::Task<> ProfileCard::requestNew() {
-    if (m_profileStatus == ProfileStatus::none || m_isBusy) {
+    if (m_profileStatus == ProfileStatus::None || m_isBusy) {
         co_return;
     }
     const ShownGuard shown(this);
@@ -138,12 +138,12 @@ QCoro::Task<> ProfileCard::requestNew() {
 }
 
 QCoro::Task<> ProfileCard::reinstall() {
-    if (m_profileStatus == ProfileStatus::none || m_isBusy) {
+    if (m_profileStatus == ProfileStatus::None || m_isBusy) {
         co_return;
     }
     const ShownGuard shown(this);
     auto* const dialogs = app()->dialogs();
-    if (m_profileStatus == ProfileStatus::invalid) {
+    if (m_profileStatus == ProfileStatus::Invalid) {
         auto dialog = dialogs->showErrorDialog(tr("This profile is no longer valid"));
         co_await std::move(dialog);
         co_return;
@@ -166,11 +166,11 @@ QCoro::Task<> ProfileCard::reinstall() {
 }
 
 QCoro::Task<> ProfileCard::revoke() {
-    if (m_profileStatus == ProfileStatus::none || m_isBusy) {
+    if (m_profileStatus == ProfileStatus::None || m_isBusy) {
         co_return;
     }
     const ShownGuard shown(this);
-    if (m_profileStatus == ProfileStatus::invalid) {
+    if (m_profileStatus == ProfileStatus::Invalid) {
         auto dialog = app()->dialogs()->showErrorDialog(tr("This profile is no longer valid"));
         co_await std::move(dialog);
         co_return;

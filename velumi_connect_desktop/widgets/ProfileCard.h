@@ -24,7 +24,7 @@ class ProfileCard : public NamedProfileState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The home page creates its card")
-    Q_PROPERTY(QString profileStatus READ profileStatusName CONSTANT)
+    Q_PROPERTY(profile_status::ProfileStatus profileStatus READ profileStatus CONSTANT)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
     Q_PROPERTY(QString createdOn READ createdOn NOTIFY datesChanged)
     Q_PROPERTY(QString validUntil READ validUntil NOTIFY datesChanged)
@@ -78,7 +78,6 @@ signals:
     void datesChanged();
 
 private:
-    QString profileStatusName() const { return memberName(m_profileStatus); }
     void setBusy(bool busy);
     // The end of the four actions: the busy state off, then the reload.
     std::function<void()> endBusyAndReload();

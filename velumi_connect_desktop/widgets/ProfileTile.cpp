@@ -39,7 +39,7 @@ void ProfileTile::pressRevoke() {
 }
 
 QCoro::Task<> ProfileTile::rename() {
-    if (m_revokeStatus != CardRevokeStatus::def || !isShown()) {
+    if (m_revokeStatus != CardRevokeStatus::Def || !isShown()) {
         co_return;
     }
     auto step = pressRenameStep([actions = &m_actions, profile = m_profile](QString name) {
@@ -49,12 +49,12 @@ QCoro::Task<> ProfileTile::rename() {
 }
 
 QCoro::Task<> ProfileTile::revoke() {
-    if (m_revokeStatus != CardRevokeStatus::def) {
+    if (m_revokeStatus != CardRevokeStatus::Def) {
         co_return;
     }
     const ShownGuard shown(this);
     const auto setBusy = [this](bool busy) {
-        setRevokeStatus(busy ? CardRevokeStatus::loading : CardRevokeStatus::def);
+        setRevokeStatus(busy ? CardRevokeStatus::Loading : CardRevokeStatus::Def);
     };
     auto confirmation =
         confirmAction(tr("Devices using this profile will lose connection to eduroam."), setBusy);

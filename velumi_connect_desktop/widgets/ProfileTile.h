@@ -21,7 +21,7 @@ class ProfileTile : public NamedProfileState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The home page creates its tiles")
-    Q_PROPERTY(QString revokeStatus READ revokeStatusName NOTIFY revokeStatusChanged)
+    Q_PROPERTY(card_revoke_status::CardRevokeStatus revokeStatus READ revokeStatus NOTIFY revokeStatusChanged)
     Q_PROPERTY(QString createdOn READ createdOn NOTIFY datesChanged)
     Q_PROPERTY(QString validUntil READ validUntil NOTIFY datesChanged)
     Q_PROPERTY(QString serial READ serial CONSTANT)
@@ -54,11 +54,10 @@ signals:
     void datesChanged();
 
 private:
-    QString revokeStatusName() const { return memberName(m_revokeStatus); }
     void setRevokeStatus(CardRevokeStatus status);
 
     DeviceProfileActions& m_actions;
     const Profile m_profile;
     const std::function<void()> m_onRefresh;
-    CardRevokeStatus m_revokeStatus = CardRevokeStatus::def;
+    CardRevokeStatus m_revokeStatus = CardRevokeStatus::Def;
 };

@@ -11,12 +11,12 @@
 
 #include "BuildConfig.h"
 #include "FuzzCheck.h"
+#include "platform/handles/OpenSslPtr.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/CryptoError.h"
 #include "velumi_api_package/FormatError.h"
 #include "velumi_api_package/ServiceAnswers.h"
 #include "velumi_api_package/src/JsonFields.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
 
 #include <QByteArray>
 #include <cstdint>

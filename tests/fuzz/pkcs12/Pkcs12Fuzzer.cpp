@@ -10,12 +10,12 @@
 
 #include "BuildConfig.h"
 #include "FuzzCheck.h"
+#include "platform/handles/OpenSslPtr.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/CryptoError.h"
 #include "velumi_api_package/FormatError.h"
 #include "velumi_api_package/PEMProfile.h"
 #include "velumi_api_package/ServiceAnswers.h"
-#include "velumi_api_package/src/OpenSslPtr.h"
 #include "velumi_api_package/src/Pkcs12Reader.h"
 
 #include <QByteArray>

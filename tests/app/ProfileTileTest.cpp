@@ -48,7 +48,7 @@ TEST_F(ProfileTileTest, DeclinedRevocationChangesNothing) {
     auto tile = makeTile();
     for (const bool dismiss : {false, true}) {
         auto flow = tile->revoke();
-        EXPECT_EQ(tile->revokeStatus(), CardRevokeStatus::loading);
+        EXPECT_EQ(tile->revokeStatus(), CardRevokeStatus::Loading);
         ASSERT_TRUE(dialogShown(QStringLiteral("Please confirm"), loseConnection));
         if (dismiss) {
             dialogs().top()->answer(DialogRequest::dismissed);
@@ -56,7 +56,7 @@ TEST_F(ProfileTileTest, DeclinedRevocationChangesNothing) {
             answer(QStringLiteral("Cancel"));
         }
         runTask(std::move(flow));
-        EXPECT_EQ(tile->revokeStatus(), CardRevokeStatus::def) << "the Revoke button is back";
+        EXPECT_EQ(tile->revokeStatus(), CardRevokeStatus::Def) << "the Revoke button is back";
     }
     EXPECT_EQ(refreshes, 0);
     EXPECT_TRUE(dev->requests().empty());
@@ -74,7 +74,7 @@ TEST_F(ProfileTileTest, ConfirmedRevocationRevokesAtTheServiceAndTheReloadDropsT
     answer(QStringLiteral("Confirm"));
     // Renaming does nothing while the revocation runs.
     runTask(tile->rename());
-    EXPECT_EQ(tile->editStatus(), CardEditStatus::def);
+    EXPECT_EQ(tile->editStatus(), CardEditStatus::Def);
     runTask(std::move(flow));
 
     EXPECT_TRUE(dialogs().openDialogs().isEmpty());
@@ -83,7 +83,7 @@ TEST_F(ProfileTileTest, ConfirmedRevocationRevokesAtTheServiceAndTheReloadDropsT
     ASSERT_TRUE(waitForLoad(home));
     EXPECT_TRUE(home->tiles().isEmpty()) << "the service no longer lists the profile";
     ASSERT_NE(home->card(), nullptr);
-    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::valid) << "the device's own profile stays";
+    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::Valid) << "the device's own profile stays";
     EXPECT_EQ(runTask(Api::instance().getLocalUserPFXProfile())->serial, device.serial);
 }
 
@@ -100,7 +100,7 @@ TEST_F(ProfileTileTest, FailedRevocationShowsTheServerErrorThenReloads) {
     answer(QStringLiteral("Ok"));
     runTask(std::move(flow));
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(tile->revokeStatus(), CardRevokeStatus::def) << "the busy state ends with the flow";
+    EXPECT_EQ(tile->revokeStatus(), CardRevokeStatus::Def) << "the busy state ends with the flow";
     EXPECT_FALSE(serviceProfile(phone.serial)->revoked);
     EXPECT_EQ(logs.records(QStringLiteral("Velumi API error while revoking profile"), LogLevel::ERROR).size(),
               1u);
@@ -109,12 +109,12 @@ TEST_F(ProfileTileTest, FailedRevocationShowsTheServerErrorThenReloads) {
 TEST_F(ProfileTileTest, RenameAtTheServiceAndItsFailure) {
     auto tile = makeTile();
     runTask(tile->rename());
-    EXPECT_EQ(tile->editStatus(), CardEditStatus::editing);
+    EXPECT_EQ(tile->editStatus(), CardEditStatus::Editing);
     tile->setNameText(QStringLiteral("Old phone"));
     auto renaming = tile->rename();
-    EXPECT_EQ(tile->editStatus(), CardEditStatus::loading);
+    EXPECT_EQ(tile->editStatus(), CardEditStatus::Loading);
     runTask(std::move(renaming));
-    EXPECT_EQ(tile->editStatus(), CardEditStatus::def);
+    EXPECT_EQ(tile->editStatus(), CardEditStatus::Def);
     EXPECT_EQ(serviceProfile(phone.serial)->name, "Old phone");
     EXPECT_FALSE(stored(SecretStoreKeys::userProfile)) << "a tile never touches the keyring";
     EXPECT_EQ(logs.records(QStringLiteral("Updating profile name for ") + phone.serial +
@@ -132,7 +132,7 @@ TEST_F(ProfileTileTest, RenameAtTheServiceAndItsFailure) {
                                    "name empty or try again later")));
     answer(QStringLiteral("Ok"));
     runTask(std::move(refused));
-    EXPECT_EQ(tile->editStatus(), CardEditStatus::def);
+    EXPECT_EQ(tile->editStatus(), CardEditStatus::Def);
     EXPECT_EQ(tile->nameText(), QStringLiteral("Refused"));
     EXPECT_EQ(serviceProfile(phone.serial)->name, "Old phone");
     EXPECT_EQ(

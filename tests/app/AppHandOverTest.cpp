@@ -158,7 +158,7 @@ TEST_F(HandOverTest, RedirectHandedOverByALaterStartSignsIn) {
 
     const auto redirect = browse();
     expectHandedOver(startAgain({redirect.toString(QUrl::FullyEncoded)}));
-    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::homeRoute; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::Route::Home; }, std::chrono::seconds(20)));
     EXPECT_TRUE(runTask(SecretStore::read(SecretStoreKeys::accessToken)).has_value());
     EXPECT_TRUE(runTask(SecretStore::read(SecretStoreKeys::refreshToken)).has_value());
     EXPECT_FALSE(app->browserSignIn().isWaiting());
@@ -184,12 +184,12 @@ TEST_F(HandOverTest, RedirectWithAnotherStateIsIgnoredAndTheSignInGoesOnWaiting)
                   .size(),
               1u);
     EXPECT_TRUE(landing->isWaitingForBrowser()) << "still waiting";
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
     EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
 
     // The genuine redirect still completes it.
     expectHandedOver(startAgain({redirect.toString()}));
-    EXPECT_TRUE(waitUntil([&] { return app->currentRoute() == App::homeRoute; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(waitUntil([&] { return app->currentRoute() == App::Route::Home; }, std::chrono::seconds(20)));
 }
 
 TEST_F(HandOverTest, ErrorRedirectEndsTheSignInWithTheErrorDialog) {
@@ -205,7 +205,7 @@ TEST_F(HandOverTest, ErrorRedirectEndsTheSignInWithTheErrorDialog) {
     EXPECT_TRUE(dialog->body().contains(QStringLiteral("Error during authentication: access_denied")))
         << dialog->body().toStdString();
     EXPECT_FALSE(landing->isWaitingForBrowser());
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
 }
 
 TEST_F(HandOverTest, RedirectWhileNoSignInWaitsIsIgnored) {
@@ -218,7 +218,7 @@ TEST_F(HandOverTest, RedirectWhileNoSignInWaitsIsIgnored) {
                          "A sign-in URL was handed over, but no sign-in waits for the web browser: ignored"))
             .size(),
         1u);
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
     EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
     EXPECT_FALSE(runTask(SecretStore::read(SecretStoreKeys::accessToken)).has_value());
 }
@@ -233,7 +233,7 @@ TEST_F(HandOverTest, OfTwoRedirectsInARowOnlyTheFirstCounts) {
 
     expectHandedOver(startAgain({first.toString()}));
     expectHandedOver(startAgain({second.toString()}));
-    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::homeRoute; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::Route::Home; }, std::chrono::seconds(20)));
     EXPECT_EQ(
         logs.records(QStringLiteral(
                          "A sign-in URL was handed over, but no sign-in waits for the web browser: ignored"))
@@ -278,7 +278,7 @@ TEST_F(HandOverTest, PlainLaterStartRaisesTheRunningWindow) {
     EXPECT_TRUE(waitUntil(
         [&] { return !window->windowStates().testFlag(Qt::WindowMinimized) && window->isVisible(); }));
     EXPECT_EQ(logs.records(QStringLiteral("Another start of velumi-desktop asks for the window")).size(), 1u);
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
 }
 
 // Without a running instance the start with a URL runs on its own (the URL is ignored) and becomes the

@@ -17,13 +17,13 @@ class StatusCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         clearKeyring();
-        nm_.deleteAllConnections();
+        m_nm.deleteAllConnections();
     }
 
     // An eduroam connection as the installer makes it, with the identity given. The SSID as a byte list:
     // the text form b'...' adds a NUL.
     void addEduroam(const QString& identity) {
-        nm_.addConnection(
+        m_nm.addConnection(
             QStringLiteral("{'connection': {'id': <'eduroam'>, 'type': <'802-11-wireless'>, "
                            "'uuid': <'0d3f4d3e-5b8e-4d55-9a55-2b7c4b1e6f01'>}, "
                            "'802-11-wireless': {'ssid': <[byte 101, 100, 117, 114, 111, 97, 109]>, "
@@ -57,7 +57,7 @@ protected:
         }
     }
 
-    NmConnections nm_;
+    NmConnections m_nm;
 };
 
 TEST_F(StatusCommandTest, NothingStoredIsExitTwo) {

@@ -232,10 +232,10 @@ protected:
                 ASSERT_TRUE(runTask(VelumiWifi::install(*device)));
             }
             card = std::make_unique<ProfileCard>(*app.app, app->actions().deviceProfiles,
-                                                 ProfileStatus::valid, device, [this] { ++refreshes; });
+                                                 ProfileStatus::Valid, device, [this] { ++refreshes; });
             break;
         case Flow::firstInstall:
-            card = std::make_unique<ProfileCard>(*app.app, app->actions().deviceProfiles, ProfileStatus::none,
+            card = std::make_unique<ProfileCard>(*app.app, app->actions().deviceProfiles, ProfileStatus::None,
                                                  std::nullopt, [this] { ++refreshes; });
             break;
         case Flow::tileRename:
@@ -353,10 +353,10 @@ protected:
 
     bool busy() const {
         if (card) {
-            return card->isBusy() || card->editStatus() != CardEditStatus::def;
+            return card->isBusy() || card->editStatus() != CardEditStatus::Def;
         }
         if (tile) {
-            return tile->revokeStatus() != CardRevokeStatus::def || tile->editStatus() != CardEditStatus::def;
+            return tile->revokeStatus() != CardRevokeStatus::Def || tile->editStatus() != CardEditStatus::Def;
         }
         return false;
     }

@@ -1,10 +1,11 @@
 // The card's expiry badge and the reminder's notification: the day arithmetic in the user's time zone
 // and the texts in English and German (numerus forms from the translation catalogues).
 
+#include "velumi_connect_desktop/util/ProfileExpiry.h"
+
 #include "velumi_connect_desktop/AppLocalizations.h"
 #include "velumi_connect_desktop/CommandLine.h"
 #include "velumi_connect_desktop/cli/ExpiryReminder.h"
-#include "velumi_connect_desktop/util/ProfileExpiry.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

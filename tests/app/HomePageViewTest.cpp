@@ -32,7 +32,7 @@ protected:
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         ASSERT_TRUE(
-            waitUntil([&] { return app->currentRoute() == App::homeRoute; }, std::chrono::seconds(20)));
+            waitUntil([&] { return app->currentRoute() == App::Route::Home; }, std::chrono::seconds(20)));
         auto* main = qobject_cast<MainPage*>(app->currentScreen());
         ASSERT_NE(main, nullptr);
         home = qobject_cast<HomePage*>(main->page());
@@ -104,7 +104,7 @@ TEST_P(HomePageViewTest, DeviceProfileCardAndTheTilesOfTwoOtherProfiles) {
     EXPECT_FALSE(nameBox->isEnabled());
     click(window, findItem(window, "renameButton"));
     EXPECT_TRUE(waitUntil([&] { return nameBox->isEnabled(); }));
-    EXPECT_EQ(home->card()->editStatus(), CardEditStatus::editing);
+    EXPECT_EQ(home->card()->editStatus(), CardEditStatus::Editing);
 }
 
 TEST_P(HomePageViewTest, PlaceholderCardWithoutProfileAndFailedLoad) {

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "velumi_wifi/GLibPtr.h"
+#include "platform/handles/GLibPtr.h"
 
-#include <QTimer>
 #include <chrono>
 #include <coroutine>
 #include <functional>
-#include <gio/gio.h>
 #include <memory>
 
 // One GIO-style asynchronous call (..._async(..., cancellable, callback, user_data)) as an awaitable for
-// coroutines on the Qt/GLib event loop. The call gets a GCancellable that is cancelled when the time
-// limit passes, so an unresponsive peer cannot hold the caller forever: the call then finishes with
-// G_IO_ERROR_CANCELLED and timedOut is set.
+// coroutines on the Qt/GLib event loop; GLib delivers the callback through the main context, which the
+// Qt event loop runs on this thread. The call is cancelled either when its own time limit passes (an
+// unresponsive peer cannot hold the caller forever: the call then finishes with G_IO_ERROR_CANCELLED
+// and timedOut is set) or through a cancellable of the caller's (one deadline for several calls).
 //
 //     GAsyncCall call([&](GCancellable* c, GAsyncReadyCallback cb, gpointer data) {
 //         nm_client_new_async(c, cb, data);
@@ -22,11 +21,6 @@
 //
 // Copies share one call (the compiler may copy an awaitable); the call's state lives until GIO has
 // called back, even if the awaiting coroutine is gone by then.
-//
-// In a namespace of its own: the keyring's awaitable in platform/GLibPtr.h has the same name, and two
-// classes of one name in one program break the one-definition rule (the linker mixes their members).
-namespace wifi {
-
 class GAsyncCall {
 public:
     using Start = std::function<void(GCancellable*, GAsyncReadyCallback, gpointer)>;
@@ -37,6 +31,7 @@ public:
     };
 
     GAsyncCall(Start start, std::chrono::milliseconds timeLimit);
+    GAsyncCall(Start start, GCancellable* cancellable);
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> awaiting);
@@ -48,5 +43,3 @@ private:
 
     std::shared_ptr<State> m_state;
 };
-
-} // namespace wifi

@@ -1,8 +1,9 @@
 // The stall probe with a real Qt Quick window: a UI thread held up after the first frame shows in its
 // file as a gap, with a stack sample of what held it.
 
-#include "RunTask.h"
 #include "velumi_connect_desktop/StallProbe.h"
+
+#include "RunTask.h"
 
 #include <QCoreApplication>
 #include <QFile>

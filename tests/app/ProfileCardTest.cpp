@@ -165,7 +165,7 @@ TEST_F(ProfileCardTest, FirstInstallationInstallsTheConnectionAndTheReloadShowsV
     ASSERT_NE(home, nullptr);
     auto* card = home->card();
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->profileStatus(), ProfileStatus::none);
+    EXPECT_EQ(card->profileStatus(), ProfileStatus::None);
     EXPECT_EQ(card->nameText(), QStringLiteral("n/a"));
 
     auto flow = card->installNewProfile();
@@ -183,10 +183,10 @@ TEST_F(ProfileCardTest, FirstInstallationInstallsTheConnectionAndTheReloadShowsV
     EXPECT_EQ(apiRequests("POST").size(), 1u) << "one profile requested";
 
     EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "a successful installation shows no dialog";
-    EXPECT_EQ(home->content(), HomePage::Content::loading) << "the page reloads";
+    EXPECT_EQ(home->content(), HomePage::Content::Loading) << "the page reloads";
     ASSERT_TRUE(waitForLoad(home));
     ASSERT_NE(home->card(), nullptr);
-    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::valid);
+    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::Valid);
     EXPECT_TRUE(home->tiles().isEmpty());
 
     const QString name = operatingSystemName();
@@ -208,7 +208,7 @@ TEST_F(ProfileCardTest, FirstInstallationInstallsTheConnectionAndTheReloadShowsV
 
 TEST_F(ProfileCardTest, DecliningTheFirstInstallationCallsNothing) {
     signIn();
-    auto card = makeCard(ProfileStatus::none, std::nullopt);
+    auto card = makeCard(ProfileStatus::None, std::nullopt);
     dev->clearRequests();
     for (const bool cancel : {true, false}) {
         auto flow = card->installNewProfile();
@@ -270,7 +270,7 @@ TEST_F(ProfileCardTest, FailedRequestsShowTheirMessageThenReload) {
         }
         refreshes = 0;
         const LogWatch watch;
-        auto card = makeCard(ProfileStatus::none, std::nullopt);
+        auto card = makeCard(ProfileStatus::None, std::nullopt);
         confirmAndExpect(card->installNewProfile(), c.message);
         EXPECT_EQ(refreshes, 1);
         EXPECT_FALSE(stored(SecretStoreKeys::userProfile));
@@ -293,10 +293,10 @@ TEST_F(ProfileCardTest, ExpiredSessionGivesTheSessionMessageWithoutLeavingTheScr
     storeTokens(dev->mintTokens(expired));
     EXPECT_FALSE(initApi());
     createApp();
-    auto card = makeCard(ProfileStatus::none, std::nullopt);
+    auto card = makeCard(ProfileStatus::None, std::nullopt);
     confirmAndExpect(card->installNewProfile(), noSessionMessage);
     EXPECT_EQ(refreshes, 1);
-    EXPECT_TRUE(app->currentRoute().isEmpty()) << "no navigation to the login screen";
+    EXPECT_EQ(app->currentRoute(), App::Route::None) << "no navigation to the login screen";
 }
 
 TEST_F(ProfileCardTest, RequestNewInValidRevokesTheOldProfileFirst) {
@@ -307,7 +307,7 @@ TEST_F(ProfileCardTest, RequestNewInValidRevokesTheOldProfileFirst) {
     const auto oldProof = eapTlsCheck(dev.service(), {QStringLiteral("--save"), oldFiles.path()});
     ASSERT_TRUE(oldProof.accepted()) << oldProof;
     runTask(SecretStore::write(SecretStoreKeys::cert, QStringLiteral("{}")));
-    auto card = makeCard(ProfileStatus::valid, old);
+    auto card = makeCard(ProfileStatus::Valid, old);
     dev->clearRequests();
 
     auto flow = card->requestNew();
@@ -366,7 +366,7 @@ TEST_F(ProfileCardTest, RequestNewInInvalidRevokesNothingAndShowsTheServiceRefus
             dev->forceNext(*c.forced);
         }
         refreshes = 0;
-        auto card = makeCard(ProfileStatus::invalid, old);
+        auto card = makeCard(ProfileStatus::Invalid, old);
         auto flow = card->requestNew();
         ASSERT_TRUE(dialogShown(somethingWentWrong, c.message));
         EXPECT_TRUE(card->isBusy());
@@ -388,7 +388,7 @@ TEST_F(ProfileCardTest, RequestNewShowsTheUnknownErrorOnAnErrorThatIsNoServiceEr
     const auto old = requestDeviceProfile();
     revokeElsewhere(old);
     dev->forceNext({.path = "/api/profile/*", .method = "POST", .kind = ForcedAnswer::Kind::garbage});
-    auto card = makeCard(ProfileStatus::invalid, old);
+    auto card = makeCard(ProfileStatus::Invalid, old);
     auto flow = card->requestNew();
     ASSERT_TRUE(dialogShown(somethingWentWrong, unknownMessage));
     EXPECT_EQ(refreshes, 0) << "the reload waits for the dialog";
@@ -407,7 +407,7 @@ TEST_F(ProfileCardTest, ReinstallShowsItsNoticeBeforeAnythingIsRemoved) {
     ASSERT_TRUE(runTask(VelumiWifi::install(profile)));
     const auto before = eduroamConnections();
     ASSERT_EQ(before.size(), 1);
-    auto card = makeCard(ProfileStatus::valid, profile);
+    auto card = makeCard(ProfileStatus::Valid, profile);
 
     auto flow = card->reinstall();
     ASSERT_TRUE(dialogShown(QStringLiteral("Information"), restartNotice));
@@ -455,7 +455,7 @@ TEST_F(ProfileCardTest, RevokeRemovesTheStoredProfileTheCertAndTheConnection) {
     ASSERT_NE(home, nullptr);
     auto* card = home->card();
     ASSERT_NE(card, nullptr);
-    ASSERT_EQ(card->profileStatus(), ProfileStatus::valid);
+    ASSERT_EQ(card->profileStatus(), ProfileStatus::Valid);
 
     // Cancelled first: everything stays, the progress bar goes, no reload.
     auto cancelled = card->revoke();
@@ -473,7 +473,7 @@ TEST_F(ProfileCardTest, RevokeRemovesTheStoredProfileTheCertAndTheConnection) {
     runTask(std::move(flow));
     ASSERT_TRUE(waitForLoad(home));
     ASSERT_NE(home->card(), nullptr);
-    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::none);
+    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::None);
     EXPECT_FALSE(stored(SecretStoreKeys::userProfile));
     EXPECT_FALSE(stored(SecretStoreKeys::cert));
     EXPECT_TRUE(serviceProfile(profile.serial)->revoked);
@@ -491,7 +491,7 @@ TEST_F(ProfileCardTest, FailedRevocationShowsTheErrorKeepsEverythingAndReloads) 
     const auto profile = requestDeviceProfile();
     ASSERT_TRUE(runTask(VelumiWifi::install(profile)));
     dev->forceNext({.path = "/api/profile/*", .method = "DELETE", .status = 500});
-    auto card = makeCard(ProfileStatus::valid, profile);
+    auto card = makeCard(ProfileStatus::Valid, profile);
     auto flow = card->revoke();
     ASSERT_TRUE(dialogShown(pleaseConfirm, loseConnection));
     answer(QStringLiteral("Confirm"));
@@ -515,7 +515,7 @@ TEST_F(ProfileCardTest, InvalidCardOnlySaysTheProfileIsNoLongerValid) {
     signIn();
     const auto profile = requestDeviceProfile();
     revokeElsewhere(profile);
-    auto card = makeCard(ProfileStatus::invalid, profile);
+    auto card = makeCard(ProfileStatus::Invalid, profile);
     EXPECT_EQ(card->createdOn(), QStringLiteral("n/a"));
     EXPECT_EQ(card->validUntil(), formatProfileDate(profile.expirationTime, QStringLiteral("en")));
     dev->clearRequests();
@@ -527,7 +527,7 @@ TEST_F(ProfileCardTest, InvalidCardOnlySaysTheProfileIsNoLongerValid) {
         answer(QStringLiteral("Ok"));
         runTask(std::move(running));
     }
-    EXPECT_EQ(card->editStatus(), CardEditStatus::def) << "the name box stays disabled";
+    EXPECT_EQ(card->editStatus(), CardEditStatus::Def) << "the name box stays disabled";
     EXPECT_FALSE(card->isBusy());
     EXPECT_EQ(refreshes, 0);
     EXPECT_TRUE(dev->requests().empty());
@@ -536,7 +536,7 @@ TEST_F(ProfileCardTest, InvalidCardOnlySaysTheProfileIsNoLongerValid) {
 TEST_F(ProfileCardTest, RenameRules) {
     signIn();
     const auto profile = requestDeviceProfile(QStringLiteral("Old name"));
-    auto card = makeCard(ProfileStatus::valid, profile);
+    auto card = makeCard(ProfileStatus::Valid, profile);
     EXPECT_EQ(card->nameText(), QStringLiteral("Old name"));
     card->setNameText(QStringLiteral("123456789012345678901"));
     EXPECT_EQ(card->nameText(), QStringLiteral("12345678901234567890")) << "at most 20 characters";
@@ -544,15 +544,15 @@ TEST_F(ProfileCardTest, RenameRules) {
     // def -> editing -> loading (at least the one-second wait) -> def; the service and the keyring hold
     // the new name.
     runTask(card->rename());
-    EXPECT_EQ(card->editStatus(), CardEditStatus::editing);
+    EXPECT_EQ(card->editStatus(), CardEditStatus::Editing);
     card->setNameText(QStringLiteral("Work laptop"));
     QElapsedTimer timer;
     timer.start();
     auto renaming = card->rename();
-    EXPECT_EQ(card->editStatus(), CardEditStatus::loading);
+    EXPECT_EQ(card->editStatus(), CardEditStatus::Loading);
     runTask(std::move(renaming));
     EXPECT_GE(timer.elapsed(), 1000);
-    EXPECT_EQ(card->editStatus(), CardEditStatus::def);
+    EXPECT_EQ(card->editStatus(), CardEditStatus::Def);
     EXPECT_TRUE(dialogs().openDialogs().isEmpty());
     EXPECT_EQ(serviceProfile(profile.serial)->name, "Work laptop");
     EXPECT_EQ(runTask(Api::instance().getLocalUserPFXProfile())->name, QStringLiteral("Work laptop"));
@@ -575,10 +575,10 @@ TEST_F(ProfileCardTest, RenameRules) {
     card->setNameText(QStringLiteral("Refused"));
     auto refused = card->rename();
     ASSERT_TRUE(dialogShown(somethingWentWrong, renameFailed));
-    EXPECT_EQ(card->editStatus(), CardEditStatus::loading);
+    EXPECT_EQ(card->editStatus(), CardEditStatus::Loading);
     answer(QStringLiteral("Ok"));
     runTask(std::move(refused));
-    EXPECT_EQ(card->editStatus(), CardEditStatus::def);
+    EXPECT_EQ(card->editStatus(), CardEditStatus::Def);
     EXPECT_EQ(card->nameText(), QStringLiteral("Refused"));
     EXPECT_EQ(serviceProfile(profile.serial)->name, "No Name");
     EXPECT_EQ(logs.records(QStringLiteral("Failed to update profile name"), LogLevel::ERROR).size(), 1u);
@@ -589,7 +589,7 @@ TEST_F(ProfileCardTest, FlowOfADiscardedCardEndsWithoutDialog) {
     signIn();
     const auto profile = requestDeviceProfile();
     dev->forceNext({.path = "/api/profile/*", .method = "PUT", .status = 500});
-    auto card = makeCard(ProfileStatus::valid, profile);
+    auto card = makeCard(ProfileStatus::Valid, profile);
     runTask(card->rename());
     auto renaming = card->rename();
     card->hide();

@@ -281,36 +281,36 @@ TEST(SystemColorSchemeTest, FollowsTheDesktopPortal) {
 TEST(ShellTest, RouteTableAndNavigation) {
     auto app = makeApp();
     app->start();
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
     const QPointer<LandingPage> landing = qobject_cast<LandingPage*>(app->currentScreen());
     ASSERT_TRUE(landing);
     const ShownGuard landingShown(landing);
     EXPECT_TRUE(landingShown);
 
     QSignalSpy screenChanged(app.app.get(), &App::currentScreenChanged);
-    app->replace(App::homeRoute);
+    app->replace(App::Route::Home);
     EXPECT_EQ(screenChanged.count(), 1);
-    EXPECT_EQ(app->currentRoute(), App::homeRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Home);
     const QPointer<MainPage> main = qobject_cast<MainPage*>(app->currentScreen());
     ASSERT_TRUE(main);
     EXPECT_FALSE(landingShown) << "a replaced screen is no longer shown";
     EXPECT_TRUE(waitUntil([&] { return landing.isNull(); })) << "and is deleted";
 
     // The app reset: every screen goes, a new login screen comes.
-    app->removeAllAndPush(App::loginRoute);
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    app->removeAllAndPush(App::Route::Login);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
     auto* secondLanding = qobject_cast<LandingPage*>(app->currentScreen());
     ASSERT_NE(secondLanding, nullptr);
     EXPECT_TRUE(waitUntil([&] { return main.isNull(); }));
 
-    EXPECT_THROW(app->replace(QStringLiteral("/nowhere")), std::invalid_argument);
+    EXPECT_THROW(app->replace(App::Route::None), std::invalid_argument);
     EXPECT_EQ(app->currentScreen(), secondLanding) << "a failed navigation changes nothing";
 }
 
 TEST(ShellTest, MainPageKeepsItsSelectionAcrossThemeAndLanguage) {
     auto app = makeApp();
     app->start();
-    app->replace(App::homeRoute);
+    app->replace(App::Route::Home);
     auto* main = qobject_cast<MainPage*>(app->currentScreen());
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->selectedIndex(), MainPage::homeIndex);
@@ -334,14 +334,15 @@ TEST(ShellTest, MainPageKeepsItsSelectionAcrossThemeAndLanguage) {
     EXPECT_EQ(main->selectedIndex(), MainPage::settingsIndex) << "no such item";
 
     const ShownGuard settingsShown(settings);
-    app->replace(App::loginRoute);
+    app->replace(App::Route::Login);
     EXPECT_FALSE(settingsShown) << "the page goes with the main window";
 }
 
 TEST(MainPageTest, PaneFormFollowsTheWindowWidth) {
-    const std::vector<std::pair<qreal, QString>> cases{{1400, "open"},   {1008, "open"},   {1007, "compact"},
-                                                       {800, "compact"}, {641, "compact"}, {640, "minimal"},
-                                                       {600, "minimal"}};
+    using enum MainPage::PaneDisplayMode;
+    const std::vector<std::pair<qreal, MainPage::PaneDisplayMode>> cases{
+        {1400, Open},   {1008, Open},   {1007, Compact}, {800, Compact},
+        {641, Compact}, {640, Minimal}, {600, Minimal}};
     for (const auto& [width, mode] : cases) {
         EXPECT_EQ(MainPage::paneDisplayMode(width), mode) << width;
     }
@@ -404,7 +405,7 @@ TEST(ShellTest, DialogsOfTheScreensInBothLanguages) {
 TEST(ShellTest, CloseRequestAsksFirstNoChangesNothingYesExitsWithZero) {
     auto app = makeApp();
     app->start();
-    app->replace(App::homeRoute);
+    app->replace(App::Route::Home);
     auto* main = app->currentScreen();
     app->windowManager()->setPreventClose(true);
 
@@ -517,7 +518,7 @@ TEST(StartupTest, StartupAppliesThePreferencesAndPreparesTheWindow) {
     EXPECT_FALSE(app->isDarkTheme()) << "\"darkmode\" false gives light on a dark desktop";
     EXPECT_EQ(app->language(), "en") << "\"fr\" gives English";
     EXPECT_EQ(app->versionText(), QStringLiteral("velumi 4.5.6"));
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
     ASSERT_NE(ProxiedHttpOverrides::current(), nullptr) << "the stored proxy is in place";
     EXPECT_EQ(ProxiedHttpOverrides::current()->config(), proxy);
 

@@ -91,7 +91,7 @@ TEST_F(LandingPageTest, StoredTokensLeadStraightToTheMainWindow) {
     auto* landing = startApp();
     ASSERT_NE(landing, nullptr);
     EXPECT_TRUE(landing->isRedirecting()) << "the progress bar shows while the restore runs";
-    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::homeRoute; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::Route::Home; }, std::chrono::seconds(20)));
     EXPECT_NE(qobject_cast<MainPage*>(app->currentScreen()), nullptr);
     EXPECT_EQ(logs.records(QStringLiteral("User is authenticated, redirecting to home page"), LogLevel::INFO)
                   .size(),
@@ -102,7 +102,7 @@ TEST_F(LandingPageTest, StoredTokensLeadStraightToTheMainWindow) {
 TEST_F(LandingPageTest, WithoutSessionTheLoginButtonIsOfferedAndNothingIsLogged) {
     startApp();
     ASSERT_TRUE(waitUntil([&] { return restoreEnded(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
     EXPECT_TRUE(logs.atLeast(LogLevel::WARNING).empty());
     EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
 }
@@ -112,7 +112,7 @@ TEST_F(LandingPageTest, SecondLoginScreenLogsTheFailedRestoreAndStillSignsIn) {
     ASSERT_TRUE(waitUntil([&] { return restoreEnded(); }, std::chrono::seconds(20)));
 
     // As after the app reset: a new login screen in the same process.
-    app->removeAllAndPush(App::loginRoute);
+    app->removeAllAndPush(App::Route::Login);
     ASSERT_TRUE(waitUntil([&] { return restoreEnded(); }, std::chrono::seconds(20)));
     const auto failed = logs.records(QStringLiteral("Error in landing page snapshot"), LogLevel::ERROR);
     ASSERT_EQ(failed.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(LandingPageTest, SecondLoginScreenLogsTheFailedRestoreAndStillSignsIn) {
 
     useBrowser(test::BrowserSignInWindow::Behaviour::signIn);
     qobject_cast<LandingPage*>(app->currentScreen())->login();
-    EXPECT_TRUE(waitUntil([&] { return app->currentRoute() == App::homeRoute; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(waitUntil([&] { return app->currentRoute() == App::Route::Home; }, std::chrono::seconds(20)));
     EXPECT_TRUE(runTask(SecretStore::read(SecretStoreKeys::accessToken)).has_value())
         << "the tokens are stored";
 }
@@ -193,7 +193,7 @@ TEST_F(LandingPageTest, OtherSignInFailureShowsItsTextOnlyWhileTheScreenIsShown)
 
     // The same failure after the screen has gone: logged, no dialog.
     landing->login();
-    app->replace(App::homeRoute);
+    app->replace(App::Route::Home);
     EXPECT_TRUE(waitUntil([&] { return logs.records(QStringLiteral("Error during login")).size() == 2; }));
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());

@@ -30,11 +30,11 @@ TEST_F(HomePageTest, WithoutStoredProfileEveryListedProfileIsATile) {
     const auto tablet = issueProfile(QStringLiteral("Tablet"));
     auto* home = openHome();
     ASSERT_NE(home, nullptr);
-    ASSERT_EQ(home->content(), HomePage::Content::loaded);
+    ASSERT_EQ(home->content(), HomePage::Content::Loaded);
     ASSERT_NE(home->card(), nullptr);
-    EXPECT_EQ(home->profileStatus(), ProfileStatus::none);
+    EXPECT_EQ(home->profileStatus(), ProfileStatus::None);
     EXPECT_FALSE(home->localProfile());
-    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::none);
+    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::None);
     EXPECT_EQ(tileSerials(home), (QStringList{phone.serial, tablet.serial})) << "in the order of the list";
     EXPECT_EQ(home->tiles().front()->nameText(), QStringLiteral("Phone"));
     EXPECT_FALSE(logs.records(QStringLiteral("Called home snapshot builder"), LogLevel::INFO).empty());
@@ -55,8 +55,8 @@ TEST_F(HomePageTest, ListedDeviceProfileIsValidAndShownOnlyInTheCard) {
     auto* home = openHome();
     ASSERT_NE(home, nullptr);
     ASSERT_NE(home->card(), nullptr);
-    EXPECT_EQ(home->profileStatus(), ProfileStatus::valid);
-    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::valid);
+    EXPECT_EQ(home->profileStatus(), ProfileStatus::Valid);
+    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::Valid);
     EXPECT_EQ(home->card()->serial(), device.serial);
     EXPECT_EQ(home->card()->nameText(), QStringLiteral("Renamed elsewhere"));
     EXPECT_EQ(runTask(Api::instance().getLocalUserPFXProfile())->name, QStringLiteral("Renamed elsewhere"))
@@ -70,8 +70,8 @@ TEST_F(HomePageTest, ListedDeviceProfileIsValidAndShownOnlyInTheCard) {
                     .times = 5});
     home->refresh();
     ASSERT_TRUE(waitForLoad(home));
-    EXPECT_EQ(home->content(), HomePage::Content::loaded);
-    EXPECT_EQ(home->profileStatus(), ProfileStatus::valid);
+    EXPECT_EQ(home->content(), HomePage::Content::Loaded);
+    EXPECT_EQ(home->profileStatus(), ProfileStatus::Valid);
     const auto warnings = logs.records(QStringLiteral("Error updating installed profile"), LogLevel::WARNING);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings.front().exception.value_or(QString()).contains(QStringLiteral("internetFailure")));
@@ -86,8 +86,8 @@ TEST_F(HomePageTest, StoredProfileMissingFromTheListIsExpiredRevokedAndNoTile) {
     auto* home = openHome();
     ASSERT_NE(home, nullptr);
     ASSERT_NE(home->card(), nullptr);
-    EXPECT_EQ(home->profileStatus(), ProfileStatus::invalid);
-    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::invalid);
+    EXPECT_EQ(home->profileStatus(), ProfileStatus::Invalid);
+    EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::Invalid);
     EXPECT_EQ(home->card()->createdOn(), QStringLiteral("n/a"));
     EXPECT_EQ(tileSerials(home), QStringList{phone.serial});
 }
@@ -101,26 +101,26 @@ TEST_F(HomePageTest, FailedLoadsShowTheirInfoBar) {
         const char* what;
         ForcedAnswer forced;
         HomePage::Failure failure;
-        const char* severity;
+        HomePage::InfoSeverity severity;
         const char* title;
         const char* text;
     } cases[] = {
         {"no connection",
          {.path = "/api/profile", .method = "GET", .kind = Kind::drop, .times = 5},
-         HomePage::Failure::noConnection,
-         "warning",
+         HomePage::Failure::NoConnection,
+         HomePage::InfoSeverity::Warning,
          "Connection error",
          "We couldn't reach our server. Please check your internet connection and try again"},
         {"server failure",
          {.path = "/api/profile", .method = "GET", .kind = Kind::status, .status = 500},
-         HomePage::Failure::other,
-         "error",
+         HomePage::Failure::Other,
+         HomePage::InfoSeverity::Error,
          "Error",
          "Something went wrong. Please try again later or try restarting your device"},
         {"client failure",
          {.path = "/api/profile", .method = "GET", .kind = Kind::status, .status = 403},
-         HomePage::Failure::other,
-         "error",
+         HomePage::Failure::Other,
+         HomePage::InfoSeverity::Error,
          "Error",
          "Something went wrong. Please try again later or try restarting your device"},
     };
@@ -131,11 +131,11 @@ TEST_F(HomePageTest, FailedLoadsShowTheirInfoBar) {
         home->refresh();
         ASSERT_TRUE(waitForLoad(home));
         dev->resetScenario();
-        EXPECT_EQ(home->content(), HomePage::Content::failed);
+        EXPECT_EQ(home->content(), HomePage::Content::Failed);
         EXPECT_EQ(home->failure(), c.failure);
         EXPECT_EQ(home->card(), nullptr) << "the info bar stands alone";
         EXPECT_TRUE(home->tiles().isEmpty());
-        EXPECT_EQ(home->property("infoSeverity").toString(), QString::fromUtf8(c.severity));
+        EXPECT_EQ(home->property("infoSeverity").value<HomePage::InfoSeverity>(), c.severity);
         EXPECT_EQ(home->property("infoTitle").toString(), QString::fromUtf8(c.title));
         EXPECT_EQ(home->property("infoText").toString(), QString::fromUtf8(c.text));
         EXPECT_FALSE(home->property("infoHasLogin").toBool());
@@ -147,7 +147,7 @@ TEST_F(HomePageTest, FailedLoadsShowTheirInfoBar) {
     // The refresh button loads again.
     home->refresh();
     ASSERT_TRUE(waitForLoad(home));
-    EXPECT_EQ(home->content(), HomePage::Content::loaded);
+    EXPECT_EQ(home->content(), HomePage::Content::Loaded);
 }
 
 TEST_F(HomePageTest, ExpiredSessionOffersLoginWhichShowsTheLoginScreen) {
@@ -158,9 +158,10 @@ TEST_F(HomePageTest, ExpiredSessionOffersLoginWhichShowsTheLoginScreen) {
     createApp(QStringLiteral("de"));
     auto* home = openHome();
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->content(), HomePage::Content::failed);
-    EXPECT_EQ(home->failure(), HomePage::Failure::sessionExpired);
-    EXPECT_EQ(home->property("infoSeverity").toString(), QStringLiteral("warning"));
+    EXPECT_EQ(home->content(), HomePage::Content::Failed);
+    EXPECT_EQ(home->failure(), HomePage::Failure::SessionExpired);
+    EXPECT_EQ(home->property("infoSeverity").value<HomePage::InfoSeverity>(),
+              HomePage::InfoSeverity::Warning);
     EXPECT_EQ(home->property("infoTitle").toString(), QStringLiteral("Verbindungsfehler"));
     EXPECT_EQ(home->property("infoText").toString(),
               QStringLiteral("Ihre Sitzung ist abgelaufen. Bitte erneut anmelden."));
@@ -168,7 +169,7 @@ TEST_F(HomePageTest, ExpiredSessionOffersLoginWhichShowsTheLoginScreen) {
 
     const QPointer<HomePage> page(home);
     home->login();
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
     EXPECT_TRUE(!page || !page->isShown());
     EXPECT_TRUE(stored(SecretStoreKeys::refreshToken)) << "nothing is deleted before the login screen";
 }
@@ -184,7 +185,7 @@ TEST_F(HomePageTest, EveryLoadShowsThePlaceholderForASecondAndOnlyTheLatestLoadC
     QElapsedTimer timer;
     timer.start();
     home->refresh();
-    EXPECT_EQ(home->content(), HomePage::Content::loading);
+    EXPECT_EQ(home->content(), HomePage::Content::Loading);
     EXPECT_EQ(home->card(), nullptr) << "a reload discards the card and the tiles";
     EXPECT_TRUE(home->tiles().isEmpty());
     ASSERT_TRUE(waitForLoad(home));
@@ -208,7 +209,7 @@ TEST_F(HomePageTest, EveryLoadShowsThePlaceholderForASecondAndOnlyTheLatestLoadC
     const LogWatch late;
     waitUntil([] { return false; }, std::chrono::milliseconds(1800));
     EXPECT_EQ(home->card(), latest) << "the late load is not bound to the content";
-    EXPECT_EQ(home->content(), HomePage::Content::loaded);
+    EXPECT_EQ(home->content(), HomePage::Content::Loaded);
     EXPECT_TRUE(late.recordsAfterSettling(QStringLiteral("Called home snapshot builder")).empty());
 }
 
@@ -218,11 +219,11 @@ TEST_F(HomePageTest, ChangingTheLanguageReloads) {
     ASSERT_NE(home, nullptr);
     const QPointer<ProfileCard> card = home->card();
     app->theme()->setLocale(QStringLiteral("de"));
-    EXPECT_EQ(home->content(), HomePage::Content::loading);
+    EXPECT_EQ(home->content(), HomePage::Content::Loading);
     ASSERT_TRUE(waitForLoad(home));
     ASSERT_NE(home->card(), nullptr);
     EXPECT_TRUE(card.isNull() || home->card() != card.data()) << "a new card";
-    EXPECT_EQ(home->content(), HomePage::Content::loaded);
+    EXPECT_EQ(home->content(), HomePage::Content::Loaded);
 }
 
 TEST_F(HomePageTest, LeavingThePageEndsItsLoadQuietly) {

@@ -2,6 +2,8 @@
 // service and a recording proxy: the proxy rules and Save, the switch that reroutes the next request at
 // once, the language, the reset, the log export, and the page drawn offscreen in English and German.
 
+#include "velumi_connect_desktop/subpages/SettingsPage.h"
+
 #include "AppTestSupport.h"
 #include "ConnectProxy.h"
 #include "DevServiceFixture.h"
@@ -22,7 +24,6 @@
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/Startup.h"
 #include "velumi_connect_desktop/actions/AppActions.h"
-#include "velumi_connect_desktop/subpages/SettingsPage.h"
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <QDBusConnection>
@@ -312,7 +313,7 @@ TEST_F(SettingsPageTest, ResetEmptiesTheKeyringRemovesEduroamAndOpensTheLoginScr
     preferences.setString(Preferences::locale, QStringLiteral("de"));
     preferences.setBool(Preferences::useProxy, false);
     ProxiedHttpOverrides::install(ProxiedHttpOverrides());
-    app->removeAllAndPush(App::homeRoute);
+    app->removeAllAndPush(App::Route::Home);
     auto& shown = openPage();
 
     // Cancel: nothing happens.
@@ -325,13 +326,14 @@ TEST_F(SettingsPageTest, ResetEmptiesTheKeyringRemovesEduroamAndOpensTheLoginScr
                              "deleted. This is not reversible."));
     press(*app->dialogs(), QStringLiteral("Cancel"));
     QTest::qWait(200);
-    EXPECT_EQ(app->currentRoute(), App::homeRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Home);
     EXPECT_TRUE(stored(SecretStoreKeys::userProfile).has_value());
 
     shown.reset();
     ASSERT_NE(waitForDialog(*app->dialogs()), nullptr);
     press(*app->dialogs(), QStringLiteral("Confirm"));
-    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::loginRoute; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        waitUntil([&] { return app->currentRoute() == App::Route::Login; }, std::chrono::seconds(20)));
     EXPECT_NE(qobject_cast<LandingPage*>(app->currentScreen()), nullptr);
     EXPECT_EQ(qobject_cast<MainPage*>(app->currentScreen()), nullptr) << "the main window is gone";
     for (const auto& key :
@@ -481,7 +483,7 @@ protected:
         window = qobject_cast<QQuickWindow*>(app->windowManager()->window());
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        app->replace(App::homeRoute);
+        app->replace(App::Route::Home);
         qobject_cast<MainPage*>(app->currentScreen())->setSelectedIndex(MainPage::settingsIndex);
         ASSERT_TRUE(waitUntil([&] { return test::findItem(window, "resetButton") != nullptr; }));
     }

@@ -1,19 +1,19 @@
-#include "velumi_wifi/GAsyncCall.h"
+#include "platform/handles/GAsyncCall.h"
 
-namespace wifi {
+#include <QTimer>
+#include <optional>
 
 struct GAsyncCall::State {
     Start start;
-    std::chrono::milliseconds timeLimit;
-    GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    std::optional<std::chrono::milliseconds> timeLimit;
+    GObjectPtr<GCancellable> cancellable;
     QTimer timer;
     Outcome outcome;
     std::coroutine_handle<> awaiting;
 };
 
 GAsyncCall::GAsyncCall(Start start, std::chrono::milliseconds timeLimit)
-    : m_state(std::make_shared<State>()) {
-    m_state->start = std::move(start);
+    : GAsyncCall(std::move(start), nullptr) {
     m_state->timeLimit = timeLimit;
     m_state->timer.setSingleShot(true);
     QObject::connect(&m_state->timer, &QTimer::timeout, [state = m_state.get()] {
@@ -22,9 +22,18 @@ GAsyncCall::GAsyncCall(Start start, std::chrono::milliseconds timeLimit)
     });
 }
 
+GAsyncCall::GAsyncCall(Start start, GCancellable* cancellable)
+    : m_state(std::make_shared<State>()) {
+    m_state->start = std::move(start);
+    m_state->cancellable =
+        cancellable ? refObject(cancellable) : GObjectPtr<GCancellable>(g_cancellable_new());
+}
+
 void GAsyncCall::await_suspend(std::coroutine_handle<> awaiting) {
     m_state->awaiting = awaiting;
-    m_state->timer.start(m_state->timeLimit);
+    if (m_state->timeLimit) {
+        m_state->timer.start(*m_state->timeLimit);
+    }
     // GIO never calls back from inside the starting call: the callback comes from the main loop.
     m_state->start(m_state->cancellable.get(), &GAsyncCall::finished, new std::shared_ptr<State>(m_state));
 }
@@ -40,5 +49,3 @@ void GAsyncCall::finished(GObject*, GAsyncResult* result, gpointer data) {
     state->outcome.result = refObject(result);
     state->awaiting.resume();
 }
-
-} // namespace wifi

@@ -2,6 +2,8 @@
 // the states of AccountDataProvider, the notices of real service failures, the realm logo (through the
 // proxy route in force, and the fallback logo), and the page drawn offscreen in English and German.
 
+#include "velumi_connect_desktop/subpages/AccountPage.h"
+
 #include "AppTestSupport.h"
 #include "ConnectProxy.h"
 #include "DevServiceFixture.h"
@@ -17,7 +19,6 @@
 #include "velumi_connect_desktop/Startup.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
 #include "velumi_connect_desktop/models/RealmLogoLoader.h"
-#include "velumi_connect_desktop/subpages/AccountPage.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -249,11 +250,11 @@ TEST_F(AccountPageTest, EachServiceFailureShowsItsNotice) {
     }
 
     // The "Login" action of the expired session: the login screen replaces the main window.
-    app->removeAllAndPush(App::homeRoute);
+    app->removeAllAndPush(App::Route::Home);
     ASSERT_EQ(page->notice(), AccountPage::Notice::SessionExpired);
     EXPECT_NE(qobject_cast<MainPage*>(app->currentScreen()), nullptr);
     page->login();
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
     EXPECT_NE(qobject_cast<LandingPage*>(app->currentScreen()), nullptr);
 }
 
@@ -325,7 +326,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         // The stored session leads to the main window; then "My Account".
         ASSERT_TRUE(
-            waitUntil([&] { return app->currentRoute() == App::homeRoute; }, std::chrono::seconds(20)));
+            waitUntil([&] { return app->currentRoute() == App::Route::Home; }, std::chrono::seconds(20)));
         qobject_cast<MainPage*>(app->currentScreen())->setSelectedIndex(MainPage::accountIndex);
     }
 
@@ -419,7 +420,7 @@ TEST_P(AccountPageViewTest, ExpiredSessionOffersLoginToTheLoginScreen) {
                  "Ihre Sitzung ist abgelaufen. Bitte erneut anmelden."));
     EXPECT_EQ(test::textOf(window, "infoBarAction"), tr("Login", "Anmelden"));
     test::click(window, findItem(window, "infoBarAction"));
-    EXPECT_TRUE(waitUntil([&] { return app->currentRoute() == App::loginRoute; }));
+    EXPECT_TRUE(waitUntil([&] { return app->currentRoute() == App::Route::Login; }));
     EXPECT_TRUE(waitUntil([&] { return findItem(window, "prompt") != nullptr; }));
 }
 

@@ -156,7 +156,7 @@ TEST_P(ViewsTest, LoginScreenTexts) {
 }
 
 TEST_P(ViewsTest, MainWindowTextsAndPane) {
-    app()->replace(App::homeRoute);
+    app()->replace(App::Route::Home);
     QTest::qWait(50);
     EXPECT_EQ(textOf(window, "paneItem0"), QStringLiteral("Home"));
     EXPECT_EQ(textOf(window, "paneItem1"), tr("My Account", "Mein Account"));
@@ -175,18 +175,20 @@ TEST_P(ViewsTest, MainWindowTextsAndPane) {
 
     auto* pane = findItem(window, "navigationPane");
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->property("mode").toString(), "open");
+    EXPECT_EQ(pane->property("mode").toInt(), int(MainPage::PaneDisplayMode::Open));
     window->resize(800, 650);
-    EXPECT_TRUE(waitUntil([&] { return pane->property("mode").toString() == "compact"; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return pane->property("mode").toInt() == int(MainPage::PaneDisplayMode::Compact); }));
     window->resize(620, 650);
-    EXPECT_TRUE(waitUntil([&] { return pane->property("mode").toString() == "minimal"; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return pane->property("mode").toInt() == int(MainPage::PaneDisplayMode::Minimal); }));
     EXPECT_EQ(main->selectedIndex(), MainPage::settingsIndex);
     EXPECT_EQ(textOf(window, "pageTitle"), tr("Settings", "Einstellungen"));
     EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
 }
 
 TEST_P(ViewsTest, CloseRequestOfTheWindowOpensTheDrawnConfirmation) {
-    app()->replace(App::homeRoute);
+    app()->replace(App::Route::Home);
     click(window, findItem(window, "closeButton"));
     ASSERT_NE(waitForDialog(*app()->dialogs()), nullptr);
     QTest::qWait(300);
@@ -207,7 +209,7 @@ TEST_P(ViewsTest, CloseRequestOfTheWindowOpensTheDrawnConfirmation) {
     click(window, no);
     EXPECT_TRUE(waitUntil([&] { return app()->dialogs()->openDialogs().isEmpty(); }));
     EXPECT_TRUE(m_app.exits->empty());
-    EXPECT_EQ(app()->currentRoute(), App::homeRoute);
+    EXPECT_EQ(app()->currentRoute(), App::Route::Home);
 
     // The desktop's own close command goes the same way; "Yes" ends the program with status 0.
     window->close();
@@ -235,7 +237,7 @@ TEST_P(ViewsTest, CaptionButtonsAndDarkModeToggle) {
     EXPECT_EQ(Preferences().getBool(Preferences::darkmode), true);
 
     // The other screen's toggle shows the new state.
-    app()->replace(App::homeRoute);
+    app()->replace(App::Route::Home);
     QTest::qWait(50);
     EXPECT_TRUE(findItem(window, "darkModeToggle")->property("checked").toBool());
     click(window, findItem(window, "darkModeToggle"));
@@ -245,7 +247,7 @@ TEST_P(ViewsTest, CaptionButtonsAndDarkModeToggle) {
 }
 
 TEST_P(ViewsTest, LanguageSwitchesWithoutRestart) {
-    app()->replace(App::homeRoute);
+    app()->replace(App::Route::Home);
     const auto other = german() ? QStringLiteral("en") : QStringLiteral("de");
     app()->theme()->setLocale(other);
     const bool nowGerman = other == QLatin1String("de");

@@ -1,11 +1,12 @@
 // The reminder at login (velumi-desktop --check-expiry) against the private keyring and python3-dbusmock's
 // notification server on the test's session bus.
 
+#include "velumi_connect_desktop/cli/ExpiryReminder.h"
+
 #include "BuildConfig.h"
 #include "ExpiryTestSupport.h"
 #include "platform/Preferences.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
-#include "velumi_connect_desktop/cli/ExpiryReminder.h"
 
 #include <QDBusConnection>
 #include <QFile>
@@ -17,9 +18,9 @@ namespace {
 class ExpiryReminderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server_.started()) << "the notification server did not start";
+        ASSERT_TRUE(m_server.started()) << "the notification server did not start";
         clearKeyring();
-        server_.clearCalls();
+        m_server.clearCalls();
         QFile::remove(Preferences().filePath());
     }
 
@@ -27,18 +28,19 @@ protected:
         return test::runTask(reminder.check(QDateTime::currentDateTime()));
     }
 
-    NotificationServer server_;
-    Preferences preferences_;
-    DesktopNotifications notifications_{QDBusConnection::sessionBus(), QString::fromUtf8(BuildConfig::appId)};
-    ExpiryReminder reminder_{preferences_, notifications_, lookupAppLocalizations(QStringLiteral("en")),
-                             QTimeZone::systemTimeZone()};
+    NotificationServer m_server;
+    Preferences m_preferences;
+    DesktopNotifications m_notifications{QDBusConnection::sessionBus(),
+                                         QString::fromUtf8(BuildConfig::appId)};
+    ExpiryReminder m_reminder{m_preferences, m_notifications, lookupAppLocalizations(QStringLiteral("en")),
+                              QTimeZone::systemTimeZone()};
 };
 
 TEST_F(ExpiryReminderTest, TenDaysLeftSendsOneNotificationWithTheRenewAction) {
     const auto profile = storeProfileExpiringIn(10);
-    EXPECT_EQ(check(reminder_), ExpiryReminder::Outcome::notified);
+    EXPECT_EQ(check(m_reminder), ExpiryReminder::Outcome::notified);
 
-    const auto calls = server_.notifyCalls();
+    const auto calls = m_server.notifyCalls();
     ASSERT_EQ(calls.size(), 1u);
     const QVariantList& call = calls.front();
     ASSERT_EQ(call.size(), 8);
@@ -49,78 +51,79 @@ TEST_F(ExpiryReminderTest, TenDaysLeftSendsOneNotificationWithTheRenewAction) {
     EXPECT_EQ(call.at(5).toStringList(), (QStringList{"renew", "Renew now"}));
     const auto hints = qdbus_cast<QVariantMap>(call.at(6));
     EXPECT_EQ(hints.value("desktop-entry").toString(), QString::fromUtf8(BuildConfig::appId));
-    EXPECT_TRUE(reminder_.notificationId().has_value());
+    EXPECT_TRUE(m_reminder.notificationId().has_value());
 }
 
 TEST_F(ExpiryReminderTest, ExpiredProfileIsNotified) {
     storeProfileExpiringIn(-1);
-    EXPECT_EQ(check(reminder_), ExpiryReminder::Outcome::notified);
-    const auto calls = server_.notifyCalls();
+    EXPECT_EQ(check(m_reminder), ExpiryReminder::Outcome::notified);
+    const auto calls = m_server.notifyCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls.front().at(3).toString(), "Your eduroam profile has expired");
 }
 
 TEST_F(ExpiryReminderTest, NothingIsSentWhenNotDueSwitchedOffOrWithoutProfile) {
     storeProfileExpiringIn(20);
-    EXPECT_EQ(check(reminder_), ExpiryReminder::Outcome::notDue);
+    EXPECT_EQ(check(m_reminder), ExpiryReminder::Outcome::notDue);
 
     storeProfileExpiringIn(10);
-    preferences_.setBool(Preferences::expiryReminder, false);
-    EXPECT_EQ(check(reminder_), ExpiryReminder::Outcome::switchedOff);
-    preferences_.setBool(Preferences::expiryReminder, true);
+    m_preferences.setBool(Preferences::expiryReminder, false);
+    EXPECT_EQ(check(m_reminder), ExpiryReminder::Outcome::switchedOff);
+    m_preferences.setBool(Preferences::expiryReminder, true);
 
     clearKeyring();
-    EXPECT_EQ(check(reminder_), ExpiryReminder::Outcome::noProfile);
+    EXPECT_EQ(check(m_reminder), ExpiryReminder::Outcome::noProfile);
 
-    EXPECT_TRUE(server_.notifyCalls().empty());
-    EXPECT_FALSE(reminder_.notificationId());
+    EXPECT_TRUE(m_server.notifyCalls().empty());
+    EXPECT_FALSE(m_reminder.notificationId());
 }
 
 TEST_F(ExpiryReminderTest, RenewNowIsReportedAndClosingIsNot) {
     storeProfileExpiringIn(3);
-    ASSERT_EQ(check(reminder_), ExpiryReminder::Outcome::notified);
-    const quint32 id = reminder_.notificationId().value();
+    ASSERT_EQ(check(m_reminder), ExpiryReminder::Outcome::notified);
+    const quint32 id = m_reminder.notificationId().value();
 
     // Another notification's action and the wrong action do not count; then "Renew now".
     QTimer::singleShot(100, [&] {
-        server_.emitSignal("ActionInvoked", "us", {id + 100, QStringLiteral("renew")});
-        server_.emitSignal("ActionInvoked", "us", {id, QStringLiteral("default-ish")});
-        server_.emitSignal("ActionInvoked", "us", {id, QStringLiteral("renew")});
+        m_server.emitSignal("ActionInvoked", "us", {id + 100, QStringLiteral("renew")});
+        m_server.emitSignal("ActionInvoked", "us", {id, QStringLiteral("default-ish")});
+        m_server.emitSignal("ActionInvoked", "us", {id, QStringLiteral("renew")});
     });
-    EXPECT_TRUE(reminder_.waitForRenewal(std::chrono::seconds(60)));
+    EXPECT_TRUE(m_reminder.waitForRenewal(std::chrono::seconds(60)));
 
-    QTimer::singleShot(100, [&] { server_.emitSignal("NotificationClosed", "uu", {id, 2u}); });
-    EXPECT_FALSE(reminder_.waitForRenewal(std::chrono::seconds(60)));
+    QTimer::singleShot(100, [&] { m_server.emitSignal("NotificationClosed", "uu", {id, 2u}); });
+    EXPECT_FALSE(m_reminder.waitForRenewal(std::chrono::seconds(60)));
 }
 
 // The program itself: no window, exit status 0 in every case, one notification when due.
 TEST_F(ExpiryReminderTest, TheProgramExitsZeroAndNotifiesWhenDue) {
     auto run = runApp({"--check-expiry"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(server_.notifyCalls().empty()) << "no keyring item, no notification";
+    EXPECT_TRUE(m_server.notifyCalls().empty()) << "no keyring item, no notification";
 
     storeProfileExpiringIn(20);
     run = runApp({"--check-expiry"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(server_.notifyCalls().empty());
+    EXPECT_TRUE(m_server.notifyCalls().empty());
 
     // Due: it waits for the user; closing the notification ends it.
     storeProfileExpiringIn(10);
     QProcess process;
     process.start(executable(), {"--check-expiry"});
-    ASSERT_TRUE(test::waitUntil([&] { return server_.notifyCalls().size() == 1; }, std::chrono::seconds(60)));
-    EXPECT_EQ(server_.notifyCalls().front().at(5).toStringList(), (QStringList{"renew", "Renew now"}));
-    server_.emitSignal("NotificationClosed", "uu", {1u, 2u});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return m_server.notifyCalls().size() == 1; }, std::chrono::seconds(60)));
+    EXPECT_EQ(m_server.notifyCalls().front().at(5).toStringList(), (QStringList{"renew", "Renew now"}));
+    m_server.emitSignal("NotificationClosed", "uu", {1u, 2u});
     ASSERT_TRUE(
         test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
     EXPECT_EQ(process.exitCode(), 0);
-    server_.clearCalls();
+    m_server.clearCalls();
 
     // Switched off: nothing.
-    preferences_.setBool(Preferences::expiryReminder, false);
+    m_preferences.setBool(Preferences::expiryReminder, false);
     run = runApp({"--check-expiry"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(server_.notifyCalls().empty());
+    EXPECT_TRUE(m_server.notifyCalls().empty());
 }
 
 TEST_F(ExpiryReminderTest, ABrokenKeyringIsLoggedAndTheExitStatusIsZero) {

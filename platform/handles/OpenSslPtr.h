@@ -2,6 +2,8 @@
 
 // Owning handles for OpenSSL objects.
 
+#include "platform/handles/FreeWith.h"
+
 #include <memory>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -13,12 +15,7 @@
 #include <openssl/x509v3.h>
 
 template <auto FreeFunction>
-struct OpenSslDeleter {
-    template <typename T>
-    void operator()(T* object) const noexcept {
-        FreeFunction(object);
-    }
-};
+using OpenSslDeleter = FreeWith<FreeFunction>;
 
 using BioPtr = std::unique_ptr<BIO, OpenSslDeleter<&BIO_free_all>>;
 using BignumPtr = std::unique_ptr<BIGNUM, OpenSslDeleter<&BN_free>>;
@@ -34,6 +31,10 @@ using OsslProviderPtr = std::unique_ptr<OSSL_PROVIDER, OpenSslDeleter<&OSSL_PROV
 using OsslLibCtxPtr = std::unique_ptr<OSSL_LIB_CTX, OpenSslDeleter<&OSSL_LIB_CTX_free>>;
 using X509StorePtr = std::unique_ptr<X509_STORE, OpenSslDeleter<&X509_STORE_free>>;
 using X509StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, OpenSslDeleter<&X509_STORE_CTX_free>>;
+using X509CrlPtr = std::unique_ptr<X509_CRL, OpenSslDeleter<&X509_CRL_free>>;
+using X509RevokedPtr = std::unique_ptr<X509_REVOKED, OpenSslDeleter<&X509_REVOKED_free>>;
+using Asn1TimePtr = std::unique_ptr<ASN1_TIME, OpenSslDeleter<&ASN1_TIME_free>>;
+using Asn1IntegerPtr = std::unique_ptr<ASN1_INTEGER, OpenSslDeleter<&ASN1_INTEGER_free>>;
 
 // Strings that OpenSSL allocates (BN_bn2hex, ...) go back through OPENSSL_free, a macro.
 struct OpenSslStringDeleter {

@@ -302,7 +302,7 @@ TEST_F(LoginScreenTest, LoginSignsInOnTheServicePageAndOpensTheMainWindow) {
     startService(true);
     auto* landing = startApp();
     landing->login();
-    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::homeRoute; }, signInTimeout));
+    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::Route::Home; }, signInTimeout));
     EXPECT_TRUE(runTask(SecretStore::read(SecretStoreKeys::accessToken)).has_value());
     EXPECT_TRUE(runTask(SecretStore::read(SecretStoreKeys::refreshToken)).has_value());
     EXPECT_TRUE(logs.atLeast(LogLevel::WARNING).empty());
@@ -327,7 +327,7 @@ TEST_F(LoginScreenTest, ClosingTheWindowIsOnlyLoggedAndASecondWindowIsRefused) {
     EXPECT_EQ(logs.records(QStringLiteral("User canceled the login process"), LogLevel::INFO).size(), 1u);
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
-    EXPECT_EQ(app->currentRoute(), App::loginRoute);
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
     EXPECT_EQ(logs.atLeast(LogLevel::WARNING).size(), 1u) << "only the refused second window";
 }
 
