@@ -11,7 +11,6 @@
 #include "BrowserSignInWindow.h"
 #include "ProfileScreensFixture.h"
 #include "TestKeyring.h"
-#include "dev_service/HttpHelpers.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/SettingsPage.h"
@@ -50,6 +49,9 @@ const QString resetWifiMessage =
 const QString authenticationError = QStringLiteral("Authentication error");
 const QString tokenRequestError = QStringLiteral("Exception: Error during token request: ");
 const QString htmlBody = QStringLiteral("<html><body><h1>Access denied by the firewall</h1></body></html>");
+// The token endpoint's refusals, in the form of OAuth errors.
+const QString serverErrorBody = QStringLiteral(R"({"error":"server_error"})");
+const QString noSessionBody = QStringLiteral(R"({"error":"invalid_grant","error_description":"no session"})");
 // %1: the download folder.
 const QString exportNotWrittenMessage = QStringLiteral("The log file could not be written to the folder %1.");
 const QString noDownloadFolderMessage =
@@ -121,12 +123,19 @@ ForcedAnswer forcedFor(Flow flow, Fault fault) {
         answer.method = "PUT";
         break;
     }
+    const bool tokenRequest = flow == Flow::signIn || flow == Flow::restoreAtStart;
     switch (fault) {
     case Fault::status500:
         answer.status = 500;
+        if (tokenRequest) {
+            answer.body = serverErrorBody.toStdString();
+        }
         break;
     case Fault::noSession401:
         answer.status = 401;
+        if (tokenRequest) {
+            answer.body = noSessionBody.toStdString();
+        }
         break;
     case Fault::html403:
         answer.status = 403;
@@ -395,7 +404,7 @@ protected:
     static void checkErrorRecord(const LogWatch& watch, const Row& row) {
         const auto errors = watch.atLeast(LogLevel::ERROR);
         if (row.errorLog.isEmpty()) {
-            EXPECT_TRUE(errors.empty()) << errors.front().text.toStdString();
+            EXPECT_TRUE(errors.empty()) << errors.front().text.value_or(QString()).toStdString();
             return;
         }
         ASSERT_EQ(errors.size(), 1u) << "one ERROR record, and no failure dropped or logged twice";
@@ -414,13 +423,15 @@ protected:
     // The login screen after a restore or a sign-in that failed: the dialog (sign-in) or the message on
     // the screen, Login available, and no token stored half-way.
     void checkLoginScreen(const Row& row) {
-        runTask(SecretStore::removeAll());
         std::optional<QString> refreshToken;
-        if (row.flow == Flow::restoreAtStart) {
-            if (row.fault == Fault::keyringLocked) {
-                test::lockKeyring();
-                m_locked = true;
-            } else {
+        if (row.flow == Flow::restoreAtStart && row.fault == Fault::keyringLocked) {
+            // The session's tokens are stored, behind the lock.
+            refreshToken = stored(SecretStoreKeys::refreshToken);
+            test::lockKeyring();
+            m_locked = true;
+        } else {
+            runTask(SecretStore::removeAll());
+            if (row.flow == Flow::restoreAtStart) {
                 // An expired session that the restore renews with the refresh token.
                 const auto tokens = dev->mintTokens({.access = std::chrono::seconds(-60)});
                 storeTokens(tokens);
@@ -602,25 +613,23 @@ INSTANTIATE_TEST_SUITE_P(Service, ActionFaultsTest, ::testing::ValuesIn(serviceR
 // The token request of the login screen: the code exchange after the web sign-in, and the renewal of an
 // expired session at start (whose refusal only means that the user signs in again).
 std::vector<Row> tokenRequestRows() {
-    const auto refused = [](int status) {
-        return tokenRequestError +
-               QString::fromStdString(
-                   devservice::apiErrorBody(status, "forced", "an answer forced by the control interface", "")
-                       .dump());
-    };
     const QString duringLogin = QStringLiteral("Error during login");
     const QString restoreFailed = QStringLiteral("Error in landing page snapshot");
     return {
-        {"SignInStatus500", Flow::signIn, Fault::status500, authenticationError, refused(500), duringLogin},
-        {"SignInNoSession401", Flow::signIn, Fault::noSession401, authenticationError, refused(401),
-         duringLogin},
+        {"SignInStatus500", Flow::signIn, Fault::status500, authenticationError,
+         tokenRequestError + serverErrorBody, duringLogin},
+        {"SignInNoSession401", Flow::signIn, Fault::noSession401, authenticationError,
+         tokenRequestError + noSessionBody, duringLogin},
         {"SignInHtml403", Flow::signIn, Fault::html403, authenticationError, tokenRequestError + htmlBody,
          duringLogin},
         {"SignInGarbage", Flow::signIn, Fault::garbage, authenticationError,
          QStringLiteral("The token answer is not valid JSON (error at byte 1)"), duringLogin},
         {"SignInEmpty204", Flow::signIn, Fault::empty204, authenticationError, tokenRequestError,
          duringLogin},
-        {"SignInDropped", Flow::signIn, Fault::dropped, authenticationError, QString(), duringLogin},
+        {"SignInDropped", Flow::signIn, Fault::dropped, authenticationError,
+         QStringLiteral("Connection closed"), duringLogin},
+        // A refused renewal leaves the login screen's prompt to sign in, the outcome of every session
+        // that has ended (the refusal goes to standard output, not to the log).
         {"RestoreAtStartStatus500", Flow::restoreAtStart, Fault::status500, QString(), QString(), QString()},
         {"RestoreAtStartNoSession401", Flow::restoreAtStart, Fault::noSession401, QString(), QString(),
          QString()},

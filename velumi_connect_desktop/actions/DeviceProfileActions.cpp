@@ -172,7 +172,8 @@ QCoro::Task<ProfileInstallStatus> DeviceProfileActions::revoke(Profile& profile,
     }
     logError(failure, isFailureOf<VelumiApiException>(failure) ? serviceFailureText : failureText);
     if (isKeyringFailure(failure)) {
-        // The service has revoked the profile; the keyring still holds it.
+        // Mostly after the service revoked the profile, when the keyring could not delete it: the
+        // reload then shows it as revoked.
         co_return ProfileInstallStatus::errorKeyring;
     }
     co_return statusFor(failure, LogLevel::WARNING);

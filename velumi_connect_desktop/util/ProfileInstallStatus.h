@@ -13,8 +13,8 @@ enum class ProfileInstallStatus {
     errorNoConnection, // the service could not be reached
     errorNoSession,    // the sign-in is no longer valid
     errorUnknown,      // any other failure, a failed or refused installation included
-    errorKeyring,      // the keyring could not be used (locked, no Secret Service); only a revocation,
-                       // which the service may already have done, tells it apart from errorUnknown
+    errorKeyring,      // the keyring could not be used (locked, no Secret Service); only a revocation
+                       // tells it apart (the flows that install show it as errorUnknown)
 };
 
 // The member's name: "ok", "errorRestricted", ...
