@@ -463,6 +463,14 @@
         <source>The app data was deleted, but the eduroam connection could not be removed. Please remove it in the network settings.</source>
         <translation>Die Anwendungsdaten wurden gelöscht, aber die eduroam-Verbindung konnte nicht entfernt werden. Bitte entfernen Sie sie in den Netzwerkeinstellungen.</translation>
     </message>
+    <message>
+        <source>The log file could not be exported because no download folder was found.</source>
+        <translation>Die Log Daten konnten nicht exportiert werden, da kein Download-Ordner gefunden wurde.</translation>
+    </message>
+    <message>
+        <source>The log file could not be written to the folder %1.</source>
+        <translation>Die Log Daten konnten nicht in den Ordner %1 geschrieben werden.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPageView</name>

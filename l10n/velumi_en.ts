@@ -463,6 +463,14 @@
         <source>The app data was deleted, but the eduroam connection could not be removed. Please remove it in the network settings.</source>
         <translation>The app data was deleted, but the eduroam connection could not be removed. Please remove it in the network settings.</translation>
     </message>
+    <message>
+        <source>The log file could not be exported because no download folder was found.</source>
+        <translation>The log file could not be exported because no download folder was found.</translation>
+    </message>
+    <message>
+        <source>The log file could not be written to the folder %1.</source>
+        <translation>The log file could not be written to the folder %1.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPageView</name>

@@ -252,6 +252,12 @@ QCoro::Task<> Api::authenticateUser() {
     const QString refreshToken = jsonfields::requireString(json, "refresh_token", tokenAnswer);
     const QString idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
     checkIdTokenNonce(idToken, nonce);
+    auto storing = storeTokens(accessToken, refreshToken, idToken, generation);
+    co_await std::move(storing);
+}
+
+QCoro::Task<> Api::storeTokens(QString accessToken, QString refreshToken, QString idToken,
+                               quint64 generation) {
     SecretStore::requireWriteGeneration(generation);
     m_accessToken = accessToken;
     m_refreshToken = refreshToken;
@@ -386,13 +392,8 @@ QCoro::Task<bool> Api::_doCertificateAuthentication(QString certificate, QString
     const QString accessToken = decrypt("access_token");
     const QString refreshToken = decrypt("refresh_token");
     const QString idToken = decrypt("id_token");
-    SecretStore::requireWriteGeneration(generation);
-    m_accessToken = accessToken;
-    m_refreshToken = refreshToken;
-    m_idToken = idToken;
-    co_await SecretStore::write(SecretStoreKeys::accessToken, accessToken, generation);
-    co_await SecretStore::write(SecretStoreKeys::refreshToken, refreshToken, generation);
-    co_await SecretStore::write(SecretStoreKeys::idToken, idToken, generation);
+    auto storing = storeTokens(accessToken, refreshToken, idToken, generation);
+    co_await std::move(storing);
     co_return true;
 }
 

@@ -145,6 +145,10 @@ private:
     // The certificate sign-in with the legacy "cert" record, and on success the device profile rebuilt
     // from it, written under "user-profile" without waiting.
     QCoro::Task<bool> migrateLegacyCertificate(QString record);
+    // Takes the three tokens of a sign-in into memory and stores them in the keyring. When a reset has
+    // started a write generation after `generation`, nothing is taken or stored: it throws the keyring's
+    // PlatformException resetCode.
+    QCoro::Task<> storeTokens(QString accessToken, QString refreshToken, QString idToken, quint64 generation);
     QCoro::Task<HttpResponse> sendTokenRequest(FormFields fields);
     QCoro::Task<HttpResponse> sendAuthorised(QByteArray verb, QUrl uri, std::optional<QString> body,
                                              HttpHeaders headers);

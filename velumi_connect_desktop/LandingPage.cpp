@@ -6,10 +6,13 @@
 #include "platform/PlatformException.h"
 #include "platform/StateError.h"
 #include "velumi_api_package/Api.h"
+#include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
+#include "velumi_connect_desktop/util/FailureKind.h"
 #include "velumi_connect_desktop/util/KeyringFailure.h"
+#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
 
 LandingPage::LandingPage(App& app, QObject* parent)
     : ScreenState(app, parent) {
@@ -33,16 +36,10 @@ void LandingPage::setRedirecting(bool redirecting) {
     }
 }
 
-void LandingPage::setKeyringMessage(const QString& message) {
-    if (m_keyringMessage != message) {
-        m_keyringMessage = message;
-        emit keyringMessageChanged();
-    }
-}
-
-void LandingPage::showKeyringFailure(const std::exception_ptr& failure) {
-    if (isKeyringFailure(failure)) {
-        setKeyringMessage(keyringFailureMessage());
+void LandingPage::setFailureMessage(const QString& message) {
+    if (m_failureMessage != message) {
+        m_failureMessage = message;
+        emit failureMessageChanged();
     }
 }
 
@@ -51,7 +48,7 @@ void LandingPage::login() {
 }
 
 void LandingPage::loginWithBrowser() {
-    _tryLogin(true);
+    runInBackground(_tryLogin(true), QStringLiteral("The sign-in in the web browser failed"));
 }
 
 void LandingPage::cancelBrowserSignIn() {
@@ -79,7 +76,12 @@ QCoro::Task<> LandingPage::_doRedirect() {
     if (failure) {
         MyLogger::log(failure, QStringLiteral("Error in landing page snapshot"), LogLevel::ERROR,
                       StackTrace::current());
-        showKeyringFailure(failure);
+        if (isKeyringFailure(failure)) {
+            setFailureMessage(keyringFailureMessage());
+        } else if (isFailureOf<HttpTransportError>(failure)) {
+            // Signing in again would not reach the service either.
+            setFailureMessage(profileInstallMessage(ProfileInstallStatus::errorNoConnection));
+        }
     } else if (restored) {
         MyLogger::info(QStringLiteral("User is authenticated, redirecting to home page"));
         app()->replace(App::Route::Home);
@@ -89,7 +91,7 @@ QCoro::Task<> LandingPage::_doRedirect() {
 QCoro::Task<> LandingPage::_tryLogin(bool withBrowser) {
     const ShownGuard shown(this);
     auto* const app = this->app();
-    setKeyringMessage(QString());
+    setFailureMessage(QString());
     std::exception_ptr failure;
     try {
         // The service client takes the sign-in window when the sign-in starts, before it waits.
@@ -114,8 +116,8 @@ QCoro::Task<> LandingPage::_tryLogin(bool withBrowser) {
         } else {
             MyLogger::log(failure, QStringLiteral("PlatformException during login"), LogLevel::ERROR,
                           StackTrace::current());
-            if (shown) {
-                showKeyringFailure(failure);
+            if (shown && isKeyringFailure(failure)) {
+                setFailureMessage(keyringFailureMessage());
             }
         }
         co_return;

@@ -9,15 +9,15 @@
 
 // The login screen (route "/"). On creation it restores the session (redirect); when that succeeds the
 // main window replaces it, otherwise its Login button runs the web sign-in and reports failures. A
-// keyring that cannot be used (on restore, or when the sign-in stores the tokens) is told on the screen
-// itself, with the Login button still there.
+// keyring that cannot be used (on restore, or when the sign-in stores the tokens), and a service that
+// could not be reached on restore, are told on the screen itself, with the Login button still there.
 class LandingPage : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens are created by the App")
     Q_PROPERTY(bool redirecting READ isRedirecting NOTIFY redirectingChanged)
     Q_PROPERTY(bool waitingForBrowser READ isWaitingForBrowser NOTIFY waitingForBrowserChanged)
-    Q_PROPERTY(QString keyringMessage READ keyringMessage NOTIFY keyringMessageChanged)
+    Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY failureMessageChanged)
 
 public:
     explicit LandingPage(App& app, QObject* parent = nullptr);
@@ -29,8 +29,9 @@ public:
     bool isRedirecting() const { return m_redirecting; }
 
     // The message shown below the Login button when the last restore or sign-in failed because the
-    // keyring could not be used (locked, no Secret Service); empty otherwise.
-    const QString& keyringMessage() const { return m_keyringMessage; }
+    // keyring could not be used (locked, no Secret Service), or the restore because the service could
+    // not be reached; empty otherwise.
+    const QString& failureMessage() const { return m_failureMessage; }
 
     // The Login button.
     Q_INVOKABLE void login();
@@ -46,15 +47,13 @@ public:
 signals:
     void redirectingChanged();
     void waitingForBrowserChanged();
-    void keyringMessageChanged();
+    void failureMessageChanged();
 
 private:
     void setRedirecting(bool redirecting);
-    // Shows the keyring's message when the failure is the keyring's.
-    void showKeyringFailure(const std::exception_ptr& failure);
-    void setKeyringMessage(const QString& message);
+    void setFailureMessage(const QString& message);
 
     bool m_started = false;
     bool m_redirecting = true;
-    QString m_keyringMessage;
+    QString m_failureMessage;
 };

@@ -1,7 +1,8 @@
 // The faults table of the user's actions: each flow of the profile card, the tiles, the login screen and
 // the settings page against each fault that can reach it, from the real parts where they can be made
-// to fail: the local provisioning service (forced answers), the private keyring (locked), and the
-// NetworkManager mock (refusing, or no NetworkManager at all in the program's second run).
+// to fail: the local provisioning service (forced answers), the private keyring (locked), the
+// NetworkManager mock (refusing, or no NetworkManager at all in the program's second run), and the
+// download folder that the real xdg-user-dir names (missing, or no tool to name it).
 //
 // For every row: the one dialog (or the login screen's message) the user sees, the busy state gone, one
 // ERROR record with a stack trace and no other, the reload where the flow reloads, and nothing lost: the
@@ -18,7 +19,11 @@
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <QDBusInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -41,6 +46,16 @@ const QString resetKeyringMessage = QStringLiteral("The app data could not be de
 const QString resetWifiMessage =
     QStringLiteral("The app data was deleted, but the eduroam connection could not be "
                    "removed. Please remove it in the network settings.");
+const QString authenticationError = QStringLiteral("Authentication error");
+const QString tokenRequestError = QStringLiteral("Exception: Error during token request: ");
+const QString htmlBody = QStringLiteral("<html><body><h1>Access denied by the firewall</h1></body></html>");
+// The token endpoint's refusals, in the form of OAuth errors.
+const QString serverErrorBody = QStringLiteral(R"({"error":"server_error"})");
+const QString noSessionBody = QStringLiteral(R"({"error":"invalid_grant","error_description":"no session"})");
+// %1: the download folder.
+const QString exportNotWrittenMessage = QStringLiteral("The log file could not be written to the folder %1.");
+const QString noDownloadFolderMessage =
+    QStringLiteral("The log file could not be exported because no download folder was found.");
 
 enum class Flow {
     firstInstall,
@@ -54,6 +69,7 @@ enum class Flow {
     signIn,
     settingsSave,
     reset,
+    logExport,
 };
 
 enum class Fault {
@@ -66,16 +82,18 @@ enum class Fault {
     keyringLocked,
     networkManagerRefusing,
     networkManagerAbsent,
+    downloadFolderMissing,   // the folder that xdg-user-dir names is not there: the file cannot be written
+    noDownloadDirectoryTool, // xdg-user-dir is not installed
 };
 
 struct Row {
     std::string name;
     Flow flow;
     Fault fault;
-    // What the user sees: the dialog's title and text (no title: the login screen's message).
+    // What the user sees: the dialog's title and text (no title: the login screen's message, or none).
     QString title;
     QString text;
-    // The one ERROR record.
+    // The one ERROR record (none when empty: the login screen's prompt to sign in is the outcome).
     QString errorLog;
 };
 
@@ -87,6 +105,12 @@ void PrintTo(const Row& row, std::ostream* out) {
 ForcedAnswer forcedFor(Flow flow, Fault fault) {
     ForcedAnswer answer{.path = "/api/profile/*"};
     switch (flow) {
+    case Flow::signIn:
+    case Flow::restoreAtStart:
+        // The code exchange, or the renewal of an expired session.
+        answer.path = "/oauth/token";
+        answer.method = "POST";
+        break;
     case Flow::firstInstall:
     case Flow::requestNew:
         answer.method = "POST";
@@ -99,16 +123,23 @@ ForcedAnswer forcedFor(Flow flow, Fault fault) {
         answer.method = "PUT";
         break;
     }
+    const bool tokenRequest = flow == Flow::signIn || flow == Flow::restoreAtStart;
     switch (fault) {
     case Fault::status500:
         answer.status = 500;
+        if (tokenRequest) {
+            answer.body = serverErrorBody.toStdString();
+        }
         break;
     case Fault::noSession401:
         answer.status = 401;
+        if (tokenRequest) {
+            answer.body = noSessionBody.toStdString();
+        }
         break;
     case Fault::html403:
         answer.status = 403;
-        answer.body = "<html><body><h1>Access denied by the firewall</h1></body></html>";
+        answer.body = htmlBody.toStdString();
         break;
     case Fault::garbage:
         answer.kind = ForcedAnswer::Kind::garbage;
@@ -128,7 +159,12 @@ ForcedAnswer forcedFor(Flow flow, Fault fault) {
 
 bool isServiceFault(Fault fault) {
     return fault != Fault::keyringLocked && fault != Fault::networkManagerRefusing &&
-           fault != Fault::networkManagerAbsent;
+           fault != Fault::networkManagerAbsent && fault != Fault::downloadFolderMissing &&
+           fault != Fault::noDownloadDirectoryTool;
+}
+
+QCoro::Task<> withoutResult(QCoro::Task<std::optional<QString>> task) {
+    co_await std::move(task);
 }
 
 const QString nmService = QStringLiteral("org.freedesktop.NetworkManager");
@@ -203,6 +239,9 @@ protected:
         if (m_locked) {
             unlockKeyring();
         }
+        if (m_path) {
+            qputenv("PATH", *m_path);
+        }
         if (withNetworkManager()) {
             refuseAdding(false);
             refuseDeleting(false);
@@ -246,7 +285,8 @@ protected:
             break;
         case Flow::settingsSave:
         case Flow::reset:
-            if (withNetworkManager()) {
+        case Flow::logExport:
+            if (withNetworkManager() && flow != Flow::logExport) {
                 ASSERT_TRUE(runTask(VelumiWifi::install(requestDeviceProfile())));
             }
             page =
@@ -268,17 +308,24 @@ protected:
         if (isServiceFault(row.fault)) {
             dev->forceNext(forcedFor(row.flow, row.fault));
         } else if (row.fault == Fault::keyringLocked) {
-            if (row.flow == Flow::signIn) {
-                // Locked after the restore found nothing: the sign-in's storing of the tokens fails.
-                return;
-            }
             test::lockKeyring();
             m_locked = true;
         } else if (row.fault == Fault::networkManagerRefusing) {
             refuseAdding(true);
             refuseDeleting(true);
+        } else if (row.fault == Fault::downloadFolderMissing) {
+            ASSERT_TRUE(m_downloads.isValid());
+            QFile dirs(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("user-dirs.dirs"));
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            dirs.write("XDG_DOWNLOAD_DIR=\"" + missingDownloadFolder().toUtf8() + "\"\n");
+        } else if (row.fault == Fault::noDownloadDirectoryTool) {
+            ASSERT_TRUE(m_emptyBin.isValid());
+            m_path = qgetenv("PATH");
+            qputenv("PATH", m_emptyBin.path().toUtf8());
         }
     }
+
+    QString missingDownloadFolder() const { return m_downloads.filePath(QStringLiteral("missing")); }
 
     // Runs the flow, answering its questions, and returns once it is waiting on its outcome's dialog.
     QCoro::Task<> start(const Row& row) {
@@ -324,6 +371,8 @@ protected:
             confirm();
             return flow;
         }
+        case Flow::logExport:
+            return withoutResult(page->_exportLogs());
         default:
             break;
         }
@@ -349,6 +398,75 @@ protected:
             EXPECT_TRUE(waitUntil([&] { return !landing->isRedirecting(); }, std::chrono::seconds(20)));
         }
         return landing;
+    }
+
+    // The row's one ERROR record with its stack trace, and no other; none when the row names none.
+    static void checkErrorRecord(const LogWatch& watch, const Row& row) {
+        const auto errors = watch.atLeast(LogLevel::ERROR);
+        if (row.errorLog.isEmpty()) {
+            EXPECT_TRUE(errors.empty()) << errors.front().text.value_or(QString()).toStdString();
+            return;
+        }
+        ASSERT_EQ(errors.size(), 1u) << "one ERROR record, and no failure dropped or logged twice";
+        EXPECT_EQ(errors.front().text, row.errorLog);
+        EXPECT_FALSE(errors.front().stacktrace.value_or(QString()).isEmpty());
+    }
+
+    // Opens the keyring again, for the checks of what it holds.
+    void unlockAfterRow() {
+        if (m_locked) {
+            unlockKeyring();
+            m_locked = false;
+        }
+    }
+
+    // The login screen after a restore or a sign-in that failed: the dialog (sign-in) or the message on
+    // the screen, Login available, and no token stored half-way.
+    void checkLoginScreen(const Row& row) {
+        std::optional<QString> refreshToken;
+        if (row.flow == Flow::restoreAtStart && row.fault == Fault::keyringLocked) {
+            // The session's tokens are stored, behind the lock.
+            refreshToken = stored(SecretStoreKeys::refreshToken);
+            test::lockKeyring();
+            m_locked = true;
+        } else {
+            runTask(SecretStore::removeAll());
+            if (row.flow == Flow::restoreAtStart) {
+                // An expired session that the restore renews with the refresh token.
+                const auto tokens = dev->mintTokens({.access = std::chrono::seconds(-60)});
+                storeTokens(tokens);
+                refreshToken = QString::fromStdString(tokens.refreshToken);
+                dev->forceNext(forcedFor(row.flow, row.fault));
+            }
+        }
+        const LogWatch watch;
+        auto* landing = openLoginScreen(row);
+        ASSERT_NE(landing, nullptr);
+        if (row.flow == Flow::signIn) {
+            EXPECT_EQ(landing->failureMessage(), QString()) << "the restore found nothing and said nothing";
+            if (row.fault == Fault::keyringLocked) {
+                // Locked after the restore found nothing: the sign-in's storing of the tokens fails.
+                test::lockKeyring();
+                m_locked = true;
+            } else {
+                dev->forceNext(forcedFor(row.flow, row.fault));
+            }
+            auto login = landing->_tryLogin();
+            if (!row.title.isEmpty()) {
+                ASSERT_TRUE(dialogShown(row.title, row.text));
+                answer(QStringLiteral("Ok"));
+            }
+            runTask(std::move(login));
+        }
+        EXPECT_EQ(landing->failureMessage(), row.title.isEmpty() ? row.text : QString());
+        EXPECT_FALSE(landing->isRedirecting()) << "Login stays available";
+        EXPECT_EQ(app->currentScreen(), landing) << "no other screen";
+        EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "exactly one outcome";
+        checkErrorRecord(watch, row);
+        unlockAfterRow();
+        EXPECT_EQ(stored(SecretStoreKeys::refreshToken), refreshToken)
+            << "the stored session stays as it was; a failed sign-in stores nothing";
+        EXPECT_EQ(stored(SecretStoreKeys::accessToken).has_value(), refreshToken.has_value());
     }
 
     bool busy() const {
@@ -393,34 +511,15 @@ protected:
     BrowserSignInWindow browser;
     int refreshes = 0;
     bool m_locked = false;
+    std::optional<QByteArray> m_path; // PATH while a row runs without xdg-user-dir
+    QTemporaryDir m_downloads;
+    QTemporaryDir m_emptyBin;
 };
 
 TEST_P(ActionFaultsTest, EndsInOneVisibleOutcome) {
     const Row& row = GetParam();
     if (row.flow == Flow::restoreAtStart || row.flow == Flow::signIn) {
-        if (row.flow == Flow::restoreAtStart) {
-            test::lockKeyring();
-            m_locked = true;
-        } else {
-            runTask(SecretStore::removeAll());
-        }
-        const LogWatch watch;
-        auto* landing = openLoginScreen(row);
-        ASSERT_NE(landing, nullptr);
-        if (row.flow == Flow::signIn) {
-            EXPECT_EQ(landing->keyringMessage(), QString()) << "the restore found nothing and said nothing";
-            test::lockKeyring();
-            m_locked = true;
-            runTask(landing->_tryLogin());
-        }
-        EXPECT_EQ(landing->keyringMessage(), row.text);
-        EXPECT_FALSE(landing->isRedirecting()) << "Login stays available";
-        EXPECT_EQ(app->currentScreen(), landing) << "no other screen";
-        EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "the message is on the screen, not in a dialog";
-        const auto errors = watch.atLeast(LogLevel::ERROR);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors.front().text, row.errorLog);
-        EXPECT_FALSE(errors.front().stacktrace.value_or(QString()).isEmpty());
+        checkLoginScreen(row);
         return;
     }
 
@@ -432,7 +531,9 @@ TEST_P(ActionFaultsTest, EndsInOneVisibleOutcome) {
     ASSERT_FALSE(HasFatalFailure());
 
     auto flow = start(row);
-    ASSERT_TRUE(dialogShown(row.title, row.text));
+    const QString text =
+        row.fault == Fault::downloadFolderMissing ? row.text.arg(missingDownloadFolder()) : row.text;
+    ASSERT_TRUE(dialogShown(row.title, text));
     EXPECT_EQ(refreshes, 0) << "the reload waits for the dialog";
     answer(QStringLiteral("Ok"));
     runTask(std::move(flow));
@@ -440,21 +541,17 @@ TEST_P(ActionFaultsTest, EndsInOneVisibleOutcome) {
     EXPECT_FALSE(busy()) << "no busy state outlives its action";
     EXPECT_EQ(refreshes, reloads(row.flow) ? 1 : 0);
 
-    const auto errors = watch.atLeast(LogLevel::ERROR);
-    ASSERT_EQ(errors.size(), 1u) << "one ERROR record, and no failure dropped or logged twice";
-    EXPECT_EQ(errors.front().text, row.errorLog);
-    EXPECT_FALSE(errors.front().stacktrace.value_or(QString()).isEmpty());
-
-    if (m_locked) {
-        unlockKeyring();
-        m_locked = false;
-    }
+    checkErrorRecord(watch, row);
+    unlockAfterRow();
     if (row.flow != Flow::reset) {
         EXPECT_EQ(stored(SecretStoreKeys::userProfile).has_value(), profileStoredAfter(row))
             << "the stored device profile";
     }
     if (withNetworkManager()) {
         EXPECT_EQ(eduroamConnections(), connectionsBefore) << "NetworkManager's connections are unchanged";
+    }
+    if (row.flow == Flow::logExport) {
+        EXPECT_FALSE(QFileInfo::exists(missingDownloadFolder())) << "no folder made where there was none";
     }
 }
 
@@ -513,6 +610,50 @@ std::vector<Row> serviceRows() {
 INSTANTIATE_TEST_SUITE_P(Service, ActionFaultsTest, ::testing::ValuesIn(serviceRows()),
                          [](const auto& info) { return info.param.name; });
 
+// The token request of the login screen: the code exchange after the web sign-in, and the renewal of an
+// expired session at start (whose refusal only means that the user signs in again).
+std::vector<Row> tokenRequestRows() {
+    const QString duringLogin = QStringLiteral("Error during login");
+    const QString restoreFailed = QStringLiteral("Error in landing page snapshot");
+    return {
+        {"SignInStatus500", Flow::signIn, Fault::status500, authenticationError,
+         tokenRequestError + serverErrorBody, duringLogin},
+        {"SignInNoSession401", Flow::signIn, Fault::noSession401, authenticationError,
+         tokenRequestError + noSessionBody, duringLogin},
+        {"SignInHtml403", Flow::signIn, Fault::html403, authenticationError, tokenRequestError + htmlBody,
+         duringLogin},
+        {"SignInGarbage", Flow::signIn, Fault::garbage, authenticationError,
+         QStringLiteral("The token answer is not valid JSON (error at byte 1)"), duringLogin},
+        {"SignInEmpty204", Flow::signIn, Fault::empty204, authenticationError, tokenRequestError,
+         duringLogin},
+        {"SignInDropped", Flow::signIn, Fault::dropped, authenticationError,
+         QStringLiteral("Connection closed"), duringLogin},
+        // A refused renewal leaves the login screen's prompt to sign in, the outcome of every session
+        // that has ended (the refusal goes to standard output, not to the log).
+        {"RestoreAtStartStatus500", Flow::restoreAtStart, Fault::status500, QString(), QString(), QString()},
+        {"RestoreAtStartNoSession401", Flow::restoreAtStart, Fault::noSession401, QString(), QString(),
+         QString()},
+        {"RestoreAtStartHtml403", Flow::restoreAtStart, Fault::html403, QString(), QString(), QString()},
+        {"RestoreAtStartGarbage", Flow::restoreAtStart, Fault::garbage, QString(), QString(), restoreFailed},
+        {"RestoreAtStartEmpty204", Flow::restoreAtStart, Fault::empty204, QString(), QString(), QString()},
+        {"RestoreAtStartDropped", Flow::restoreAtStart, Fault::dropped, QString(), noConnectionMessage,
+         restoreFailed},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(TokenRequest, ActionFaultsTest, ::testing::ValuesIn(tokenRequestRows()),
+                         [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    DownloadFolder, ActionFaultsTest,
+    ::testing::Values(Row{"LogExportFolderMissing", Flow::logExport, Fault::downloadFolderMissing,
+                          somethingWentWrong, exportNotWrittenMessage,
+                          QStringLiteral("Error exporting the log file")},
+                      Row{"LogExportWithoutTool", Flow::logExport, Fault::noDownloadDirectoryTool,
+                          somethingWentWrong, noDownloadFolderMessage,
+                          QStringLiteral("No download directory for the log export")}),
+    [](const auto& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(
     Keyring, ActionFaultsTest,
     ::testing::Values(Row{"FirstInstall", Flow::firstInstall, Fault::keyringLocked, somethingWentWrong,
@@ -521,8 +662,9 @@ INSTANTIATE_TEST_SUITE_P(
                           unknownMessage, QStringLiteral("Failed to rerequest new profile")},
                       Row{"Reinstall", Flow::reinstall, Fault::keyringLocked, somethingWentWrong,
                           unknownMessage, QStringLiteral("Failed to reinstall local profile")},
+                      // The service has revoked the profile; the keyring, locked, still holds it.
                       Row{"CardRevoke", Flow::cardRevoke, Fault::keyringLocked, somethingWentWrong,
-                          serverRefusedMessage, QStringLiteral("Failed to revoke profile")},
+                          keyringFailureMessage(), QStringLiteral("Failed to revoke profile")},
                       Row{"CardRename", Flow::cardRename, Fault::keyringLocked, somethingWentWrong,
                           renameFailedMessage, QStringLiteral("Failed to update profile name")},
                       Row{"SettingsSave", Flow::settingsSave, Fault::keyringLocked, somethingWentWrong,

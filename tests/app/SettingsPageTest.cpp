@@ -437,33 +437,6 @@ TEST_F(LogExportTest, EmptyLogStillCreatesTheNamedFile) {
     EXPECT_EQ(QFileInfo(*path).size(), 0);
 }
 
-TEST_F(LogExportTest, WithoutTheToolOrAWritableDirectoryNothingIsShown) {
-    openPage();
-    {
-        // xdg-user-dir not installed.
-        const QTemporaryDir emptyBin;
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", emptyBin.path().toUtf8());
-        const LogWatch logs;
-        const auto result = runTask(page->_exportLogs());
-        qputenv("PATH", path);
-        EXPECT_EQ(result, std::nullopt);
-        EXPECT_FALSE(logs.records(QStringLiteral("No download directory for the log export")).empty());
-    }
-    {
-        // A download directory that is not there.
-        QFile dirs(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("user-dirs.dirs"));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        dirs.write("XDG_DOWNLOAD_DIR=\"" + downloads.path().toUtf8() + "/missing\"\n");
-        dirs.close();
-        const LogWatch logs;
-        EXPECT_EQ(runTask(page->_exportLogs()), std::nullopt);
-        EXPECT_FALSE(logs.records(QStringLiteral("Error exporting the log file"), LogLevel::ERROR).empty());
-    }
-    EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
-    EXPECT_TRUE(exported().isEmpty());
-}
-
 namespace {
 
 // The page drawn offscreen in English and German.

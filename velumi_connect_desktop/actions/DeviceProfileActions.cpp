@@ -7,22 +7,14 @@
 #include "velumi_api_package/DeviceType.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
+#include "velumi_connect_desktop/util/FailureKind.h"
 #include "velumi_connect_desktop/util/FixedWait.h"
+#include "velumi_connect_desktop/util/KeyringFailure.h"
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <stdexcept>
 
 namespace {
-
-bool isServiceError(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const VelumiApiException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 void logError(const std::exception_ptr& failure, const QString& text) {
     MyLogger::log(failure, text, LogLevel::ERROR, StackTrace::current());
@@ -178,7 +170,12 @@ QCoro::Task<ProfileInstallStatus> DeviceProfileActions::revoke(Profile& profile,
     if (!failure) {
         co_return ProfileInstallStatus::ok;
     }
-    logError(failure, isServiceError(failure) ? serviceFailureText : failureText);
+    logError(failure, isFailureOf<VelumiApiException>(failure) ? serviceFailureText : failureText);
+    if (isKeyringFailure(failure)) {
+        // Mostly after the service revoked the profile, when the keyring could not delete it: the
+        // reload then shows it as revoked.
+        co_return ProfileInstallStatus::errorKeyring;
+    }
     co_return statusFor(failure, LogLevel::WARNING);
 }
 
@@ -214,7 +211,7 @@ QCoro::Task<bool> DeviceProfileActions::rename(Profile& profile, QString name, Q
         failure = std::current_exception();
     }
     if (failure) {
-        logError(failure, isServiceError(failure) ? serviceFailureText : failureText);
+        logError(failure, isFailureOf<VelumiApiException>(failure) ? serviceFailureText : failureText);
         co_return false;
     }
     co_return true;

@@ -32,7 +32,7 @@ public:
     // "Reinstall": installs the Wi-Fi connection of the stored device profile again.
     QCoro::Task<ProfileInstallStatus> reinstall();
     // Waits a second and revokes the device profile at the service (which deletes it from the keyring),
-    // then starts removing the Wi-Fi connection.
+    // then starts removing the Wi-Fi connection. A keyring that cannot be used gives errorKeyring.
     QCoro::Task<ProfileInstallStatus> revokeDeviceProfile(std::optional<PFXProfile> profile);
     // Waits a second and revokes another profile of the user at the service.
     QCoro::Task<ProfileInstallStatus> revokeOtherProfile(Profile profile);

@@ -125,14 +125,14 @@ Item {
         }
 
         Label {
-            objectName: "keyringMessage"
+            objectName: "failureMessage"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: view.width - 32
             Layout.topMargin: 16
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            visible: view.state.keyringMessage !== ""
-            text: view.state.keyringMessage
+            visible: view.state.failureMessage !== ""
+            text: view.state.failureMessage
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }

@@ -251,11 +251,18 @@ QCoro::Task<std::optional<QString>> SettingsPage::_exportLogs() {
     auto lookup = DownloadDirectory::find();
     const std::optional<QString> directory = co_await std::move(lookup);
     if (!directory) {
-        MyLogger::warning(QStringLiteral("No download directory for the log export"));
+        MyLogger::log(nullptr, QStringLiteral("No download directory for the log export"), LogLevel::ERROR,
+                      StackTrace::current());
+        if (shown) {
+            auto dialog = app->dialogs()->showErrorDialog(
+                tr("The log file could not be exported because no download folder was found."));
+            co_await std::move(dialog);
+        }
         co_return std::nullopt;
     }
     const QString path = *directory + QLatin1Char('/') +
                          logExportFileName(Utils::getCurrentTime(LogsProvider::instance().config()));
+    std::exception_ptr failure;
     try {
         auto reading = LogsProvider::instance().getAll();
         const std::vector<Log> logs = co_await std::move(reading);
@@ -275,8 +282,17 @@ QCoro::Task<std::optional<QString>> SettingsPage::_exportLogs() {
             }
         }
     } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Error exporting the log file"),
-                      LogLevel::ERROR, StackTrace::current());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // What was written stays in the file; the records stay in the log.
+        MyLogger::log(failure, QStringLiteral("Error exporting the log file"), LogLevel::ERROR,
+                      StackTrace::current());
+        if (shown) {
+            auto dialog = app->dialogs()->showErrorDialog(
+                tr("The log file could not be written to the folder %1.").arg(*directory));
+            co_await std::move(dialog);
+        }
         co_return std::nullopt;
     }
     if (shown) {

@@ -1,6 +1,7 @@
 #include "velumi_connect_desktop/util/ProfileInstallStatus.h"
 
 #include "velumi_api_package/VelumiApiException.h"
+#include "velumi_connect_desktop/util/KeyringFailure.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +19,8 @@ QString memberName(ProfileInstallStatus status) {
         return QStringLiteral("errorNoSession");
     case ProfileInstallStatus::errorUnknown:
         return QStringLiteral("errorUnknown");
+    case ProfileInstallStatus::errorKeyring:
+        return QStringLiteral("errorKeyring");
     }
     return QStringLiteral("errorUnknown");
 }
@@ -45,6 +48,8 @@ QString profileInstallMessage(ProfileInstallStatus status) {
     case ProfileInstallStatus::errorNoSession:
         return QCoreApplication::translate("ProfileInstallStatus",
                                            "Your session expired please reauthenticate and try again.");
+    case ProfileInstallStatus::errorKeyring:
+        return keyringFailureMessage();
     case ProfileInstallStatus::errorUnknown:
         break;
     }
@@ -82,7 +87,8 @@ ProfileInstallFailure profileInstallFailureFor(const VelumiApiException& error) 
 }
 
 QString revokeFailureMessage(ProfileInstallStatus status) {
-    if (status == ProfileInstallStatus::errorNoSession || status == ProfileInstallStatus::errorNoConnection) {
+    if (status == ProfileInstallStatus::errorNoSession || status == ProfileInstallStatus::errorNoConnection ||
+        status == ProfileInstallStatus::errorKeyring) {
         return profileInstallMessage(status);
     }
     return QCoreApplication::translate("ProfileInstallStatus",

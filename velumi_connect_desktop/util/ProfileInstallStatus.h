@@ -13,6 +13,8 @@ enum class ProfileInstallStatus {
     errorNoConnection, // the service could not be reached
     errorNoSession,    // the sign-in is no longer valid
     errorUnknown,      // any other failure, a failed or refused installation included
+    errorKeyring,      // the keyring could not be used (locked, no Secret Service); only a revocation
+                       // tells it apart (the flows that install show it as errorUnknown)
 };
 
 // The member's name: "ok", "errorRestricted", ...
@@ -23,8 +25,8 @@ QString toString(ProfileInstallStatus status);
 // The message shown for the outcome, in the language in effect; empty for ok.
 QString profileInstallMessage(ProfileInstallStatus status);
 
-// The message shown when a revocation failed with this outcome: the session and connection messages
-// as above, the server's refusal for everything else.
+// The message shown when a revocation failed with this outcome: the session, connection and keyring
+// messages as above, the server's refusal for everything else.
 QString revokeFailureMessage(ProfileInstallStatus status);
 
 // The outcome of a request that failed with a service error, and the line to log about it, if any.
