@@ -1,4 +1,4 @@
-#include "velumi_wifi/EduroamIdentities.h"
+#include "velumi_wifi/EduroamIdentityQuery.h"
 
 #include "platform/PlatformException.h"
 #include "velumi_wifi/EduroamConnection.h"
@@ -6,13 +6,10 @@
 
 #include <NetworkManager.h>
 
-EduroamIdentities::EduroamIdentities(std::chrono::milliseconds timeLimit)
-    : m_timeLimit(timeLimit) {}
-
-QCoro::Task<QStringList> EduroamIdentities::read() const {
+QCoro::Task<QStringList> wifi::queryEduroamIdentities(std::chrono::milliseconds timeLimit) {
     wifi::GAsyncCall call([](GCancellable* cancellable, GAsyncReadyCallback callback,
                              gpointer data) { nm_client_new_async(cancellable, callback, data); },
-                          m_timeLimit);
+                          timeLimit);
     const wifi::GAsyncCall::Outcome outcome = co_await call;
     GError* rawError = nullptr;
     const GObjectPtr<NMClient> client(nm_client_new_finish(outcome.result.get(), &rawError));
@@ -22,7 +19,7 @@ QCoro::Task<QStringList> EduroamIdentities::read() const {
             throw PlatformException(
                 QStringLiteral("NM_NOT_RESPONDING"),
                 QStringLiteral("NetworkManager is not responding (no answer within %1 ms)")
-                    .arg(m_timeLimit.count()));
+                    .arg(timeLimit.count()));
         }
         throw PlatformException(
             QStringLiteral("NM_NOT_RUNNING"),

@@ -1,0 +1,12 @@
+#include "velumi_wifi/EduroamIdentities.h"
+
+#include "velumi_wifi/NetworkManagerModule.h"
+
+EduroamIdentities::EduroamIdentities(std::chrono::milliseconds timeLimit)
+    : m_timeLimit(timeLimit) {}
+
+QCoro::Task<QStringList> EduroamIdentities::read() const {
+    const wifi_module::Functions& module = NetworkManagerModule::functions();
+    auto reading = module.readEduroamIdentities(m_timeLimit);
+    co_return co_await std::move(reading);
+}
