@@ -12,7 +12,7 @@
 #include "velumi_connect_desktop/StallProbe.h"
 #include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/cli/CommandRunner.h"
-#include "velumi_wifi/NetworkManagerInstaller.h"
+#include "velumi_wifi/NetworkManagerModule.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -33,7 +33,7 @@ QString Startup::versionText() {
 
 void Startup::registerPlatformServices() {
     try {
-        NetworkManagerInstaller::registerOnChannel();
+        NetworkManagerModule::registerOnChannel();
     } catch (const std::exception& error) {
         std::printf("Could not register the Wi-Fi installer (NetworkManager): %s\n", error.what());
         std::fflush(stdout);

@@ -1,10 +1,8 @@
 #include "velumi_wifi/NetworkManagerInstaller.h"
 
-#include "my_logger/models/MyLogger.h"
 #include "platform/PlatformException.h"
 #include "platform/handles/GAsyncCall.h"
 #include "velumi_wifi/EduroamConnection.h"
-#include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/PrivateKeyEncryption.h"
 #include "velumi_wifi/WifiChannel.h"
 
@@ -45,16 +43,15 @@ QString currentUserName() {
 
 } // namespace
 
-NetworkManagerInstaller::NetworkManagerInstaller(WifiFileStore files, std::chrono::milliseconds timeLimit)
+NetworkManagerInstaller::NetworkManagerInstaller(WifiFileStore files, std::chrono::milliseconds timeLimit,
+                                                 wifi_module::Log log)
     : m_files(std::move(files))
-    , m_timeLimit(timeLimit) {}
+    , m_timeLimit(timeLimit)
+    , m_log(log) {}
 
-void NetworkManagerInstaller::registerOnChannel() {
-    MethodChannel(wifi_channel::name).setMethodCallHandler(&NetworkManagerInstaller::handleMethodCall);
-}
-
-QCoro::Task<QVariant> NetworkManagerInstaller::handleMethodCall(MethodCall call) {
-    const NetworkManagerInstaller installer;
+QCoro::Task<QVariant> NetworkManagerInstaller::handleMethodCall(MethodCall call, wifi_module::Log log) {
+    const NetworkManagerInstaller installer(WifiFileStore(WifiFileStore::defaultDirectory()),
+                                            defaultTimeLimit, log);
     if (call.method == wifi_channel::install) {
         const bool installed = co_await installer.install(WifiCredentials::fromMethodCall(call));
         co_return QVariant(installed);
@@ -134,13 +131,16 @@ QCoro::Task<bool> NetworkManagerInstaller::install(WifiCredentials credentials) 
         m_files.remove(uuid);
         throw;
     }
-    MyLogger::info(QStringLiteral("NetworkManager saved the eduroam connection %1").arg(uuid));
+    m_log(LogLevel::INFO, QStringLiteral("NetworkManager saved the eduroam connection %1").arg(uuid),
+          CallerLocation::current());
 
     // The new connection is in place; earlier ones would compete with it.
     try {
         co_await removeEduroamConnections(client, uuid);
     } catch (const std::exception& error) {
-        MyLogger::warning(QStringLiteral("An earlier eduroam connection is left: %1").arg(error.what()));
+        m_log(LogLevel::WARNING,
+              QStringLiteral("An earlier eduroam connection is left: %1").arg(error.what()),
+              CallerLocation::current());
     }
     co_return true;
 }
@@ -148,7 +148,8 @@ QCoro::Task<bool> NetworkManagerInstaller::install(WifiCredentials credentials) 
 QCoro::Task<> NetworkManagerInstaller::removeWifi() const {
     const Client client = co_await connect();
     const int removed = co_await removeEduroamConnections(client, QString());
-    MyLogger::info(QStringLiteral("Removed %1 eduroam connection(s)").arg(removed));
+    m_log(LogLevel::INFO, QStringLiteral("Removed %1 eduroam connection(s)").arg(removed),
+          CallerLocation::current());
 }
 
 QCoro::Task<int> NetworkManagerInstaller::removeEduroamConnections(const Client& client,

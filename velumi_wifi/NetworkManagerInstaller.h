@@ -3,13 +3,15 @@
 #include "velumi_wifi/MethodCall.h"
 #include "velumi_wifi/WifiCredentials.h"
 #include "velumi_wifi/WifiFileStore.h"
+#include "velumi_wifi/WifiModule.h"
 
 #include <QCoroTask>
 #include <QVariant>
 #include <chrono>
 
 // The native Wi-Fi installer for Linux: creates and removes the eduroam connection in NetworkManager
-// (through libnm, asynchronously on the Qt/GLib event loop). It serves the Wi-Fi installer channel.
+// (through libnm, asynchronously on the Qt/GLib event loop). It serves the Wi-Fi installer channel from
+// the NetworkManager module (see WifiModule.h).
 //
 // Every step that waits for NetworkManager has a time limit, so an unresponsive NetworkManager makes a
 // call fail instead of hanging. Without NetworkManager on the system bus, every call fails at once
@@ -18,14 +20,14 @@ class NetworkManagerInstaller {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit = std::chrono::seconds(10);
 
+    // `log` records what the installer did; in the NetworkManager module it is the application's logger.
     explicit NetworkManagerInstaller(WifiFileStore files = WifiFileStore(WifiFileStore::defaultDirectory()),
-                                     std::chrono::milliseconds timeLimit = defaultTimeLimit);
+                                     std::chrono::milliseconds timeLimit = defaultTimeLimit,
+                                     wifi_module::Log log = &wifi_module::logWithMyLogger);
 
-    // Registers the installer as the handler of the Wi-Fi installer channel. Call once at start-up.
-    static void registerOnChannel();
-
-    // Serves one call of the channel: "install" (answers true) and "removeWifi" (answers nothing).
-    static QCoro::Task<QVariant> handleMethodCall(MethodCall call);
+    // Serves one call of the channel: "install" (answers true) and "removeWifi" (answers nothing). The
+    // application reaches it through the NetworkManager module (NetworkManagerModule::registerOnChannel).
+    static QCoro::Task<QVariant> handleMethodCall(MethodCall call, wifi_module::Log log);
 
     // Creates the saved eduroam connection for the current user and answers true once NetworkManager has
     // saved it. Certificates and key go into files of this installer's folder, the key encrypted under
@@ -44,4 +46,5 @@ private:
 
     WifiFileStore m_files;
     std::chrono::milliseconds m_timeLimit;
+    wifi_module::Log m_log;
 };

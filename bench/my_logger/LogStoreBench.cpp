@@ -4,6 +4,7 @@
 // Run as build/bench/my_logger/bench_my_logger. The log lines of the program go to /dev/null, the report
 // to standard output; the files live in a temporary folder (XDG_DATA_HOME points there).
 
+#include "BuildConfig.h"
 #include "my_logger/core/DocumentDatabase.h"
 #include "my_logger/models/Log.h"
 #include "my_logger/models/MyLogger.h"
@@ -204,7 +205,12 @@ void BM_OpenReplay(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(file)));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenReplay)->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenReplay)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The limit: reading the same file line by line through a buffered stream.
 void BM_PlainReadLines(benchmark::State& state) {
@@ -221,8 +227,36 @@ void BM_PlainReadLines(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadLines)->Arg(100'000)->Arg(1'000'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Reading all records back (the log export).
+// Reading all records back as the log export does: a select of every record on the log database's
+// writer thread, each made into a Log. The database is a copy of the replay file, opened in place of the
+// program's own.
 void BM_FindAll(benchmark::State& state) {
+    const fs::path dataHome = scratchPath("find-all");
+    const fs::path directory = dataHome / BuildConfig::appId;
+    fs::create_directories(directory);
+    fs::copy_file(databaseWith(state.range(0)), directory / LogsDatabase::fileName,
+                  fs::copy_options::overwrite_existing);
+    const QByteArray ownDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.string()));
+    LogsDatabase::instance().reopenForTests();
+    waitForQueuedWrites();
+    for (auto _ : state) {
+        auto selecting = LogsDatabase::instance().select({});
+        const std::vector<Log> records = QCoro::waitFor(selecting);
+        if (records.size() != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("the select missed records");
+            break;
+        }
+    }
+    qputenv("XDG_DATA_HOME", ownDataHome);
+    LogsDatabase::instance().reopenForTests();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+// The CPU column counts every thread of the process (the reading runs on the writer thread).
+BENCHMARK(BM_FindAll)->Arg(100'000)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The generic reading of all documents of a store, each as a nlohmann::json tree.
+void BM_FindAllJson(benchmark::State& state) {
     const fs::path& file = databaseWith(state.range(0));
     DocumentDatabase database = DocumentDatabase::open(file, "timeInMillis");
     for (auto _ : state) {
@@ -230,7 +264,11 @@ void BM_FindAll(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FindAll)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindAllJson)
+    ->Arg(100'000)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // --- Compaction ----------------------------------------------------------------------------------------
 

@@ -131,10 +131,11 @@ Json toJson(simdjson::dom::element element) {
     return Json();
 }
 
-// The "value" of a record line; absent when the line is no such object. `line` must be followed by
-// simdjson::SIMDJSON_PADDING readable bytes. Numbers simdjson cannot hold (beyond 64 bits) go through
-// nlohmann::json, as does everything when simdjson rejects the line.
-std::optional<Json> recordValue(simdjson::dom::parser& parser, std::string_view line) {
+// Hands the "value" of a record line to `use`; false when the line is no such object. `line` must be
+// followed by simdjson::SIMDJSON_PADDING readable bytes. Numbers simdjson cannot hold (beyond 64 bits)
+// go through nlohmann::json, as does everything when simdjson rejects the line.
+template <typename Use>
+bool withRecordValue(simdjson::dom::parser& parser, std::string_view line, Use&& use) {
     simdjson::dom::object object;
     if (parser.parse(line.data(), line.size(), false).get_object().get(object) == simdjson::SUCCESS) {
         std::optional<simdjson::dom::element> value;
@@ -143,13 +144,18 @@ std::optional<Json> recordValue(simdjson::dom::parser& parser, std::string_view 
                 value = member.value; // the last one, as below
             }
         }
-        return value ? std::optional(toJson(*value)) : std::nullopt;
+        if (!value) {
+            return false;
+        }
+        use(DocumentDatabase::ValueView(&*value));
+        return true;
     }
-    Json parsed = Json::parse(line, nullptr, false);
+    const Json parsed = Json::parse(line, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("value")) {
-        return std::nullopt;
+        return false;
     }
-    return std::move(parsed["value"]);
+    use(DocumentDatabase::ValueView(&parsed["value"]));
+    return true;
 }
 
 // What one line of the file says.
@@ -511,9 +517,22 @@ std::int64_t DocumentDatabase::add(std::string_view store, const Json& value) {
 
 std::vector<DocumentDatabase::Record> DocumentDatabase::find(std::string_view store,
                                                              std::span<const Criterion> criteria) const {
+    return findAs<Record>(store, criteria, [](std::int64_t key, ValueView value) {
+        if (const auto* element = std::get_if<const simdjson::dom::element*>(&value)) {
+            return Record{key, toJson(**element)};
+        }
+        return Record{key, *std::get<const Json*>(value)};
+    });
+}
+
+void DocumentDatabase::visit(
+    std::string_view store, std::span<const Criterion> criteria,
+    const std::function<void(std::size_t count)>& prepare,
+    const std::function<void(std::size_t place, std::int64_t key, ValueView value)>& visit) const {
     const auto found = stores_.find(store);
     if (found == stores_.end()) {
-        return {};
+        prepare(0);
+        return;
     }
     struct Match {
         std::int64_t key;
@@ -538,6 +557,7 @@ std::vector<DocumentDatabase::Record> DocumentDatabase::find(std::string_view st
         }
         return a.entry->order < b.entry->order;
     });
+    prepare(matches.size());
 
     // Read in file order, place in result order.
     std::vector<std::size_t> byOffset(matches.size());
@@ -545,20 +565,18 @@ std::vector<DocumentDatabase::Record> DocumentDatabase::find(std::string_view st
     std::sort(byOffset.begin(), byOffset.end(), [&](std::size_t a, std::size_t b) {
         return matches[a].entry->offset < matches[b].entry->offset;
     });
-    std::vector<Record> records(matches.size());
     LineReader reader(file_.get(), path_);
     simdjson::dom::parser parser;
     for (const std::size_t index : byOffset) {
         const Match& match = matches[index];
         const std::string_view line = reader.read(match.entry->offset, match.entry->length);
-        std::optional<Json> value = recordValue(parser, line);
-        if (!value) {
+        const bool read =
+            withRecordValue(parser, line, [&](ValueView value) { visit(index, match.key, value); });
+        if (!read) {
             throw std::runtime_error(path_.string() + " changed on disk: record " +
                                      std::to_string(match.key) + " cannot be read");
         }
-        records[index] = Record{match.key, std::move(*value)};
     }
-    return records;
 }
 
 std::size_t DocumentDatabase::remove(std::string_view store, std::span<const Criterion> criteria) {

@@ -11,7 +11,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+namespace simdjson::dom {
+class element;
+}
 
 // An embedded document store: JSON documents with integer keys in named stores, kept in one
 // append-only text file with one compact JSON object per line:
@@ -54,6 +59,11 @@ public:
         std::uint64_t fileSize = 0;
     };
 
+    // A record's value as read from the file, valid only during the call it is handed to: simdjson's
+    // reading of it or, for the rare line that only a general parser reads (numbers beyond 64 bits),
+    // nlohmann::json's.
+    using ValueView = std::variant<const simdjson::dom::element*, const nlohmann::ordered_json*>;
+
     // Called with a description of a problem that did not fail the operation (a failed rewrite).
     using ProblemReporter = std::function<void(const std::string& problem)>;
 
@@ -80,6 +90,17 @@ public:
     // by key. Throws when a record can no longer be read from the file.
     std::vector<Record> find(std::string_view store, std::span<const Criterion> criteria) const;
 
+    // The records of find, each made into a T by `read(key, ValueView)` straight from the parsed line,
+    // without building the nlohmann form of every document first. What `read` throws is passed on.
+    template <typename T, typename Read>
+    std::vector<T> findAs(std::string_view store, std::span<const Criterion> criteria, Read read) const {
+        std::vector<T> results;
+        visit(
+            store, criteria, [&](std::size_t count) { results.resize(count); },
+            [&](std::size_t place, std::int64_t key, ValueView value) { results[place] = read(key, value); });
+        return results;
+    }
+
     // Deletes the records matching every criterion with one write of deletion lines; gives their number.
     std::size_t remove(std::string_view store, std::span<const Criterion> criteria);
 
@@ -101,6 +122,12 @@ private:
     };
 
     DocumentDatabase(std::filesystem::path path, std::string orderField, ProblemReporter reportProblem);
+
+    // Calls `prepare` with the number of matching records, then `visit` with each one's place in find's
+    // order, its key and its value; the records are read in file order.
+    void visit(std::string_view store, std::span<const Criterion> criteria,
+               const std::function<void(std::size_t count)>& prepare,
+               const std::function<void(std::size_t place, std::int64_t key, ValueView value)>& visit) const;
 
     void replay(bool& needsRewrite);
     void append(const std::string& lines, std::size_t lineCount);

@@ -3,11 +3,14 @@
 #include "my_logger/core/EnumInfo.h"
 
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 struct LogConfig;
 
@@ -48,6 +51,29 @@ public:
         }
         throw std::out_of_range("No element: no " + std::string(EnumInfo<E>::typeName) + " is named \"" +
                                 text->toStdString() + "\"");
+    }
+
+    // The same for UTF-8 text, without making a QString of it when it is ASCII (the usual case).
+    template <NamedEnum E>
+    static std::optional<E> toEnumFromUtf8(std::span<const E> values, std::optional<std::string_view> text) {
+        if (!text) {
+            return std::nullopt;
+        }
+        const bool ascii = std::all_of(text->begin(), text->end(), [](char c) { return (c & 0x80) == 0; });
+        if (!ascii) {
+            // Case folding beyond ASCII ("ſ" matches "s") is QString's.
+            return toEnum<E>(values, QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())));
+        }
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        for (const E value : values) {
+            const std::string_view name = enumName(value);
+            if (std::equal(name.begin(), name.end(), text->begin(), text->end(),
+                           [&](char a, char b) { return lower(a) == lower(b); })) {
+                return value;
+            }
+        }
+        throw std::out_of_range("No element: no " + std::string(EnumInfo<E>::typeName) + " is named \"" +
+                                std::string(*text) + "\"");
     }
 };
 

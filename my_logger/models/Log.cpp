@@ -4,6 +4,8 @@
 #include "my_logger/services/LogsConfiguration.h"
 
 #include <algorithm>
+#include <array>
+#include <simdjson.h>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -51,11 +53,98 @@ std::optional<std::int64_t> readInteger(const Json& object, const char* key) {
     throw std::invalid_argument(std::string("Log record member \"") + key + "\" is not a 64-bit integer");
 }
 
+std::optional<std::string_view> readUtf8(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_string()) {
+        throw std::invalid_argument(std::string("Log record member \"") + key + "\" is not a string");
+    }
+    return value->get_ref<const std::string&>();
+}
+
 template <NamedEnum E>
 std::optional<E> readEnum(const Json& object, const char* key) {
     static constexpr auto values = enumValues<E>();
-    return Utils::toEnum<E>(values, readText(object, key));
+    return Utils::toEnumFromUtf8<E>(values, readUtf8(object, key));
 }
+
+// The nine members of a record as simdjson reads them, each absent when missing or null. Where a member
+// repeats, the last one counts, as in nlohmann::json's reading.
+class SimdRecord {
+public:
+    enum Field {
+        className,
+        methodName,
+        text,
+        timestamp,
+        exception,
+        dataLogType,
+        timeInMillis,
+        logLevel,
+        stacktrace
+    };
+
+    explicit SimdRecord(const simdjson::dom::element& json) {
+        simdjson::dom::object object;
+        if (json.get_object().get(object) != simdjson::SUCCESS) {
+            throw std::invalid_argument("A log record must be a JSON object");
+        }
+        for (const auto item : object) {
+            const auto known = std::find(names.begin(), names.end(), item.key);
+            if (known != names.end()) {
+                m_members[static_cast<std::size_t>(known - names.begin())] =
+                    item.value.is_null() ? std::nullopt : std::optional(item.value);
+            }
+        }
+    }
+
+    std::optional<std::string_view> utf8(Field field) const {
+        const auto& value = m_members[field];
+        if (!value) {
+            return std::nullopt;
+        }
+        std::string_view content;
+        if (value->get_string().get(content) != simdjson::SUCCESS) {
+            throw std::invalid_argument("Log record member \"" + std::string(names[field]) +
+                                        "\" is not a string");
+        }
+        return content;
+    }
+
+    std::optional<QString> string(Field field) const {
+        const auto content = utf8(field);
+        return content ? std::optional(
+                             QString::fromUtf8(content->data(), static_cast<qsizetype>(content->size())))
+                       : std::nullopt;
+    }
+
+    std::optional<std::int64_t> integer(Field field) const {
+        const auto& value = m_members[field];
+        if (!value) {
+            return std::nullopt;
+        }
+        std::int64_t number = 0;
+        if (value->get_int64().get(number) != simdjson::SUCCESS) {
+            throw std::invalid_argument("Log record member \"" + std::string(names[field]) +
+                                        "\" is not a 64-bit integer");
+        }
+        return number;
+    }
+
+    template <NamedEnum E>
+    std::optional<E> enumeration(Field field) const {
+        static constexpr auto values = enumValues<E>();
+        return Utils::toEnumFromUtf8<E>(values, utf8(field));
+    }
+
+private:
+    static constexpr std::array<std::string_view, 9> names{"className",    "methodName", "text",
+                                                           "timestamp",    "exception",  "dataLogType",
+                                                           "timeInMillis", "logLevel",   "stacktrace"};
+    std::array<std::optional<simdjson::dom::element>, 9> m_members;
+};
 
 enum class Placeholder { time, level, className, method, dataLogType, message, exception, stacktrace };
 
@@ -163,6 +252,15 @@ Log Log::fromJson(const Json& json) {
                readText(json, "timestamp"), readText(json, "exception"),
                readEnum<DataLogType>(json, "dataLogType"), readInteger(json, "timeInMillis"),
                readEnum<LogLevel>(json, "logLevel"), readText(json, "stacktrace"));
+}
+
+Log Log::fromJson(const simdjson::dom::element& json) {
+    const SimdRecord record(json);
+    using Field = SimdRecord::Field;
+    return Log(record.string(Field::className), record.string(Field::methodName), record.string(Field::text),
+               record.string(Field::timestamp), record.string(Field::exception),
+               record.enumeration<DataLogType>(Field::dataLogType), record.integer(Field::timeInMillis),
+               record.enumeration<LogLevel>(Field::logLevel), record.string(Field::stacktrace));
 }
 
 QString Log::toString() const {

@@ -8,6 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+namespace simdjson::dom {
+class element;
+}
+
 // One log record. Every field is optional; the field names are also the keys of the JSON form.
 class Log {
 public:
@@ -36,6 +40,9 @@ public:
     // matched without regard to letter case. Throws when the value is not an object, a field has the
     // wrong JSON type or a name matches no value.
     static Log fromJson(const nlohmann::ordered_json& json);
+    // The same from simdjson's reading of the record, without an intermediate JSON tree (the log database
+    // reads its records this way).
+    static Log fromJson(const simdjson::dom::element& json);
 
     // The text form: the configured format with its placeholders filled in, ended by a line break.
     // Throws std::logic_error when timestamp, text, className or methodName is absent.

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <simdjson.h>
 #include <stdexcept>
 #include <thread>
 #include <variant>
@@ -32,6 +33,14 @@ constexpr std::size_t maxRecordsPerWrite = 4096;
 // woken. Records logged within this time are stored (and their lines flushed to standard output) at its
 // end, one write for all of them; a kill loses at most these.
 constexpr std::chrono::milliseconds dozeTime{10};
+
+// A stored record, read straight from the file's text.
+Log readLog(std::int64_t, DocumentDatabase::ValueView value) {
+    if (const auto* element = std::get_if<const simdjson::dom::element*>(&value)) {
+        return Log::fromJson(**element);
+    }
+    return Log::fromJson(*std::get<const nlohmann::ordered_json*>(value));
+}
 
 } // namespace
 
@@ -265,13 +274,8 @@ void LogsDatabase::startInsert(Log log) {
 }
 
 QCoro::Task<std::vector<Log>> LogsDatabase::select(std::vector<DocumentDatabase::Criterion> criteria) {
-    QFuture<std::vector<Log>> future = worker_->submit<std::vector<Log>>([criteria](Worker& worker) {
-        std::vector<Log> logs;
-        for (const auto& record : worker.database().find(storeName, criteria)) {
-            logs.push_back(Log::fromJson(record.value));
-        }
-        return logs;
-    });
+    QFuture<std::vector<Log>> future = worker_->submit<std::vector<Log>>(
+        [criteria](Worker& worker) { return worker.database().findAs<Log>(storeName, criteria, readLog); });
     co_return co_await future;
 }
 

@@ -15,7 +15,7 @@
 #include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/SettingsPage.h"
 #include "velumi_connect_desktop/util/KeyringFailure.h"
-#include "velumi_wifi/NetworkManagerInstaller.h"
+#include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <QDBusInterface>
@@ -226,7 +226,7 @@ void unlockKeyring() {
 
 class ActionFaultsTest : public ProfileScreensTest, public ::testing::WithParamInterface<Row> {
 protected:
-    static void SetUpTestSuite() { NetworkManagerInstaller::registerOnChannel(); }
+    static void SetUpTestSuite() { NetworkManagerModule::registerOnChannel(); }
 
     void SetUp() override {
         ProfileScreensTest::SetUp();

@@ -8,7 +8,7 @@
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/util/ProfileDate.h"
 #include "velumi_connect_desktop/util/ProfileInstallStatus.h"
-#include "velumi_wifi/NetworkManagerInstaller.h"
+#include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <QElapsedTimer>
@@ -56,7 +56,7 @@ devservice::Scenario limited(devservice::ProfileLimit limit) {
 
 class ProfileCardTest : public ProfileScreensTest {
 protected:
-    static void SetUpTestSuite() { NetworkManagerInstaller::registerOnChannel(); }
+    static void SetUpTestSuite() { NetworkManagerModule::registerOnChannel(); }
 
     void SetUp() override {
         ProfileScreensTest::SetUp();

@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
+#include <simdjson.h>
 #include <stdexcept>
 
 namespace {
@@ -57,6 +59,21 @@ TEST(LogTextForm, FailsWithoutTheFieldsItNeeds) {
     }
 }
 
+// The two readers of the JSON form: from nlohmann::json, and straight from simdjson's reading (the log
+// database's). Both must agree on every case.
+struct Reader {
+    const char* name;
+    std::function<Log(const std::string&)> read;
+};
+const Reader readers[] = {
+    {"nlohmann", [](const std::string& text) { return Log::fromJson(Json::parse(text)); }},
+    {"simdjson",
+     [](const std::string& text) {
+         simdjson::dom::parser parser;
+         return Log::fromJson(parser.parse(text).value());
+     }},
+};
+
 TEST(LogJsonForm, NineKeysInOrderWithNullsForAbsentFields) {
     EXPECT_EQ(
         infoRecord(QStringLiteral("hi")).toJson().dump(),
@@ -72,7 +89,9 @@ TEST(LogJsonForm, RoundTripsEveryField) {
                      QStringLiteral("Grüße\n\"quoted\" \u00e9"), QStringLiteral("2024-01-01 00:00:00.000001"),
                      QStringLiteral("err"), DataLogType::ERRORS, -5, LogLevel::FATAL,
                      QStringLiteral("trace"));
-    EXPECT_EQ(Log::fromJson(Json::parse(record.toJson().dump())), record);
+    for (const Reader& reader : readers) {
+        EXPECT_EQ(reader.read(record.toJson().dump()), record) << reader.name;
+    }
 }
 
 TEST(LogFromJson, ReadsNamesWithoutRegardToCaseAndMissingKeysAsAbsent) {
@@ -86,13 +105,20 @@ TEST(LogFromJson, ReadsNamesWithoutRegardToCaseAndMissingKeysAsAbsent) {
         {R"({"logLevel":"Info","dataLogType":"network"})", LogLevel::INFO, DataLogType::NETWORK},
         {R"({"logLevel":null,"dataLogType":null})", std::nullopt, std::nullopt},
         {R"({})", std::nullopt, std::nullopt},
+        // Case folding beyond ASCII: the long s is an s.
+        {R"({"logLevel":"\u017fevere"})", LogLevel::SEVERE, std::nullopt},
+        // A repeated member: the last one counts.
+        {R"({"logLevel":"INFO","logLevel":"ERROR","other":[1,{"logLevel":"OFF"}]})", LogLevel::ERROR,
+         std::nullopt},
     };
-    for (const Case& c : cases) {
-        const Log record = Log::fromJson(Json::parse(c.json));
-        EXPECT_EQ(record.logLevel, c.level) << c.json;
-        EXPECT_EQ(record.dataLogType, c.category) << c.json;
-        EXPECT_FALSE(record.text.has_value()) << c.json;
-        EXPECT_FALSE(record.timeInMillis.has_value()) << c.json;
+    for (const Reader& reader : readers) {
+        for (const Case& c : cases) {
+            const Log record = reader.read(c.json);
+            EXPECT_EQ(record.logLevel, c.level) << reader.name << " " << c.json;
+            EXPECT_EQ(record.dataLogType, c.category) << reader.name << " " << c.json;
+            EXPECT_FALSE(record.text.has_value()) << reader.name << " " << c.json;
+            EXPECT_FALSE(record.timeInMillis.has_value()) << reader.name << " " << c.json;
+        }
     }
 }
 
@@ -107,8 +133,10 @@ TEST(LogFromJson, FailsOnNamesThatMatchNoValueAndOnWrongTypes) {
         R"(["not","an","object"])",
         R"("text")",
     };
-    for (const char* json : cases) {
-        EXPECT_ANY_THROW(Log::fromJson(Json::parse(json))) << json;
+    for (const Reader& reader : readers) {
+        for (const char* json : cases) {
+            EXPECT_ANY_THROW(reader.read(json)) << reader.name << " " << json;
+        }
     }
 }
 
@@ -198,6 +226,14 @@ TEST(EnumNames, NamesAndCaseInsensitiveLookup) {
     // Only the given values are candidates.
     const LogLevel some[] = {LogLevel::INFO};
     EXPECT_THROW(Utils::toEnum<LogLevel>(some, QStringLiteral("ERROR")), std::out_of_range);
+
+    // The same lookup from UTF-8 text.
+    EXPECT_EQ(Utils::toEnumFromUtf8<LogLevel>(levels, "sEvErE"), LogLevel::SEVERE);
+    EXPECT_EQ(Utils::toEnumFromUtf8<LogLevel>(levels, std::nullopt), std::nullopt);
+    EXPECT_THROW(Utils::toEnumFromUtf8<LogLevel>(levels, ""), std::out_of_range);
+    EXPECT_THROW(Utils::toEnumFromUtf8<LogLevel>(levels, "INFO2"), std::out_of_range);
+    EXPECT_THROW(Utils::toEnumFromUtf8<LogLevel>(levels, "INF"), std::out_of_range);
+    EXPECT_THROW(Utils::toEnumFromUtf8<LogLevel>(some, "ERROR"), std::out_of_range);
 }
 
 TEST(CallerNames, FromCompilerSignatures) {

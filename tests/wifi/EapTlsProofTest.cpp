@@ -18,7 +18,7 @@
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 #include "velumi_wifi/MethodChannel.h"
-#include "velumi_wifi/NetworkManagerInstaller.h"
+#include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
 #include "velumi_wifi/WifiChannel.h"
 
@@ -53,7 +53,7 @@ int certificatesIn(const QString& pem) {
 class EapTlsProofTest : public testing::Test {
 protected:
     void SetUp() override {
-        NetworkManagerInstaller::registerOnChannel();
+        NetworkManagerModule::registerOnChannel();
         runTask(SecretStore::removeAll());
     }
 

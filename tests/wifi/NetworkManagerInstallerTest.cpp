@@ -12,6 +12,7 @@
 #include "platform/StateError.h"
 #include "platform/handles/OpenSslPtr.h"
 #include "velumi_wifi/MethodChannel.h"
+#include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
 #include "velumi_wifi/WifiChannel.h"
 
@@ -117,7 +118,7 @@ protected:
 };
 
 TEST_F(NetworkManagerInstallerTest, InstallSavesOneConnectionWithEverySetting) {
-    NetworkManagerInstaller::registerOnChannel();
+    NetworkManagerModule::registerOnChannel();
     OutputCapture output;
     const QVariant answer = test::runTask(
         MethodChannel(wifi_channel::name).invokeMethod(wifi_channel::install, installArguments()));
@@ -238,7 +239,7 @@ TEST_F(NetworkManagerInstallerTest, InstallAfterInstallLeavesOne) {
 }
 
 TEST_F(NetworkManagerInstallerTest, RemoveWifiWithoutConnectionsSucceeds) {
-    NetworkManagerInstaller::registerOnChannel();
+    NetworkManagerModule::registerOnChannel();
     const QVariant answer =
         test::runTask(MethodChannel(wifi_channel::name).invokeMethod(wifi_channel::removeWifi));
     EXPECT_FALSE(answer.isValid());
@@ -279,7 +280,7 @@ TEST_F(NetworkManagerInstallerTest, RejectedInputLeavesNothingBehind) {
 }
 
 TEST_F(NetworkManagerInstallerTest, ChannelRejectsIncompleteCallsAndUnknownMethods) {
-    NetworkManagerInstaller::registerOnChannel();
+    NetworkManagerModule::registerOnChannel();
     const MethodChannel channel(wifi_channel::name);
     MethodArguments withoutCa = installArguments();
     withoutCa.removeLast();
@@ -302,7 +303,7 @@ TEST_F(NetworkManagerInstallerTest, ChannelRejectsIncompleteCallsAndUnknownMetho
 }
 
 TEST_F(NetworkManagerInstallerTest, VelumiWifiInstallsADeviceProfileThroughTheRegisteredInstaller) {
-    NetworkManagerInstaller::registerOnChannel();
+    NetworkManagerModule::registerOnChannel();
     nm.addWifiConnection(QStringLiteral("eduroam"), "eduroam");
 
     // As the profile screens do it: remove, then install.
