@@ -550,21 +550,28 @@ void DocumentDatabase::visit(
             matches.push_back({key, &entry});
         }
     }
-    // Records without order first, then by order; keys (already ascending) break ties.
-    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+    // Records without order first, then by order; keys (already ascending) break ties. Log records
+    // usually come in that order already.
+    const auto byOrder = [](const Match& a, const Match& b) {
         if (a.entry->hasOrder != b.entry->hasOrder) {
             return !a.entry->hasOrder;
         }
         return a.entry->order < b.entry->order;
-    });
+    };
+    if (!std::is_sorted(matches.begin(), matches.end(), byOrder)) {
+        std::stable_sort(matches.begin(), matches.end(), byOrder);
+    }
     prepare(matches.size());
 
     // Read in file order, place in result order.
     std::vector<std::size_t> byOffset(matches.size());
     std::iota(byOffset.begin(), byOffset.end(), std::size_t{0});
-    std::sort(byOffset.begin(), byOffset.end(), [&](std::size_t a, std::size_t b) {
+    const auto byFilePlace = [&](std::size_t a, std::size_t b) {
         return matches[a].entry->offset < matches[b].entry->offset;
-    });
+    };
+    if (!std::is_sorted(byOffset.begin(), byOffset.end(), byFilePlace)) {
+        std::sort(byOffset.begin(), byOffset.end(), byFilePlace);
+    }
     LineReader reader(file_.get(), path_);
     simdjson::dom::parser parser;
     for (const std::size_t index : byOffset) {

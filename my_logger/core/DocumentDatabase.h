@@ -94,11 +94,29 @@ public:
     // without building the nlohmann form of every document first. What `read` throws is passed on.
     template <typename T, typename Read>
     std::vector<T> findAs(std::string_view store, std::span<const Criterion> criteria, Read read) const {
-        std::vector<T> results;
+        std::vector<T> made;             // in file order
+        std::vector<std::size_t> places; // of each in the result
         visit(
-            store, criteria, [&](std::size_t count) { results.resize(count); },
-            [&](std::size_t place, std::int64_t key, ValueView value) { results[place] = read(key, value); });
-        return results;
+            store, criteria,
+            [&](std::size_t count) {
+                made.reserve(count);
+                places.reserve(count);
+            },
+            [&](std::size_t place, std::int64_t key, ValueView value) {
+                made.push_back(read(key, value));
+                places.push_back(place);
+            });
+        // Usually the file order is the result order already.
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (places[i] != i) {
+                std::vector<T> ordered(made.size());
+                for (std::size_t j = 0; j < places.size(); ++j) {
+                    ordered[places[j]] = std::move(made[j]);
+                }
+                return ordered;
+            }
+        }
+        return made;
     }
 
     // Deletes the records matching every criterion with one write of deletion lines; gives their number.

@@ -276,7 +276,11 @@ void LogsDatabase::startInsert(Log log) {
 QCoro::Task<std::vector<Log>> LogsDatabase::select(std::vector<DocumentDatabase::Criterion> criteria) {
     QFuture<std::vector<Log>> future = worker_->submit<std::vector<Log>>(
         [criteria](Worker& worker) { return worker.database().findAs<Log>(storeName, criteria, readLog); });
-    co_return co_await future;
+    // Awaited as a QFuture<void> (which passes on a failure), so that the records are moved out
+    // instead of copied.
+    QFuture<void> finished(future);
+    co_await finished;
+    co_return future.takeResult();
 }
 
 QCoro::Task<std::size_t> LogsDatabase::delete_(std::vector<DocumentDatabase::Criterion> criteria) {
