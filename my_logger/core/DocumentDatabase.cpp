@@ -45,47 +45,47 @@ void writeAll(int descriptor, std::string_view data, const fs::path& path) {
 class LineReader {
 public:
     LineReader(int descriptor, const fs::path& path)
-        : descriptor_(descriptor)
-        , path_(path) {}
+        : m_descriptor(descriptor)
+        , m_path(path) {}
 
     std::string_view read(std::uint64_t offset, std::uint64_t length) {
-        if (offset < start_ || offset + length > start_ + filled_) {
+        if (offset < m_start || offset + length > m_start + m_filled) {
             const std::size_t wanted = std::max<std::uint64_t>(chunkSize, length);
-            if (wanted > capacity_) {
+            if (wanted > m_capacity) {
                 // Only what is read gets touched; the padding lets simdjson read past a line's end.
-                buffer_ = std::make_unique_for_overwrite<char[]>(wanted + simdjson::SIMDJSON_PADDING);
-                capacity_ = wanted;
+                m_buffer = std::make_unique_for_overwrite<char[]>(wanted + simdjson::SIMDJSON_PADDING);
+                m_capacity = wanted;
             }
-            filled_ = 0;
-            while (filled_ < wanted) {
-                const ssize_t got = ::pread(descriptor_, buffer_.get() + filled_, wanted - filled_,
-                                            static_cast<off_t>(offset + filled_));
+            m_filled = 0;
+            while (m_filled < wanted) {
+                const ssize_t got = ::pread(m_descriptor, m_buffer.get() + m_filled, wanted - m_filled,
+                                            static_cast<off_t>(offset + m_filled));
                 if (got < 0 && errno == EINTR) {
                     continue;
                 }
                 if (got < 0) {
-                    throwSystemError("cannot read " + path_.string());
+                    throwSystemError("cannot read " + m_path.string());
                 }
                 if (got == 0) {
                     break;
                 }
-                filled_ += static_cast<std::size_t>(got);
+                m_filled += static_cast<std::size_t>(got);
             }
-            start_ = offset;
-            if (filled_ < length) {
-                throw std::runtime_error(path_.string() + " changed on disk: a record lies beyond its end");
+            m_start = offset;
+            if (m_filled < length) {
+                throw std::runtime_error(m_path.string() + " changed on disk: a record lies beyond its end");
             }
         }
-        return std::string_view(buffer_.get() + (offset - start_), length);
+        return std::string_view(m_buffer.get() + (offset - m_start), length);
     }
 
 private:
-    int descriptor_;
-    const fs::path& path_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_ = 0;
-    std::size_t filled_ = 0;
-    std::uint64_t start_ = 0;
+    int m_descriptor;
+    const fs::path& m_path;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+    std::size_t m_filled = 0;
+    std::uint64_t m_start = 0;
 };
 
 // Builds the nlohmann form of a document read by simdjson. Where members repeat, the first place and the
@@ -174,13 +174,13 @@ struct LineFacts {
 class LineScanner {
 public:
     explicit LineScanner(std::string_view orderField)
-        : orderField_(orderField) {}
+        : m_orderField(orderField) {}
 
     // `line` must be followed by simdjson::SIMDJSON_PADDING readable bytes.
     LineFacts scan(std::string_view line) {
         LineFacts facts;
         simdjson::dom::object object;
-        if (parser_.parse(line.data(), line.size(), false).get_object().get(object) != simdjson::SUCCESS) {
+        if (m_parser.parse(line.data(), line.size(), false).get_object().get(object) != simdjson::SUCCESS) {
             return facts;
         }
         std::optional<std::int64_t> key;
@@ -239,15 +239,15 @@ private:
         }
         std::optional<std::int64_t> order;
         for (const auto member : object) {
-            if (member.key == orderField_) {
+            if (member.key == m_orderField) {
                 order = integer(member.value);
             }
         }
         return order;
     }
 
-    std::string_view orderField_;
-    simdjson::dom::parser parser_;
+    std::string_view m_orderField;
+    simdjson::dom::parser m_parser;
 };
 
 std::string headerLine(std::int64_t version) {
@@ -271,9 +271,9 @@ bool DocumentDatabase::Criterion::matches(std::optional<std::int64_t> value) con
 }
 
 DocumentDatabase::DocumentDatabase(fs::path path, std::string orderField, ProblemReporter reportProblem)
-    : path_(std::move(path))
-    , orderField_(std::move(orderField))
-    , reportProblem_(std::move(reportProblem)) {}
+    : m_path(std::move(path))
+    , m_orderField(std::move(orderField))
+    , m_reportProblem(std::move(reportProblem)) {}
 
 DocumentDatabase::DocumentDatabase(DocumentDatabase&&) noexcept = default;
 DocumentDatabase& DocumentDatabase::operator=(DocumentDatabase&&) noexcept = default;
@@ -314,7 +314,7 @@ DocumentDatabase DocumentDatabase::open(const fs::path& file, std::string orderF
             if ((opened.st_mode & 077) != 0 && ::fchmod(handle.get(), opened.st_mode & 0700) != 0) {
                 throwSystemError("cannot make " + file.string() + " private");
             }
-            database.file_ = std::move(handle);
+            database.m_file = std::move(handle);
             break;
         }
     }
@@ -323,17 +323,17 @@ DocumentDatabase DocumentDatabase::open(const fs::path& file, std::string orderF
 
     bool needsRewrite = false;
     database.replay(needsRewrite);
-    if (database.size_ == 0) {
-        database.append(headerLine(database.version_), 1);
+    if (database.m_size == 0) {
+        database.append(headerLine(database.m_version), 1);
         return database;
     }
     if (needsRewrite) {
         try {
             database.compact();
         } catch (const std::exception& error) {
-            if (database.reportProblem_) {
-                database.reportProblem_(std::string("cannot rewrite the damaged ") + file.string() + ": " +
-                                        error.what());
+            if (database.m_reportProblem) {
+                database.m_reportProblem(std::string("cannot rewrite the damaged ") + file.string() + ": " +
+                                         error.what());
             }
         }
     } else {
@@ -346,33 +346,33 @@ void DocumentDatabase::replay(bool& needsRewrite) {
     std::string pending; // the current line, when it spans chunks
     // The scanner may read a little past each line's end.
     const auto chunk = std::make_unique_for_overwrite<char[]>(chunkSize + simdjson::SIMDJSON_PADDING);
-    LineScanner scanner(orderField_);
+    LineScanner scanner(m_orderField);
     std::uint64_t offset = 0; // of the next byte read
     std::uint64_t lineStart = 0;
     bool sawHeader = false;
 
     const auto applyLine = [&](std::string_view line, std::uint64_t start) {
-        const bool first = lines_ == 0;
-        ++lines_;
+        const bool first = m_lines == 0;
+        ++m_lines;
         LineFacts facts = scanner.scan(line);
         if (first && facts.kind == LineFacts::Kind::header) {
-            version_ = facts.version;
+            m_version = facts.version;
             sawHeader = true;
             return;
         }
         if (facts.kind != LineFacts::Kind::record && facts.kind != LineFacts::Kind::deletion) {
-            ++obsoleteLines_; // undecodable, or a header out of place
+            ++m_obsoleteLines; // undecodable, or a header out of place
             needsRewrite = true;
             return;
         }
-        auto store = stores_.find(facts.store);
-        if (store == stores_.end()) {
-            store = stores_.emplace(std::move(facts.store), Store{}).first;
+        auto store = m_stores.find(facts.store);
+        if (store == m_stores.end()) {
+            store = m_stores.emplace(std::move(facts.store), Store{}).first;
         }
         Store& target = store->second;
         auto [entry, inserted] = target.entries.try_emplace(facts.key);
         if (!inserted) {
-            ++obsoleteLines_; // the earlier line for this key is superseded
+            ++m_obsoleteLines; // the earlier line for this key is superseded
         }
         if (facts.kind == LineFacts::Kind::record) {
             entry->second =
@@ -385,12 +385,12 @@ void DocumentDatabase::replay(bool& needsRewrite) {
     };
 
     for (;;) {
-        const ssize_t got = ::read(file_.get(), chunk.get(), chunkSize);
+        const ssize_t got = ::read(m_file.get(), chunk.get(), chunkSize);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            throwSystemError("cannot read " + path_.string());
+            throwSystemError("cannot read " + m_path.string());
         }
         if (got == 0) {
             break;
@@ -420,11 +420,11 @@ void DocumentDatabase::replay(bool& needsRewrite) {
     if (!pending.empty()) {
         pending.reserve(pending.size() + simdjson::SIMDJSON_PADDING);
         applyLine(pending, lineStart); // a last line without line break, perhaps cut short
-        endsWithoutLineBreak_ = true;
+        m_endsWithoutLineBreak = true;
         needsRewrite = true;
     }
-    size_ = offset;
-    if (size_ > 0 && !sawHeader) {
+    m_size = offset;
+    if (m_size > 0 && !sawHeader) {
         needsRewrite = true;
     }
 }
@@ -433,7 +433,7 @@ std::optional<std::int64_t> DocumentDatabase::orderOf(const Json& value) const {
     if (!value.is_object()) {
         return std::nullopt;
     }
-    const auto field = value.find(orderField_);
+    const auto field = value.find(m_orderField);
     if (field == value.end() || !field->is_number_integer() ||
         (field->is_number_unsigned() &&
          field->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
@@ -445,30 +445,30 @@ std::optional<std::int64_t> DocumentDatabase::orderOf(const Json& value) const {
 void DocumentDatabase::append(const std::string& lines, std::size_t lineCount) {
     std::string_view data = lines;
     std::string separated;
-    if (endsWithoutLineBreak_) {
+    if (m_endsWithoutLineBreak) {
         separated = '\n' + lines; // never continue a line that was cut short
         data = separated;
     }
     try {
-        writeAll(file_.get(), data, path_);
+        writeAll(m_file.get(), data, m_path);
     } catch (...) {
         // Leave no partial line behind for later writes to continue.
-        [[maybe_unused]] const int ignored = ::ftruncate(file_.get(), static_cast<off_t>(size_));
+        [[maybe_unused]] const int ignored = ::ftruncate(m_file.get(), static_cast<off_t>(m_size));
         throw;
     }
-    size_ += data.size();
-    lines_ += lineCount;
-    endsWithoutLineBreak_ = false;
+    m_size += data.size();
+    m_lines += lineCount;
+    m_endsWithoutLineBreak = false;
 }
 
 std::vector<std::int64_t> DocumentDatabase::addAll(std::string_view store, std::span<const Json> values) {
-    auto found = stores_.find(store);
+    auto found = m_stores.find(store);
     const std::optional<std::int64_t> highest =
-        found == stores_.end() ? std::nullopt : found->second.highestKey;
+        found == m_stores.end() ? std::nullopt : found->second.highestKey;
     const std::int64_t first = highest ? *highest : 0;
     if (first > INT64_MAX - static_cast<std::int64_t>(values.size())) {
         throw std::overflow_error("no more keys in store \"" + std::string(store) + "\" of " +
-                                  path_.string());
+                                  m_path.string());
     }
 
     const std::string storeJson = storeText(store);
@@ -477,7 +477,7 @@ std::vector<std::int64_t> DocumentDatabase::addAll(std::string_view store, std::
     std::vector<std::pair<std::uint64_t, std::uint64_t>> places; // offset and length of each line
     keys.reserve(values.size());
     places.reserve(values.size());
-    const std::uint64_t base = size_ + (endsWithoutLineBreak_ ? 1 : 0);
+    const std::uint64_t base = m_size + (m_endsWithoutLineBreak ? 1 : 0);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::int64_t key = first + 1 + static_cast<std::int64_t>(i);
         const std::size_t lineStart = lines.size();
@@ -497,8 +497,8 @@ std::vector<std::int64_t> DocumentDatabase::addAll(std::string_view store, std::
     }
     append(lines, values.size());
 
-    if (found == stores_.end()) {
-        found = stores_.emplace(std::string(store), Store{}).first;
+    if (found == m_stores.end()) {
+        found = m_stores.emplace(std::string(store), Store{}).first;
     }
     Store& target = found->second;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -529,8 +529,8 @@ void DocumentDatabase::visit(
     std::string_view store, std::span<const Criterion> criteria,
     const std::function<void(std::size_t count)>& prepare,
     const std::function<void(std::size_t place, std::int64_t key, ValueView value)>& visit) const {
-    const auto found = stores_.find(store);
-    if (found == stores_.end()) {
+    const auto found = m_stores.find(store);
+    if (found == m_stores.end()) {
         prepare(0);
         return;
     }
@@ -572,7 +572,7 @@ void DocumentDatabase::visit(
     if (!std::is_sorted(byOffset.begin(), byOffset.end(), byFilePlace)) {
         std::sort(byOffset.begin(), byOffset.end(), byFilePlace);
     }
-    LineReader reader(file_.get(), path_);
+    LineReader reader(m_file.get(), m_path);
     simdjson::dom::parser parser;
     for (const std::size_t index : byOffset) {
         const Match& match = matches[index];
@@ -580,15 +580,15 @@ void DocumentDatabase::visit(
         const bool read =
             withRecordValue(parser, line, [&](ValueView value) { visit(index, match.key, value); });
         if (!read) {
-            throw std::runtime_error(path_.string() + " changed on disk: record " +
+            throw std::runtime_error(m_path.string() + " changed on disk: record " +
                                      std::to_string(match.key) + " cannot be read");
         }
     }
 }
 
 std::size_t DocumentDatabase::remove(std::string_view store, std::span<const Criterion> criteria) {
-    const auto found = stores_.find(store);
-    if (found == stores_.end()) {
+    const auto found = m_stores.find(store);
+    if (found == m_stores.end()) {
         return 0;
     }
     std::vector<Entry*> doomed;
@@ -618,14 +618,14 @@ std::size_t DocumentDatabase::remove(std::string_view store, std::span<const Cri
         *entry = Entry{};
         entry->deleted = true;
     }
-    obsoleteLines_ += doomed.size(); // each deletion supersedes a record line
+    m_obsoleteLines += doomed.size(); // each deletion supersedes a record line
     compactIfWasteful();
     return doomed.size();
 }
 
 DocumentDatabase::Statistics DocumentDatabase::statistics() const {
-    Statistics statistics{lines_, obsoleteLines_, 0, size_};
-    for (const auto& [name, store] : stores_) {
+    Statistics statistics{m_lines, m_obsoleteLines, 0, m_size};
+    for (const auto& [name, store] : m_stores) {
         statistics.liveRecords +=
             static_cast<std::size_t>(std::count_if(store.entries.begin(), store.entries.end(),
                                                    [](const auto& item) { return !item.second.deleted; }));
@@ -634,24 +634,24 @@ DocumentDatabase::Statistics DocumentDatabase::statistics() const {
 }
 
 void DocumentDatabase::compactIfWasteful() {
-    if (obsoleteLines_ <= 5 || obsoleteLines_ * 5 <= lines_) {
+    if (m_obsoleteLines <= 5 || m_obsoleteLines * 5 <= m_lines) {
         return;
     }
     try {
         compact();
     } catch (const std::exception& error) {
         // The write before succeeded; the file just stays longer than needed until the next try.
-        if (reportProblem_) {
-            reportProblem_("cannot rewrite " + path_.string() + " compactly: " + error.what());
+        if (m_reportProblem) {
+            m_reportProblem("cannot rewrite " + m_path.string() + " compactly: " + error.what());
         }
     }
 }
 
 void DocumentDatabase::compact() {
-    const fs::path temporary = temporaryPathOf(path_);
+    const fs::path temporary = temporaryPathOf(m_path);
     struct stat current {};
-    if (::fstat(file_.get(), &current) != 0) {
-        throwSystemError("cannot inspect " + path_.string());
+    if (::fstat(m_file.get(), &current) != 0) {
+        throwSystemError("cannot inspect " + m_path.string());
     }
     FileHandle out(::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
                           current.st_mode & 07777));
@@ -664,7 +664,7 @@ void DocumentDatabase::compact() {
         Entry* entry;
     };
     std::vector<Live> live;
-    for (auto& [name, store] : stores_) {
+    for (auto& [name, store] : m_stores) {
         for (auto& [key, entry] : store.entries) {
             if (!entry.deleted) {
                 live.push_back({&entry});
@@ -677,9 +677,9 @@ void DocumentDatabase::compact() {
     std::vector<std::uint64_t> newOffsets;
     newOffsets.reserve(live.size());
     try {
-        std::string buffer = headerLine(version_);
+        std::string buffer = headerLine(m_version);
         std::uint64_t written = 0;
-        LineReader reader(file_.get(), path_);
+        LineReader reader(m_file.get(), m_path);
         for (const Live& item : live) {
             newOffsets.push_back(written + buffer.size());
             buffer += reader.read(item.entry->offset, item.entry->length);
@@ -695,29 +695,29 @@ void DocumentDatabase::compact() {
         if (::fsync(out.get()) != 0) {
             throwSystemError("cannot write " + temporary.string());
         }
-        if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+        if (::rename(temporary.c_str(), m_path.c_str()) != 0) {
             throwSystemError("cannot move " + temporary.string() + " into place");
         }
-        size_ = written;
+        m_size = written;
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
 
     // The new file holds the data now; make its name durable too.
-    const fs::path directory = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    const fs::path directory = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
     if (const FileHandle directoryHandle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         directoryHandle) {
         [[maybe_unused]] const int synced = ::fsync(directoryHandle.get());
     }
-    file_ = std::move(out);
+    m_file = std::move(out);
     for (std::size_t i = 0; i < live.size(); ++i) {
         live[i].entry->offset = newOffsets[i];
     }
-    for (auto& [name, store] : stores_) {
+    for (auto& [name, store] : m_stores) {
         std::erase_if(store.entries, [](const auto& item) { return item.second.deleted; });
     }
-    lines_ = 1 + live.size();
-    obsoleteLines_ = 0;
-    endsWithoutLineBreak_ = false;
+    m_lines = 1 + live.size();
+    m_obsoleteLines = 0;
+    m_endsWithoutLineBreak = false;
 }

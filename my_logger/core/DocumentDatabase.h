@@ -122,8 +122,8 @@ public:
     // Deletes the records matching every criterion with one write of deletion lines; gives their number.
     std::size_t remove(std::string_view store, std::span<const Criterion> criteria);
 
-    const std::filesystem::path& path() const { return path_; }
-    std::int64_t version() const { return version_; }
+    const std::filesystem::path& path() const { return m_path; }
+    std::int64_t version() const { return m_version; }
     Statistics statistics() const;
 
 private:
@@ -153,14 +153,14 @@ private:
     void compactIfWasteful();
     std::optional<std::int64_t> orderOf(const nlohmann::ordered_json& value) const;
 
-    std::filesystem::path path_;
-    std::string orderField_;
-    ProblemReporter reportProblem_;
-    FileHandle file_;
-    std::map<std::string, Store, std::less<>> stores_;
-    std::int64_t version_ = newFileVersion;
-    std::size_t lines_ = 0;
-    std::size_t obsoleteLines_ = 0;
-    std::uint64_t size_ = 0;
-    bool endsWithoutLineBreak_ = false;
+    std::filesystem::path m_path;
+    std::string m_orderField;
+    ProblemReporter m_reportProblem;
+    FileHandle m_file;
+    std::map<std::string, Store, std::less<>> m_stores;
+    std::int64_t m_version = newFileVersion;
+    std::size_t m_lines = 0;
+    std::size_t m_obsoleteLines = 0;
+    std::uint64_t m_size = 0;
+    bool m_endsWithoutLineBreak = false;
 };

@@ -8,13 +8,13 @@ class FileHandle {
 public:
     FileHandle() = default;
     explicit FileHandle(int descriptor)
-        : descriptor_(descriptor) {}
+        : m_descriptor(descriptor) {}
     FileHandle(FileHandle&& other) noexcept
-        : descriptor_(std::exchange(other.descriptor_, -1)) {}
+        : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
     FileHandle& operator=(FileHandle&& other) noexcept {
         if (this != &other) {
             reset();
-            descriptor_ = std::exchange(other.descriptor_, -1);
+            m_descriptor = std::exchange(other.m_descriptor, -1);
         }
         return *this;
     }
@@ -22,16 +22,16 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() { reset(); }
 
-    int get() const { return descriptor_; }
-    explicit operator bool() const { return descriptor_ >= 0; }
+    int get() const { return m_descriptor; }
+    explicit operator bool() const { return m_descriptor >= 0; }
 
     void reset() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-            descriptor_ = -1;
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+            m_descriptor = -1;
         }
     }
 
 private:
-    int descriptor_ = -1;
+    int m_descriptor = -1;
 };

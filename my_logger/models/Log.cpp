@@ -254,7 +254,7 @@ Log Log::fromJson(const Json& json) {
                readEnum<LogLevel>(json, "logLevel"), readText(json, "stacktrace"));
 }
 
-Log Log::fromJson(const simdjson::dom::element& json) {
+Log Log::fromSimdjson(const simdjson::dom::element& json) {
     const SimdRecord record(json);
     using Field = SimdRecord::Field;
     return Log(record.string(Field::className), record.string(Field::methodName), record.string(Field::text),

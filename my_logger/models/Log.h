@@ -41,8 +41,9 @@ public:
     // wrong JSON type or a name matches no value.
     static Log fromJson(const nlohmann::ordered_json& json);
     // The same from simdjson's reading of the record, without an intermediate JSON tree (the log database
-    // reads its records this way).
-    static Log fromJson(const simdjson::dom::element& json);
+    // reads its records this way). A name of its own: as an overload of fromJson, every call with a
+    // nlohmann::json would have to see simdjson's complete type.
+    static Log fromSimdjson(const simdjson::dom::element& json);
 
     // The text form: the configured format with its placeholders filled in, ended by a line break.
     // Throws std::logic_error when timestamp, text, className or methodName is absent.

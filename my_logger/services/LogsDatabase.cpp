@@ -37,7 +37,7 @@ constexpr std::chrono::milliseconds dozeTime{10};
 // A stored record, read straight from the file's text.
 Log readLog(std::int64_t, DocumentDatabase::ValueView value) {
     if (const auto* element = std::get_if<const simdjson::dom::element*>(&value)) {
-        return Log::fromJson(**element);
+        return Log::fromSimdjson(**element);
     }
     return Log::fromJson(*std::get<const nlohmann::ordered_json*>(value));
 }
@@ -238,12 +238,12 @@ struct LogsDatabase::Worker {
 LogsDatabase::LogsDatabase() {
     // Records read back on the writer thread consult the configuration; make sure it outlives this.
     static_cast<void>(LogsConfiguration::instance());
-    worker_ = std::make_unique<Worker>();
+    m_worker = std::make_unique<Worker>();
 }
 
 LogsDatabase::~LogsDatabase() {
     instanceDestroyed = true;
-    worker_.reset(); // finishes the queued operations
+    m_worker.reset(); // finishes the queued operations
 }
 
 LogsDatabase& LogsDatabase::instance() {
@@ -256,7 +256,7 @@ bool LogsDatabase::closed() {
 }
 
 QCoro::Task<QString> LogsDatabase::database() {
-    QFuture<QString> future = worker_->submit<QString>(
+    QFuture<QString> future = m_worker->submit<QString>(
         [](Worker& worker) { return QString::fromStdString(worker.database().path().string()); });
     co_return co_await future;
 }
@@ -265,16 +265,16 @@ QCoro::Task<std::int64_t> LogsDatabase::insert(Log log) {
     auto promise = std::make_shared<QPromise<std::int64_t>>();
     QFuture<std::int64_t> future = promise->future();
     promise->start();
-    worker_->enqueue(Worker::Insert{std::move(log), std::move(promise)});
+    m_worker->enqueue(Worker::Insert{std::move(log), std::move(promise)});
     co_return co_await future;
 }
 
 void LogsDatabase::startInsert(Log log) {
-    worker_->enqueue(Worker::Insert{std::move(log), nullptr});
+    m_worker->enqueue(Worker::Insert{std::move(log), nullptr});
 }
 
 QCoro::Task<std::vector<Log>> LogsDatabase::select(std::vector<DocumentDatabase::Criterion> criteria) {
-    QFuture<std::vector<Log>> future = worker_->submit<std::vector<Log>>(
+    QFuture<std::vector<Log>> future = m_worker->submit<std::vector<Log>>(
         [criteria](Worker& worker) { return worker.database().findAs<Log>(storeName, criteria, readLog); });
     // Awaited as a QFuture<void> (which passes on a failure), so that the records are moved out
     // instead of copied.
@@ -284,13 +284,13 @@ QCoro::Task<std::vector<Log>> LogsDatabase::select(std::vector<DocumentDatabase:
 }
 
 QCoro::Task<std::size_t> LogsDatabase::delete_(std::vector<DocumentDatabase::Criterion> criteria) {
-    QFuture<std::size_t> future = worker_->submit<std::size_t>(
+    QFuture<std::size_t> future = m_worker->submit<std::size_t>(
         [criteria](Worker& worker) { return worker.database().remove(storeName, criteria); });
     co_return co_await future;
 }
 
 void LogsDatabase::startDelete(std::vector<DocumentDatabase::Criterion> criteria) {
-    worker_->enqueue(Worker::Task([criteria = std::move(criteria)](Worker& worker) {
+    m_worker->enqueue(Worker::Task([criteria = std::move(criteria)](Worker& worker) {
         try {
             worker.database().remove(storeName, criteria);
         } catch (const std::exception& error) {
@@ -300,7 +300,7 @@ void LogsDatabase::startDelete(std::vector<DocumentDatabase::Criterion> criteria
 }
 
 void LogsDatabase::reopenForTests() {
-    worker_->enqueue(Worker::Task([](Worker& worker) {
+    m_worker->enqueue(Worker::Task([](Worker& worker) {
         worker.opened.reset();
         worker.setupDone = false;
         worker.openFailure.clear();

@@ -72,5 +72,5 @@ private:
 
     LogsDatabase();
 
-    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<Worker> m_worker;
 };

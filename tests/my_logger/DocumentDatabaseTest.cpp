@@ -30,8 +30,8 @@ std::string deletionLine(std::int64_t key) {
 
 class DatabaseFile : public ::testing::Test {
 protected:
-    fs::path file() const { return fs::path(directory_.path().toStdString()) / "my_logger.db"; }
-    fs::path temporary() const { return fs::path(directory_.path().toStdString()) / "~my_logger.db"; }
+    fs::path file() const { return fs::path(m_directory.path().toStdString()) / "my_logger.db"; }
+    fs::path temporary() const { return fs::path(m_directory.path().toStdString()) / "~my_logger.db"; }
 
     static void writeFile(const fs::path& path, const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
@@ -53,7 +53,7 @@ protected:
 
     DocumentDatabase open() {
         return DocumentDatabase::open(file(), "timeInMillis",
-                                      [this](const std::string& problem) { problems_.push_back(problem); });
+                                      [this](const std::string& problem) { m_problems.push_back(problem); });
     }
 
     static std::vector<std::int64_t> keysOf(const std::vector<DocumentDatabase::Record>& records) {
@@ -67,8 +67,8 @@ protected:
         return keysOf(database.find("my_logger", {}));
     }
 
-    QTemporaryDir directory_;
-    std::vector<std::string> problems_;
+    QTemporaryDir m_directory;
+    std::vector<std::string> m_problems;
 };
 
 TEST_F(DatabaseFile, NewFileHasHeaderThenOneRecordLinePerWrite) {
@@ -231,7 +231,7 @@ TEST_F(DatabaseFile, SkipsUndecodableLinesAndRewritesWithoutThem) {
         }
         fs::remove(file());
     }
-    EXPECT_TRUE(problems_.empty());
+    EXPECT_TRUE(m_problems.empty());
 }
 
 TEST_F(DatabaseFile, AppendsOnAFreshLineWhenATornLineCannotBeRewrittenAway) {
@@ -239,8 +239,8 @@ TEST_F(DatabaseFile, AppendsOnAFreshLineWhenATornLineCannotBeRewrittenAway) {
     fs::create_directory(temporary()); // blocks the rewrite
     {
         DocumentDatabase database = open();
-        ASSERT_EQ(problems_.size(), 1u);
-        EXPECT_NE(problems_[0].find("cannot rewrite"), std::string::npos) << problems_[0];
+        ASSERT_EQ(m_problems.size(), 1u);
+        EXPECT_NE(m_problems[0].find("cannot rewrite"), std::string::npos) << m_problems[0];
         EXPECT_EQ(database.add("my_logger", Json{{"timeInMillis", 7}}), 2);
     }
     fs::remove(temporary());

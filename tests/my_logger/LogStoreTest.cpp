@@ -37,19 +37,19 @@ using namespace std::chrono_literals;
 class CapturedStream {
 public:
     explicit CapturedStream(std::FILE* stream)
-        : stream_(stream)
-        , descriptor_(fileno(stream)) {
-        std::fflush(stream_);
-        saved_ = ::dup(descriptor_);
-        const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(file, descriptor_);
+        : m_stream(stream)
+        , m_descriptor(fileno(stream)) {
+        std::fflush(m_stream);
+        m_saved = ::dup(m_descriptor);
+        const int file = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(file, m_descriptor);
         ::close(file);
     }
     ~CapturedStream() { restore(); }
 
     std::string text() {
         restore();
-        std::ifstream in(path_);
+        std::ifstream in(m_path);
         std::stringstream content;
         content << in.rdbuf();
         return content.str();
@@ -57,20 +57,20 @@ public:
 
 private:
     void restore() {
-        if (saved_ >= 0) {
-            std::fflush(stream_);
-            ::dup2(saved_, descriptor_);
-            ::close(saved_);
-            saved_ = -1;
+        if (m_saved >= 0) {
+            std::fflush(m_stream);
+            ::dup2(m_saved, m_descriptor);
+            ::close(m_saved);
+            m_saved = -1;
         }
     }
 
-    std::FILE* stream_;
-    int descriptor_;
-    int saved_ = -1;
-    std::string path_ =
+    std::FILE* m_stream;
+    int m_descriptor;
+    int m_saved = -1;
+    std::string m_path =
         std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp") + "/captured-" +
-        std::to_string(::getpid()) + "-" + std::to_string(descriptor_);
+        std::to_string(::getpid()) + "-" + std::to_string(m_descriptor);
 };
 
 std::vector<std::string> fileLines(const fs::path& path) {
@@ -314,18 +314,18 @@ TEST_F(LogStore, FilterBoundsAreStrict) {
 class OtherDataHome {
 public:
     explicit OtherDataHome(const std::string& dataHome)
-        : saved_(std::getenv("XDG_DATA_HOME")) {
+        : m_saved(std::getenv("XDG_DATA_HOME")) {
         test::runTask(LogsDatabase::instance().database());
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         LogsDatabase::instance().reopenForTests();
     }
     ~OtherDataHome() {
-        setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+        setenv("XDG_DATA_HOME", m_saved.c_str(), 1);
         LogsDatabase::instance().reopenForTests();
     }
 
 private:
-    std::string saved_;
+    std::string m_saved;
 };
 
 TEST_F(LogStore, FirstLogCallOfAFreshInstallationCreatesDirectoryAndFile) {
@@ -459,16 +459,16 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dataHome.string()));
         environment.insert(QStringLiteral("LOGGER_CHILD_RECORDS"), QString::number(records));
-        process_.setProcessEnvironment(environment);
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=LogStoreChild.LogsAndEnds")});
-        process_.waitForStarted();
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=LogStoreChild.LogsAndEnds")});
+        m_process.waitForStarted();
     }
-    QProcess& process() { return process_; }
+    QProcess& process() { return m_process; }
 
 private:
-    QProcess process_;
+    QProcess m_process;
 };
 
 std::vector<std::string> textsIn(const fs::path& file) {

@@ -70,7 +70,7 @@ const Reader readers[] = {
     {"simdjson",
      [](const std::string& text) {
          simdjson::dom::parser parser;
-         return Log::fromJson(parser.parse(text).value());
+         return Log::fromSimdjson(parser.parse(text).value());
      }},
 };
 
