@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the log database as the content of its file, and to Log::fromJson.
 //
 // Beyond "no crash, no sanitizer report", it checks what the store promises: every record that opening
-// accepted can be read back, a write after opening lands on a line of its own, and opening the file
-// again gives exactly the same records.
+// accepted can be read back, a write after opening lands on a line of its own, opening the file again
+// gives exactly the same records, and the log export's direct reading (simdjson) agrees with the general
+// one (nlohmann::json) on every record.
 //
 //   build-fuzz/tests/fuzz/my_logger/fuzz_log_database -max_total_time=300 corpus-dir/
 
@@ -15,9 +16,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <simdjson.h>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <variant>
 
 namespace {
 
@@ -53,13 +57,40 @@ std::vector<std::pair<std::int64_t, Json>> everything(const DocumentDatabase& da
     return records;
 }
 
+// A record made into a Log, or nothing when the reader refuses it with an error of its kind.
+template <typename Read>
+std::optional<Log> readOrRefuse(Read read) {
+    try {
+        return read();
+    } catch (const std::invalid_argument&) {
+    } catch (const std::out_of_range&) {
+    }
+    return std::nullopt;
+}
+
+// The log export's reading, straight from the file's text, gives the records that the general reading
+// (through nlohmann::json) gives, and refuses the same ones.
 void readLogs(const DocumentDatabase& database) {
-    for (const auto& record : database.find("my_logger", {})) {
-        try {
-            const Log log = Log::fromJson(record.value);
-            static_cast<void>(log.toJson().dump());
-        } catch (const std::invalid_argument&) {
-        } catch (const std::out_of_range&) {
+    const auto records = database.find("my_logger", {});
+    const auto direct = database.findAs<std::optional<Log>>(
+        "my_logger", {}, [](std::int64_t, DocumentDatabase::ValueView value) {
+            return readOrRefuse([&] {
+                if (const auto* element = std::get_if<const simdjson::dom::element*>(&value)) {
+                    return Log::fromSimdjson(**element);
+                }
+                return Log::fromJson(*std::get<const nlohmann::ordered_json*>(value));
+            });
+        });
+    if (direct.size() != records.size()) {
+        broken("the direct reading finds other records");
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto log = readOrRefuse([&] { return Log::fromJson(records[i].value); });
+        if (log != direct[i]) {
+            broken("the direct reading gives another record");
+        }
+        if (log) {
+            static_cast<void>(log->toJson().dump());
         }
     }
 }
@@ -79,6 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         } catch (const std::invalid_argument&) {
         } catch (const std::out_of_range&) {
+        }
+    }
+    // Both readers of a record give the same Log or both refuse it, where both parsers read the text.
+    if (!json.is_discarded()) {
+        simdjson::dom::parser parser;
+        simdjson::dom::element element;
+        if (parser.parse(input).get(element) == simdjson::SUCCESS &&
+            readOrRefuse([&] { return Log::fromJson(json); }) !=
+                readOrRefuse([&] { return Log::fromSimdjson(element); })) {
+            broken("Log::fromSimdjson differs from Log::fromJson");
         }
     }
     static_cast<void>(parseCallerName(input));
