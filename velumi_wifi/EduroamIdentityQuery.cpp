@@ -1,15 +1,15 @@
 #include "velumi_wifi/EduroamIdentityQuery.h"
 
 #include "platform/PlatformException.h"
-#include "velumi_wifi/EduroamConnection.h"
 #include "platform/handles/GAsyncCall.h"
+#include "velumi_wifi/EduroamConnection.h"
 
 #include <NetworkManager.h>
 
 QCoro::Task<QStringList> wifi::queryEduroamIdentities(std::chrono::milliseconds timeLimit) {
     GAsyncCall call([](GCancellable* cancellable, GAsyncReadyCallback callback,
-                             gpointer data) { nm_client_new_async(cancellable, callback, data); },
-                          timeLimit);
+                       gpointer data) { nm_client_new_async(cancellable, callback, data); },
+                    timeLimit);
     const GAsyncCall::Outcome outcome = co_await call;
     GError* rawError = nullptr;
     const GObjectPtr<NMClient> client(nm_client_new_finish(outcome.result.get(), &rawError));
