@@ -10,25 +10,12 @@
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
 #include "velumi_connect_desktop/models/RealmLogoLoader.h"
+#include "velumi_connect_desktop/util/FailureKind.h"
 
 #include <QTimer>
 #include <stdexcept>
 
 namespace {
-
-// A copy of the failure, when it is a VelumiApiException.
-std::optional<VelumiApiException> velumiApiException(const std::exception_ptr& failure) {
-    if (!failure) {
-        return std::nullopt;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const VelumiApiException& error) {
-        return error;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
 
 // The logo as a data: URL, or an empty URL (logged) when it cannot be had.
 QCoro::Task<QUrl> loadLogoOrNothing(QUrl uri) {
@@ -92,7 +79,7 @@ AccountPage::Body AccountPage::body() const {
 }
 
 AccountPage::Notice AccountPage::noticeFor(const std::exception_ptr& failure) {
-    if (const auto error = velumiApiException(failure)) {
+    if (const auto error = failureAs<VelumiApiException>(failure)) {
         switch (error->type()) {
         case ExceptionType::authenticationFailure:
             return Notice::SessionExpired;
@@ -143,7 +130,7 @@ void AccountPage::onProviderChanged() {
     if (shown == Body::Notice && m_provider->caughtException() != m_loggedFailure) {
         // Once for each failure the page shows.
         m_loggedFailure = m_provider->caughtException();
-        if (const auto error = velumiApiException(m_loggedFailure)) {
+        if (const auto error = failureAs<VelumiApiException>(m_loggedFailure)) {
             MyLogger::info(QStringLiteral("Exception was velumi type: %1, with description %2")
                                .arg(toString(error->type()), error->description()));
         }

@@ -2,20 +2,14 @@
 
 #include "platform/PlatformException.h"
 #include "platform/SecretStore.h"
+#include "velumi_connect_desktop/util/FailureKind.h"
 
 #include <QCoreApplication>
 
 bool isKeyringFailure(const std::exception_ptr& failure) {
-    if (!failure) {
-        return false;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PlatformException& error) {
-        return error.code() == SecretStore::lockedCode || error.code() == SecretStore::unavailableCode;
-    } catch (...) {
-        return false;
-    }
+    const auto error = failureAs<PlatformException>(failure);
+    return error &&
+           (error->code() == SecretStore::lockedCode || error->code() == SecretStore::unavailableCode);
 }
 
 QString keyringFailureMessage() {
