@@ -21,9 +21,8 @@
 #include "velumi_api_package/src/HttpClient.h"
 #include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_api_package/src/JsonFields.h"
-#include "velumi_api_package/src/Pkcs12Reader.h"
+#include "velumi_api_package/src/OpenSslModule.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
-#include "velumi_api_package/src/TokenCrypto.h"
 #include "velumi_api_package/src/WebSignIn.h"
 
 #include <QCoreApplication>
@@ -122,11 +121,11 @@ SignInWindow& Api::signInWindow() {
 }
 
 QString Api::_getRandomString(qsizetype length) {
-    return secureRandomString(length, randomAlphabet);
+    return OpenSslModule::functions().secureRandomString(length, randomAlphabet);
 }
 
 QByteArray Api::_aesCbcDecrypt(const QByteArray& key, const QByteArray& data) {
-    return aesCbcDecrypt(key, data);
+    return OpenSslModule::functions().aesCbcDecrypt(key, data);
 }
 
 QCoro::Task<bool> Api::init(QUrl apiUri, QUrl authUri) {
@@ -383,10 +382,11 @@ QCoro::Task<bool> Api::_doCertificateAuthentication(QString certificate, QString
         co_return false;
     }
     const auto json = jsonfields::parseObject(response.body.toUtf8(), certificateAnswer);
-    const QByteArray aesKey =
-        rsaPkcs1Decrypt(privateKeyPem, jsonfields::requireBase64(json, "encryption_key", certificateAnswer));
+    const crypto_module::Functions& crypto = OpenSslModule::functions();
+    const QByteArray aesKey = crypto.rsaPkcs1Decrypt(
+        privateKeyPem, jsonfields::requireBase64(json, "encryption_key", certificateAnswer));
     const auto decrypt = [&](const char* member) {
-        return decryptToken(aesKey, jsonfields::requireBase64(json, member, certificateAnswer));
+        return crypto.decryptToken(aesKey, jsonfields::requireBase64(json, member, certificateAnswer));
     };
     // All three first: a token that does not decrypt leaves the stored ones as they were.
     const QString accessToken = decrypt("access_token");
@@ -402,7 +402,7 @@ std::optional<QString> Api::getPairwiseID() const {
 }
 
 Api::Pkcs12Pem Api::getPEMFromVelumiPkcs12(const QByteArray& bundle, const QString& password) {
-    Pkcs12Contents contents = readPkcs12(bundle, password);
+    Pkcs12Contents contents = OpenSslModule::functions().readPkcs12(bundle, password);
     if (!contents.privateKey) {
         throw CryptoError(QStringLiteral("The PKCS#12 bundle holds no private key"));
     }

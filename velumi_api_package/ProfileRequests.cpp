@@ -13,7 +13,6 @@
 #include "velumi_api_package/ServiceUrl.h"
 #include "velumi_api_package/StatusRule.h"
 #include "velumi_api_package/src/JsonFields.h"
-#include "velumi_api_package/src/Pkcs12Reader.h"
 
 namespace {
 

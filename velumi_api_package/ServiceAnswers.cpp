@@ -4,7 +4,7 @@
 #include "velumi_api_package/FormatError.h"
 #include "velumi_api_package/TokenExpiry.h"
 #include "velumi_api_package/src/JsonFields.h"
-#include "velumi_api_package/src/Pkcs12Reader.h"
+#include "velumi_api_package/src/OpenSslModule.h"
 
 Realm realmFromAnswer(const QByteArray& body) {
     const QString answer = QStringLiteral("The realm answer");
@@ -37,7 +37,7 @@ QString radiusCaFromBundle(const QString& base64) {
     if (!bundle) {
         throw FormatError(QStringLiteral("The new profile: member \"radiusCA\" is not Base64"));
     }
-    const Pkcs12Contents contents = readPkcs12(*bundle, QString());
+    const Pkcs12Contents contents = OpenSslModule::functions().readPkcs12(*bundle, QString());
     QStringList certificates;
     if (contents.certificate) {
         certificates << *contents.certificate;

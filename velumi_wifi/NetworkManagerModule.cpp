@@ -1,42 +1,17 @@
 #include "velumi_wifi/NetworkManagerModule.h"
 
 #include "my_logger/models/MyLogger.h"
-#include "platform/PlatformException.h"
+#include "platform/OnDemandModule.h"
 #include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/WifiChannel.h"
 
-#include <QLibrary>
-#include <filesystem>
-#include <mutex>
-
 namespace {
 
-const wifi_module::Functions* loadModule() {
-    static const wifi_module::Host host{&wifi_module::logWithMyLogger};
-    QStringList failures;
-    for (const QString& path : NetworkManagerModule::searchPaths()) {
-        if (!std::filesystem::exists(path.toStdString())) {
-            failures << QStringLiteral("%1: missing").arg(path);
-            continue;
-        }
-        // Never unloaded: the module's coroutines and strings may be in use until the end.
-        QLibrary library(path);
-        const auto entry =
-            reinterpret_cast<wifi_module::EntryPoint>(library.resolve(wifi_module::entryPointName));
-        if (!entry) {
-            failures << QStringLiteral("%1: %2").arg(path, library.errorString());
-            continue;
-        }
-        if (const wifi_module::Functions* functions = entry(&host)) {
-            return functions;
-        }
-        failures << QStringLiteral("%1: the module refused to start").arg(path);
-    }
-    throw PlatformException(QStringLiteral("NM_MODULE_MISSING"),
-                            QStringLiteral("The NetworkManager module of velumi cannot be loaded (%1); "
-                                           "reinstall velumi-desktop")
-                                .arg(failures.join(QStringLiteral("; "))));
-}
+#ifdef VELUMI_WIFI_MODULE_IN_BUILD_TREE
+constexpr const char* moduleInBuildTree = VELUMI_WIFI_MODULE_IN_BUILD_TREE;
+#else
+constexpr const char* moduleInBuildTree = nullptr;
+#endif
 
 } // namespace
 
@@ -45,13 +20,14 @@ void wifi_module::logWithMyLogger(LogLevel level, const QString& message, const 
 }
 
 const wifi_module::Functions& NetworkManagerModule::functions() {
-    static std::mutex mutex;
-    static const wifi_module::Functions* loaded = nullptr;
-    const std::lock_guard lock(mutex);
-    if (!loaded) {
-        loaded = loadModule();
-    }
-    return *loaded;
+    static const wifi_module::Host host{&wifi_module::logWithMyLogger};
+    static const OnDemandModule module(
+        QStringLiteral("The NetworkManager module"), QStringLiteral("NM_MODULE_MISSING"),
+        OnDemandModule::searchPaths(VELUMI_WIFI_MODULE_FROM_BINDIR, moduleInBuildTree));
+    return *static_cast<const wifi_module::Functions*>(
+        module.functions(wifi_module::entryPointName, [](QFunctionPointer entry) -> const void* {
+            return reinterpret_cast<wifi_module::EntryPoint>(entry)(&host);
+        }));
 }
 
 void NetworkManagerModule::registerOnChannel() {
@@ -60,18 +36,4 @@ void NetworkManagerModule::registerOnChannel() {
         auto handling = module.handleMethodCall(std::move(call));
         co_return co_await std::move(handling);
     });
-}
-
-QStringList NetworkManagerModule::searchPaths() {
-    QStringList paths;
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        paths << QString::fromStdString(
-            (executable.parent_path() / VELUMI_WIFI_MODULE_FROM_BINDIR).lexically_normal().string());
-    }
-#ifdef VELUMI_WIFI_MODULE_IN_BUILD_TREE
-    paths << QStringLiteral(VELUMI_WIFI_MODULE_IN_BUILD_TREE);
-#endif
-    return paths;
 }

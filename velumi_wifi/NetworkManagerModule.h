@@ -2,8 +2,6 @@
 
 #include "velumi_wifi/WifiModule.h"
 
-#include <QStringList>
-
 // The application's side of the NetworkManager module (velumi-wifi-nm.so, see WifiModule.h): loads it
 // with the first call that needs it and serves the Wi-Fi installer channel through it.
 class NetworkManagerModule {
@@ -16,9 +14,4 @@ public:
     // Registers the module's installer as the handler of the Wi-Fi installer channel, without loading
     // the module yet. Call once at start-up.
     static void registerOnChannel();
-
-    // Where the module is looked for, in this order: the installed place relative to the running
-    // executable (<prefix>/bin -> <prefix>/<libdir>/velumi-desktop/), then, in development builds, the
-    // build tree.
-    static QStringList searchPaths();
 };

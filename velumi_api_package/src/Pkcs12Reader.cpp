@@ -1,6 +1,5 @@
 #include "velumi_api_package/src/Pkcs12Reader.h"
 
-#include "my_logger/models/MyLogger.h"
 #include "platform/handles/OpenSslPtr.h"
 #include "velumi_api_package/CryptoError.h"
 
@@ -21,17 +20,14 @@ public:
         return context;
     }
 
-    OSSL_LIB_CTX* get() const { return m_legacy ? m_context.get() : nullptr; }
+    // Null when OpenSSL's legacy provider cannot be loaded.
+    OSSL_LIB_CTX* get() const { return m_legacy && m_default ? m_context.get() : nullptr; }
 
 private:
     LegacyContext()
         : m_context(OSSL_LIB_CTX_new())
         , m_legacy(m_context ? OSSL_PROVIDER_load(m_context.get(), "legacy") : nullptr)
         , m_default(m_context ? OSSL_PROVIDER_load(m_context.get(), "default") : nullptr) {
-        if (!m_legacy || !m_default) {
-            MyLogger::warning(QStringLiteral("OpenSSL's legacy provider is not available: bundles made with "
-                                             "old algorithms cannot be opened"));
-        }
         ERR_clear_error();
     }
 
@@ -127,10 +123,12 @@ Pkcs12Contents readBundle(const QByteArray& bundle, const QString& password) {
 Pkcs12Contents readPkcs12(const QByteArray& bundle, const QString& password) {
     try {
         return readBundle(bundle, password);
-    } catch (const CryptoError&) {
+    } catch (const CryptoError& error) {
         OSSL_LIB_CTX* legacy = LegacyContext::instance().get();
         if (!legacy) {
-            throw;
+            throw CryptoError(error.message() +
+                              QStringLiteral(" (OpenSSL's legacy provider is not available: "
+                                             "bundles made with old algorithms cannot be opened)"));
         }
         // An old bundle, a wrong password or a damaged bundle: the legacy context tells them apart.
         const DefaultContextSwitch useLegacy(legacy);

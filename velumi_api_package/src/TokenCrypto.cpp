@@ -84,17 +84,6 @@ QString secureRandomString(qsizetype length, const QString& alphabet) {
     return text;
 }
 
-QByteArray sha256(const QByteArray& data) {
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    if (EVP_Digest(data.constData(), static_cast<size_t>(data.size()),
-                   reinterpret_cast<unsigned char*>(digest.data()), &length, EVP_sha256(), nullptr) != 1) {
-        throw CryptoError(QStringLiteral("SHA-256 failed: ") + openSslReason());
-    }
-    digest.truncate(length);
-    return digest;
-}
-
 QByteArray rsaPkcs1Decrypt(const QString& privateKeyPem, const QByteArray& cipherText) {
     ERR_clear_error();
     const EvpPkeyPtr key = readRsaPrivateKey(privateKeyPem);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The cryptography of the sign-in with OpenSSL: secure random texts, SHA-256, and the decryption of
+// The cryptography of the sign-in with OpenSSL: secure random texts and the decryption of
 // the certificate grant's answer (RSA with PKCS#1 v1.5 padding for the AES key, AES-CBC for the
 // tokens). Failures are CryptoErrors whose messages never carry key material or plain text.
 
@@ -13,8 +13,6 @@ QByteArray secureRandomBytes(qsizetype count);
 // `length` characters of `alphabet` (1 to 256 characters), each drawn uniformly with
 // secureRandomBytes: bytes that would favour the first characters of the alphabet are discarded.
 QString secureRandomString(qsizetype length, const QString& alphabet);
-
-QByteArray sha256(const QByteArray& data);
 
 // Decrypts `cipherText` with the RSA private key of an unencrypted PEM (PKCS#8 or PKCS#1), padding
 // PKCS#1 v1.5 (block type 2).

@@ -3,11 +3,12 @@
 #include "velumi_api_package/PlainException.h"
 #include "velumi_api_package/ServiceUrl.h"
 #include "velumi_api_package/TokenExpiry.h"
-#include "velumi_api_package/src/TokenCrypto.h"
+
+#include <QCryptographicHash>
 
 QString codeChallengeS256(const QString& verifier) {
-    return QString::fromLatin1(
-        sha256(verifier.toLatin1()).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QUrl authorizeUrl(const QUrl& authUri, const FormFields& parameters) {

@@ -1,0 +1,35 @@
+# The application's modules: shared libraries that the executable loads the first time it needs them
+# (platform/OnDemandModule.h), so that starting the program does not load the libraries they link.
+#
+#   velumi_add_module(<target> OUTPUT_NAME <file name without .so> SOURCES <entry point source>...
+#                     LIBS <static libraries linked into it>... LOADER_SOURCE <source of the loader>
+#                     DEFINE_PREFIX <prefix>)
+#
+# The module exports only its entry point (everything linked into it stays its own) and is installed in
+# <libdir>/velumi-desktop/. The loader's source gets <prefix>_FROM_BINDIR, the installed module relative
+# to the executable's folder, and, in development builds, <prefix>_IN_BUILD_TREE, the module in the
+# build tree (so the tests find it). Whatever links the loader's library needs the module built: add a
+# dependency on <target>.
+set(VELUMI_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/velumi-desktop)
+
+function(velumi_add_module target)
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME;LOADER_SOURCE;DEFINE_PREFIX" "SOURCES;LIBS" ${ARGN})
+    add_library(${target} MODULE ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME ${ARG_OUTPUT_NAME}
+        PREFIX ""
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
+    install(TARGETS ${target} LIBRARY DESTINATION ${VELUMI_MODULE_DIR})
+
+    file(RELATIVE_PATH from_bindir
+        ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/velumi-desktop/${ARG_OUTPUT_NAME}.so)
+    set_property(SOURCE ${ARG_LOADER_SOURCE} APPEND PROPERTY COMPILE_DEFINITIONS
+        ${ARG_DEFINE_PREFIX}_FROM_BINDIR="${from_bindir}")
+    if(VELUMI_DEV_BUILD)
+        set_property(SOURCE ${ARG_LOADER_SOURCE} APPEND PROPERTY COMPILE_DEFINITIONS
+            ${ARG_DEFINE_PREFIX}_IN_BUILD_TREE="$<TARGET_FILE:${target}>")
+    endif()
+endfunction()

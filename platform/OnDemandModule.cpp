@@ -1,0 +1,54 @@
+#include "platform/OnDemandModule.h"
+
+#include "platform/PlatformException.h"
+
+#include <QLibrary>
+#include <filesystem>
+
+OnDemandModule::OnDemandModule(QString description, QString failureCode, QStringList searchPaths)
+    : m_description(std::move(description))
+    , m_failureCode(std::move(failureCode))
+    , m_searchPaths(std::move(searchPaths)) {}
+
+const void* OnDemandModule::functions(const char* entryPointName,
+                                      const std::function<const void*(QFunctionPointer)>& start) const {
+    const std::lock_guard lock(m_mutex);
+    if (m_functions) {
+        return m_functions;
+    }
+    QStringList failures;
+    for (const QString& path : m_searchPaths) {
+        if (!std::filesystem::exists(path.toStdString())) {
+            failures << QStringLiteral("%1: missing").arg(path);
+            continue;
+        }
+        // Never unloaded (QLibrary's destructor leaves the library loaded).
+        QLibrary library(path);
+        const QFunctionPointer entry = library.resolve(entryPointName);
+        if (!entry) {
+            failures << QStringLiteral("%1: %2").arg(path, library.errorString());
+            continue;
+        }
+        if (const void* functions = start(entry)) {
+            m_functions = functions;
+            return functions;
+        }
+        failures << QStringLiteral("%1: the module refused to start").arg(path);
+    }
+    throw PlatformException(m_failureCode,
+                            QStringLiteral("%1 of velumi cannot be loaded (%2); reinstall velumi-desktop")
+                                .arg(m_description, failures.join(QStringLiteral("; "))));
+}
+
+QStringList OnDemandModule::searchPaths(const char* fromBindir, const char* inBuildTree) {
+    QStringList paths;
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        paths << QString::fromStdString((executable.parent_path() / fromBindir).lexically_normal().string());
+    }
+    if (inBuildTree) {
+        paths << QString::fromUtf8(inBuildTree);
+    }
+    return paths;
+}
