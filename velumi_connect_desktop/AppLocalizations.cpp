@@ -4,14 +4,15 @@
 #include "velumi_connect_desktop/ScreenState.h"
 
 #include <QLibraryInfo>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
 // The language part of a locale name: "de_AT" and "de-AT" give "de".
 QString languageCode(const QString& locale) {
-    const auto end = locale.indexOf(QRegularExpression(QStringLiteral("[_\\-.@]")));
-    return (end < 0 ? locale : locale.left(end)).toLower();
+    const auto end = std::find_if(locale.cbegin(), locale.cend(),
+                                  [](QChar c) { return QStringView(u"_-.@").contains(c); });
+    return QStringView(locale.cbegin(), end).toString().toLower();
 }
 
 std::unique_ptr<QTranslator> loadTranslator(const QString& fileName, const QString& directory) {
