@@ -104,19 +104,27 @@ void HttpClient::abortAll() {
         }
     }
     // Connections kept alive for the next request go too: they may lead the old route.
-    m_manager->clearConnectionCache();
+    if (m_manager) {
+        m_manager->clearConnectionCache();
+    }
 }
 
 HttpClient::HttpClient(const QString& extraCaFile)
-    : m_manager(std::make_unique<QNetworkAccessManager>())
-    , m_extraCaFile(extraCaFile) {
-    m_manager->setProxyFactory(new CurrentRouteFactory()); // the manager owns it
+    : m_extraCaFile(extraCaFile) {
     static quint64 serials = 0;
     liveClients()[this] = ++serials;
 }
 
 HttpClient::~HttpClient() {
     liveClients().erase(this);
+}
+
+QNetworkAccessManager& HttpClient::manager() {
+    if (!m_manager) {
+        m_manager = std::make_unique<QNetworkAccessManager>();
+        m_manager->setProxyFactory(new CurrentRouteFactory()); // the manager owns it
+    }
+    return *m_manager;
 }
 
 const QSslConfiguration& HttpClient::tls() {
@@ -158,8 +166,8 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
     }
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body.isNull() ? m_manager->sendCustomRequest(request, verb)
-                      : m_manager->sendCustomRequest(request, verb, body));
+        body.isNull() ? manager().sendCustomRequest(request, verb)
+                      : manager().sendCustomRequest(request, verb, body));
     QNetworkReply* const raw = reply.get();
     m_inFlight.insert(raw);
     struct Untrack {

@@ -68,6 +68,8 @@ private:
     // Built with the first request: trusting an extra CA means reading the whole system trust store,
     // which costs a start-up that never sends a request (no stored session) a good part of its time.
     const QSslConfiguration& tls();
+    // Built with the first request too: a start that sends none does not set up Qt's network stack.
+    QNetworkAccessManager& manager();
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QString m_extraCaFile;
