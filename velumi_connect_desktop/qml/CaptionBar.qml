@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Layouts
 import QtQuick.Controls.Universal
 import Velumi.App
 
 // The caption bar of the login screen and the main window: the version text in an area that moves the
-// window, the "Dark mode" toggle and the caption buttons.
+// window, the "Dark mode" toggle and the caption buttons. Anchors rather than a layout: the login screen
+// is the first thing drawn, and Qt Quick Layouts would be loaded for it alone.
 Item {
     id: bar
 
@@ -12,50 +12,44 @@ Item {
 
     implicitHeight: 50
 
-    RowLayout {
-        anchors.fill: parent
-        spacing: 0
+    Item {
+        id: dragArea
+        objectName: "captionDragArea"
+        anchors { left: parent.left; right: darkMode.left; top: parent.top; bottom: parent.bottom }
 
-        Item {
-            id: dragArea
-            objectName: "captionDragArea"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-
-            DragHandler {
-                target: null
-                onActiveChanged: if (active) bar.app.windowManager.startSystemMove()
-            }
-            TapHandler {
-                onDoubleTapped: bar.app.windowManager.maximizeOrRestore()
-            }
-
-            Label {
-                objectName: "versionText"
-                anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-                text: bar.app.versionText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) bar.app.windowManager.startSystemMove()
+        }
+        TapHandler {
+            onDoubleTapped: bar.app.windowManager.maximizeOrRestore()
         }
 
-        Switch {
-            id: darkMode
-            objectName: "darkModeToggle"
-            text: qsTr("Dark mode")
-            checked: bar.app.darkTheme
+        Label {
+            objectName: "versionText"
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            text: bar.app.versionText
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
-            onToggled: {
-                bar.app.setDarkMode(checked)
-                checked = Qt.binding(() => bar.app.darkTheme)
-            }
         }
+    }
 
-        Item { implicitWidth: 8 }
-
-        WindowButtons {
-            windowManager: bar.app.windowManager
-            Layout.alignment: Qt.AlignTop
+    Switch {
+        id: darkMode
+        objectName: "darkModeToggle"
+        anchors { right: buttons.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        text: qsTr("Dark mode")
+        checked: bar.app.darkTheme
+        Accessible.name: text
+        onToggled: {
+            bar.app.setDarkMode(checked)
+            checked = Qt.binding(() => bar.app.darkTheme)
         }
+    }
+
+    WindowButtons {
+        id: buttons
+        anchors { right: parent.right; top: parent.top }
+        windowManager: bar.app.windowManager
     }
 }
