@@ -21,7 +21,12 @@ function(velumi_add_module target)
         PREFIX ""
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+    # Every symbol resolved within the module or the libraries it names. Not for the fuzzers: clang links
+    # the sanitizer runtime into the executable only, and the module finds it there.
+    if(NOT VELUMI_FUZZ)
+        target_link_options(${target} PRIVATE -Wl,-z,defs)
+    endif()
     install(TARGETS ${target} LIBRARY DESTINATION ${VELUMI_MODULE_DIR})
 
     file(RELATIVE_PATH from_bindir
