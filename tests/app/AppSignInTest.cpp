@@ -164,12 +164,16 @@ protected:
                                : nullptr;
     }
 
-    // Runs a script in the page and gives its result as text.
+    // Runs a script in the page and gives its result as text. Each call has its own result array: a caller
+    // that polls with waitUntil() may call again from within this wait (its timer fires in the nested event
+    // loop), and a shared array would be replaced under the outer call, which then never sees its result.
     QString runJavaScript(WebSignInWindow& window, const QString& script) {
         auto results = engine.newArray();
-        engine.globalObject().setProperty(QStringLiteral("scriptResults"), results);
         const auto callback =
-            engine.evaluate(QStringLiteral("(function(result) { scriptResults.push(String(result)) })"));
+            engine
+                .evaluate(QStringLiteral(
+                    "(function(results) { return function(result) { results.push(String(result)) } })"))
+                .call({results});
         auto* view = webView(window);
         if (!view) {
             return QStringLiteral("<no web view>");
