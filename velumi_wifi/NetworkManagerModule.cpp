@@ -5,9 +5,15 @@
 #include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/WifiChannel.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QLibrary>
+#include <QPromise>
+#include <QThreadPool>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -38,6 +44,24 @@ const wifi_module::Functions* loadModule() {
                                 .arg(failures.join(QStringLiteral("; "))));
 }
 
+// Maps the module's library without running its entry point, on a pool thread: the dynamic linker's
+// work for the module, libnm, GIO and the rest took about 20 ms of the UI thread. A library that does
+// not load is left to functions(), which reports why.
+QFuture<void> mapLibraryInBackground() {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise] {
+        for (const QString& path : NetworkManagerModule::searchPaths()) {
+            if (QLibrary(path).load()) { // stays loaded: QLibrary's destructor does not unload
+                break;
+            }
+        }
+        promise->finish();
+    });
+    return future;
+}
+
 } // namespace
 
 void wifi_module::logWithMyLogger(LogLevel level, const QString& message, const CallerLocation& caller) {
@@ -54,9 +78,20 @@ const wifi_module::Functions& NetworkManagerModule::functions() {
     return *loaded;
 }
 
+QCoro::Task<const wifi_module::Functions*> NetworkManagerModule::load() {
+    // Only the caller's thread (the UI thread) touches this; a finished mapping is awaited at once.
+    static std::optional<QFuture<void>> mapping;
+    if (!mapping) {
+        mapping = mapLibraryInBackground();
+    }
+    co_await QFuture<void>(*mapping);
+    co_return &functions();
+}
+
 void NetworkManagerModule::registerOnChannel() {
     MethodChannel(wifi_channel::name).setMethodCallHandler([](MethodCall call) -> QCoro::Task<QVariant> {
-        const wifi_module::Functions& module = functions();
+        auto loading = load();
+        const wifi_module::Functions& module = *co_await std::move(loading);
         auto handling = module.handleMethodCall(std::move(call));
         co_return co_await std::move(handling);
     });
