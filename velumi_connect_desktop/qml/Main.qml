@@ -36,7 +36,7 @@ ApplicationWindow {
         if (view && app.currentScreen) {
             next.asynchronous = shown.item !== null
             next.setSource(Qt.resolvedUrl(view), { "state": app.currentScreen })
-            if (next.status === Loader.Ready) {
+            if (next.status === Loader.Ready || next.status === Loader.Error) {
                 showLoaded(next)
             }
         } else {
@@ -80,8 +80,10 @@ ApplicationWindow {
             visible: shown
             enabled: shown && !window.screenPending
             focus: shown
+            // A view that fails to build is shown all the same (empty), so that the window does not
+            // stay on the disabled previous screen.
             onStatusChanged: {
-                if (status === Loader.Ready && !shown) {
+                if ((status === Loader.Ready || status === Loader.Error) && !shown) {
                     window.showLoaded(this)
                 }
             }
