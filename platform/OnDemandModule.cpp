@@ -2,8 +2,33 @@
 
 #include "platform/PlatformException.h"
 
+#include <QCoroFuture>
 #include <QLibrary>
+#include <QPromise>
+#include <QThreadPool>
 #include <filesystem>
+#include <memory>
+
+namespace {
+
+// Maps the first library of `paths` that loads, without running the module's entry point. One that
+// does not load is left to functions(), which says why.
+QFuture<void> mapInBackground(const QStringList& paths) {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, paths] {
+        for (const QString& path : paths) {
+            if (QLibrary(path).load()) { // stays loaded: QLibrary's destructor does not unload
+                break;
+            }
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
 
 OnDemandModule::OnDemandModule(QString description, QString failureCode, QStringList searchPaths)
     : m_description(std::move(description))
@@ -38,6 +63,15 @@ const void* OnDemandModule::functions(const char* entryPointName,
     throw PlatformException(m_failureCode,
                             QStringLiteral("%1 of velumi cannot be loaded (%2); reinstall velumi-desktop")
                                 .arg(m_description, failures.join(QStringLiteral("; "))));
+}
+
+QCoro::Task<const void*> OnDemandModule::load(const char* entryPointName,
+                                              std::function<const void*(QFunctionPointer)> start) const {
+    if (!m_mapping) {
+        m_mapping = mapInBackground(m_searchPaths);
+    }
+    co_await QFuture<void>(*m_mapping);
+    co_return functions(entryPointName, start);
 }
 
 QStringList OnDemandModule::searchPaths(const char* fromBindir, const char* inBuildTree) {

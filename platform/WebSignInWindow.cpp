@@ -4,7 +4,9 @@
 #include "platform/StateError.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QQmlComponent>
+#include <chrono>
 
 namespace {
 
@@ -101,6 +103,14 @@ QCoro::Task<QUrl> WebSignInWindow::authenticate(QUrl url, QString callbackScheme
     }
     m_window = window;
     window->setTransientParent(m_transientParent);
+    // Shown from the next round of the event loop: creating the window and showing it (its first frame
+    // and the web view's start) are each a few tens of milliseconds, and together they held the UI
+    // thread for over 50 ms.
+    auto nextRound = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(nextRound);
+    if (!window) { // closed meanwhile (clearWebSession)
+        throw PlatformException(PlatformException::canceled, QStringLiteral("The sign-in window was closed"));
+    }
 
     // Not the window's child: the outcome must arrive also when the window is deleted right after
     // closing (clearWebSession).

@@ -76,6 +76,9 @@ App::~App() {
     for (auto& entry : m_stack) {
         delete entry.screen.data();
     }
+    for (auto& screen : m_leaving) {
+        delete screen.data();
+    }
     if (m_localizations) {
         m_localizations->remove();
     }
@@ -237,12 +240,23 @@ void App::setStack(std::vector<Entry> stack) {
                                       [&](const Entry& current) { return current.screen == entry.screen; });
         if (!kept && entry.screen) {
             entry.screen->hide();
-            entry.screen->deleteLater();
+            m_leaving.push_back(entry.screen);
         }
+    }
+    if (!m_engine || m_engine->rootObjects().isEmpty()) { // no window shows the screens
+        currentScreenShown();
     }
     emit currentScreenChanged();
     if (auto* screen = currentScreen(); screen && m_servicesStarted) {
         screen->start();
+    }
+}
+
+void App::currentScreenShown() {
+    for (auto& screen : std::exchange(m_leaving, {})) {
+        if (screen) {
+            screen->deleteLater();
+        }
     }
 }
 

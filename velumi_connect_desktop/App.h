@@ -113,11 +113,14 @@ public:
     QString language() const { return m_localizations->localeName(); }
 
     // Navigation. The screens of the stack are created by the route table; a screen taken off the
-    // stack is hidden at once and deleted later.
+    // stack is hidden at once and deleted once the window shows the current screen (its view stays in
+    // place while the next view is built), or at once when there is no window.
     Q_INVOKABLE void replace(App::Route route);
     Q_INVOKABLE void removeAllAndPush(App::Route route);
     Route currentRoute() const;
     ScreenState* currentScreen() const;
+    // The window shows the current screen's view: the screens taken off the stack go.
+    Q_INVOKABLE void currentScreenShown();
 
     // The "Dark mode" toggle of the caption bar: stores "darkmode" and switches the theme mode.
     Q_INVOKABLE void setDarkMode(bool on);
@@ -165,5 +168,7 @@ private:
     ExternalBrowserSignIn* const m_browserSignIn;
     bool m_signInWithBrowser = false;
     std::vector<Entry> m_stack;
+    // Taken off the stack, hidden, and still shown by the window until the next view is ready.
+    std::vector<QPointer<ScreenState>> m_leaving;
     bool m_servicesStarted = false;
 };

@@ -6,7 +6,8 @@ EduroamIdentities::EduroamIdentities(std::chrono::milliseconds timeLimit)
     : m_timeLimit(timeLimit) {}
 
 QCoro::Task<QStringList> EduroamIdentities::read() const {
-    const wifi_module::Functions& module = NetworkManagerModule::functions();
+    auto loading = NetworkManagerModule::load();
+    const wifi_module::Functions& module = *co_await std::move(loading);
     auto reading = module.readEduroamIdentities(m_timeLimit);
     co_return co_await std::move(reading);
 }

@@ -13,6 +13,18 @@ constexpr const char* moduleInBuildTree = VELUMI_WIFI_MODULE_IN_BUILD_TREE;
 constexpr const char* moduleInBuildTree = nullptr;
 #endif
 
+const OnDemandModule& module() {
+    static const OnDemandModule module(
+        QStringLiteral("The NetworkManager module"), QStringLiteral("NM_MODULE_MISSING"),
+        OnDemandModule::searchPaths(VELUMI_WIFI_MODULE_FROM_BINDIR, moduleInBuildTree));
+    return module;
+}
+
+const void* start(QFunctionPointer entry) {
+    static const wifi_module::Host host{&wifi_module::logWithMyLogger};
+    return reinterpret_cast<wifi_module::EntryPoint>(entry)(&host);
+}
+
 } // namespace
 
 void wifi_module::logWithMyLogger(LogLevel level, const QString& message, const CallerLocation& caller) {
@@ -20,19 +32,19 @@ void wifi_module::logWithMyLogger(LogLevel level, const QString& message, const 
 }
 
 const wifi_module::Functions& NetworkManagerModule::functions() {
-    static const wifi_module::Host host{&wifi_module::logWithMyLogger};
-    static const OnDemandModule module(
-        QStringLiteral("The NetworkManager module"), QStringLiteral("NM_MODULE_MISSING"),
-        OnDemandModule::searchPaths(VELUMI_WIFI_MODULE_FROM_BINDIR, moduleInBuildTree));
     return *static_cast<const wifi_module::Functions*>(
-        module.functions(wifi_module::entryPointName, [](QFunctionPointer entry) -> const void* {
-            return reinterpret_cast<wifi_module::EntryPoint>(entry)(&host);
-        }));
+        module().functions(wifi_module::entryPointName, &start));
+}
+
+QCoro::Task<const wifi_module::Functions*> NetworkManagerModule::load() {
+    auto loading = module().load(wifi_module::entryPointName, &start);
+    co_return static_cast<const wifi_module::Functions*>(co_await std::move(loading));
 }
 
 void NetworkManagerModule::registerOnChannel() {
     MethodChannel(wifi_channel::name).setMethodCallHandler([](MethodCall call) -> QCoro::Task<QVariant> {
-        const wifi_module::Functions& module = functions();
+        auto loading = load();
+        const wifi_module::Functions& module = *co_await std::move(loading);
         auto handling = module.handleMethodCall(std::move(call));
         co_return co_await std::move(handling);
     });

@@ -340,7 +340,9 @@ protected:
 TEST_P(AccountPageViewTest, DataNoticesAndPlaceholders) {
     using test::findItem;
     using test::textOf;
-    EXPECT_EQ(textOf(window, "pageTitle"), tr("My Account", "Mein Account"));
+    // The main window's view is built in the background after the route change.
+    EXPECT_TRUE(waitUntil([&] { return textOf(window, "pageTitle") == tr("My Account", "Mein Account"); }))
+        << textOf(window, "pageTitle").toStdString();
     ASSERT_TRUE(
         waitUntil([&] { return findItem(window, "statusBadge") != nullptr; }, std::chrono::seconds(20)));
     EXPECT_EQ(textOf(window, "statusBadge"), tr("Account active", "Account aktiv"));

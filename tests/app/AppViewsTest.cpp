@@ -135,6 +135,13 @@ protected:
 
     App* app() const { return m_app.app.get(); }
 
+    // Goes to the main window's screen and waits until its view shows: the window builds the next
+    // screen's view in the background and keeps the login screen until it is ready.
+    void showHome() {
+        app()->replace(App::Route::Home);
+        ASSERT_TRUE(waitUntil([&] { return findItem(window, "navigationPane") != nullptr; }));
+    }
+
     test::AppUnderTest m_app;
     QQuickWindow* window = nullptr;
 };
@@ -156,8 +163,7 @@ TEST_P(ViewsTest, LoginScreenTexts) {
 }
 
 TEST_P(ViewsTest, MainWindowTextsAndPane) {
-    app()->replace(App::Route::Home);
-    QTest::qWait(50);
+    showHome();
     EXPECT_EQ(textOf(window, "paneItem0"), QStringLiteral("Home"));
     EXPECT_EQ(textOf(window, "paneItem1"), tr("My Account", "Mein Account"));
     EXPECT_EQ(textOf(window, "paneItem2"), tr("Settings", "Einstellungen"));
@@ -188,7 +194,7 @@ TEST_P(ViewsTest, MainWindowTextsAndPane) {
 }
 
 TEST_P(ViewsTest, CloseRequestOfTheWindowOpensTheDrawnConfirmation) {
-    app()->replace(App::Route::Home);
+    showHome();
     click(window, findItem(window, "closeButton"));
     ASSERT_NE(waitForDialog(*app()->dialogs()), nullptr);
     QTest::qWait(300);
@@ -237,8 +243,7 @@ TEST_P(ViewsTest, CaptionButtonsAndDarkModeToggle) {
     EXPECT_EQ(Preferences().getBool(Preferences::darkmode), true);
 
     // The other screen's toggle shows the new state.
-    app()->replace(App::Route::Home);
-    QTest::qWait(50);
+    showHome();
     EXPECT_TRUE(findItem(window, "darkModeToggle")->property("checked").toBool());
     click(window, findItem(window, "darkModeToggle"));
     EXPECT_TRUE(waitUntil([&] { return !app()->isDarkTheme(); }));
@@ -247,7 +252,7 @@ TEST_P(ViewsTest, CaptionButtonsAndDarkModeToggle) {
 }
 
 TEST_P(ViewsTest, LanguageSwitchesWithoutRestart) {
-    app()->replace(App::Route::Home);
+    showHome();
     const auto other = german() ? QStringLiteral("en") : QStringLiteral("de");
     app()->theme()->setLocale(other);
     const bool nowGerman = other == QLatin1String("de");

@@ -4,6 +4,7 @@
 
 #include "platform/OnDemandModule.h"
 
+#include "RunTask.h"
 #include "platform/PlatformException.h"
 #include "velumi_api_package/CryptoError.h"
 #include "velumi_api_package/src/CryptoModule.h"
@@ -104,6 +105,24 @@ TEST(OnDemandModuleTest, AFailureNamesEveryPlaceTried) {
             EXPECT_TRUE(error.message().endsWith(QStringLiteral("); reinstall velumi-desktop")))
                 << error.what();
         }
+    }
+}
+
+TEST(OnDemandModuleTest, LoadingInTheBackgroundGivesTheSameFunctionsAndTheSameFailures) {
+    const OnDemandModule module = moduleAt({realModule});
+    const void* loaded = test::runTask(module.load(crypto_module::entryPointName, &startCrypto));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(module.functions(crypto_module::entryPointName, &startCrypto), loaded);
+
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("velumi-missing.so"));
+    const OnDemandModule absent = moduleAt({missing});
+    try {
+        test::runTask(absent.load(crypto_module::entryPointName, &startCrypto));
+        ADD_FAILURE() << "loaded";
+    } catch (const PlatformException& error) {
+        EXPECT_EQ(error.code(), failureCode);
+        EXPECT_TRUE(error.message().contains(missing + QStringLiteral(": missing"))) << error.what();
     }
 }
 

@@ -20,13 +20,39 @@ ApplicationWindow {
         return ""
     }
 
+    // The screens take turns in two loaders: the next screen is built in the background (incubated
+    // over several frames, so that a large page never holds the window for long) while the one shown
+    // stays in place, disabled; it goes once the next is ready. The first screen is built at once, so
+    // that the window's first frame shows it.
+    property int shownLoader: 0
+
     function showCurrentScreen() {
         const view = viewOf(app.currentRoute)
-        if (view && app.currentScreen) {
-            screen.setSource(Qt.resolvedUrl(view), { "state": app.currentScreen })
-        } else {
-            screen.source = ""
+        const shown = screens.itemAt(shownLoader)
+        const next = screens.itemAt(1 - shownLoader)
+        if (!shown || !next) {
+            return
         }
+        if (view && app.currentScreen) {
+            next.asynchronous = shown.item !== null
+            next.setSource(Qt.resolvedUrl(view), { "state": app.currentScreen })
+            if (next.status === Loader.Ready || next.status === Loader.Error) {
+                showLoaded(next)
+            }
+        } else {
+            next.source = ""
+            showLoaded(next)
+        }
+    }
+
+    function showLoaded(loader) {
+        if (loader.index === shownLoader) {
+            return
+        }
+        screens.itemAt(shownLoader).source = ""
+        shownLoader = loader.index
+        loader.forceActiveFocus()
+        app.currentScreenShown()
     }
 
     title: app.title
@@ -41,11 +67,32 @@ ApplicationWindow {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
-    Loader {
-        id: screen
-        objectName: "screen"
-        anchors.fill: parent
-        focus: true
+    Repeater {
+        id: screens
+        model: 2
+
+        Loader {
+            required property int index
+            readonly property bool shown: index === window.shownLoader
+
+            objectName: shown ? "screen" : "nextScreen"
+            anchors.fill: parent
+            visible: shown
+            enabled: shown && !window.screenPending
+            focus: shown
+            // A view that fails to build is shown all the same (empty), so that the window does not
+            // stay on the disabled previous screen.
+            onStatusChanged: {
+                if ((status === Loader.Ready || status === Loader.Error) && !shown) {
+                    window.showLoaded(this)
+                }
+            }
+        }
+    }
+    // The next screen is being built.
+    readonly property bool screenPending: {
+        const next = screens.count === 2 ? screens.itemAt(1 - shownLoader) : null
+        return next !== null && next.status === Loader.Loading
     }
 
     Connections {
