@@ -95,34 +95,39 @@ Item {
                 onClicked: view.state.loginWithBrowser()
             }
 
-            Column {
-                objectName: "browserWait"
+            // Made only while waiting: the first screen does not build what it does not show.
+            Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: view.state.waitingForBrowser
-                spacing: 12
+                active: view.state.waitingForBrowser
+                sourceComponent: Component {
+                    Column {
+                        objectName: "browserWait"
+                        spacing: 12
 
-                BusyIndicator {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    running: parent.visible
-                    Accessible.name: qsTr("Waiting for the web browser")
-                }
-                Label {
-                    objectName: "browserWaitText"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(implicitWidth, view.width - 32)
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: qsTr("Continue the sign-in in your web browser")
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                Button {
-                    objectName: "browserCancelButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTr("Cancel")
-                    Accessible.name: text
-                    Accessible.onPressAction: if (enabled) clicked()
-                    onClicked: view.state.cancelBrowserSignIn()
+                        BusyIndicator {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            running: true
+                            Accessible.name: qsTr("Waiting for the web browser")
+                        }
+                        Label {
+                            objectName: "browserWaitText"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.min(implicitWidth, view.width - 32)
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: qsTr("Continue the sign-in in your web browser")
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        Button {
+                            objectName: "browserCancelButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: qsTr("Cancel")
+                            Accessible.name: text
+                            Accessible.onPressAction: if (enabled) clicked()
+                            onClicked: view.state.cancelBrowserSignIn()
+                        }
+                    }
                 }
             }
 

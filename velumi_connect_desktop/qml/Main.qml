@@ -23,16 +23,15 @@ ApplicationWindow {
     // The screens take turns in two loaders: the next screen is built in the background (incubated
     // over several frames, so that a large page never holds the window for long) while the one shown
     // stays in place, disabled; it goes once the next is ready. The first screen is built at once, so
-    // that the window's first frame shows it.
+    // that the window's first frame shows it. Two loaders by name rather than a Repeater, which would
+    // bring a delegate model to the first frame.
     property int shownLoader: 0
+    readonly property var loaders: [firstLoader, secondLoader]
 
     function showCurrentScreen() {
         const view = viewOf(app.currentRoute)
-        const shown = screens.itemAt(shownLoader)
-        const next = screens.itemAt(1 - shownLoader)
-        if (!shown || !next) {
-            return
-        }
+        const shown = loaders[shownLoader]
+        const next = loaders[1 - shownLoader]
         if (view && app.currentScreen) {
             next.asynchronous = shown.item !== null
             next.setSource(Qt.resolvedUrl(view), { "state": app.currentScreen })
@@ -49,7 +48,7 @@ ApplicationWindow {
         if (loader.index === shownLoader) {
             return
         }
-        screens.itemAt(shownLoader).source = ""
+        loaders[shownLoader].source = ""
         shownLoader = loader.index
         loader.forceActiveFocus()
         app.currentScreenShown()
@@ -67,33 +66,34 @@ ApplicationWindow {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
-    Repeater {
-        id: screens
-        model: 2
+    component ScreenLoader: Loader {
+        required property int index
+        readonly property bool shown: index === window.shownLoader
 
-        Loader {
-            required property int index
-            readonly property bool shown: index === window.shownLoader
-
-            objectName: shown ? "screen" : "nextScreen"
-            anchors.fill: parent
-            visible: shown
-            enabled: shown && !window.screenPending
-            focus: shown
-            // A view that fails to build is shown all the same (empty), so that the window does not
-            // stay on the disabled previous screen.
-            onStatusChanged: {
-                if ((status === Loader.Ready || status === Loader.Error) && !shown) {
-                    window.showLoaded(this)
-                }
+        objectName: shown ? "screen" : "nextScreen"
+        anchors.fill: parent
+        visible: shown
+        enabled: shown && !window.screenPending
+        focus: shown
+        // A view that fails to build is shown all the same (empty), so that the window does not stay
+        // on the disabled previous screen.
+        onStatusChanged: {
+            if ((status === Loader.Ready || status === Loader.Error) && !shown) {
+                window.showLoaded(this)
             }
         }
     }
-    // The next screen is being built.
-    readonly property bool screenPending: {
-        const next = screens.count === 2 ? screens.itemAt(1 - shownLoader) : null
-        return next !== null && next.status === Loader.Loading
+
+    ScreenLoader {
+        id: firstLoader
+        index: 0
     }
+    ScreenLoader {
+        id: secondLoader
+        index: 1
+    }
+    // The next screen is being built.
+    readonly property bool screenPending: loaders[1 - shownLoader].status === Loader.Loading
 
     Connections {
         target: window.app
