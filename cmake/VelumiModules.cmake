@@ -7,8 +7,8 @@
 #
 # The module exports only its entry point (everything linked into it stays its own) and is installed in
 # <libdir>/velumi-desktop/. The loader's source gets <prefix>_FROM_BINDIR, the installed module relative
-# to the executable's folder, and, in development builds, <prefix>_IN_BUILD_TREE, the module in the
-# build tree (so the tests find it). Whatever links the loader's library needs the module built: add a
+# to the executable's folder, and <prefix>_IN_BUILD_TREE, in development builds the module in the
+# build tree (so the tests find it), else nullptr. Whatever links the loader's library needs the module built: add a
 # dependency on <target>.
 set(VELUMI_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/velumi-desktop)
 
@@ -33,8 +33,10 @@ function(velumi_add_module target)
         ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/velumi-desktop/${ARG_OUTPUT_NAME}.so)
     set_property(SOURCE ${ARG_LOADER_SOURCE} APPEND PROPERTY COMPILE_DEFINITIONS
         ${ARG_DEFINE_PREFIX}_FROM_BINDIR="${from_bindir}")
+    set(in_build_tree nullptr)
     if(VELUMI_DEV_BUILD)
-        set_property(SOURCE ${ARG_LOADER_SOURCE} APPEND PROPERTY COMPILE_DEFINITIONS
-            ${ARG_DEFINE_PREFIX}_IN_BUILD_TREE="$<TARGET_FILE:${target}>")
+        set(in_build_tree "\"$<TARGET_FILE:${target}>\"")
     endif()
+    set_property(SOURCE ${ARG_LOADER_SOURCE} APPEND PROPERTY COMPILE_DEFINITIONS
+        ${ARG_DEFINE_PREFIX}_IN_BUILD_TREE=${in_build_tree})
 endfunction()

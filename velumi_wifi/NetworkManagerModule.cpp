@@ -7,16 +7,10 @@
 
 namespace {
 
-#ifdef VELUMI_WIFI_MODULE_IN_BUILD_TREE
-constexpr const char* moduleInBuildTree = VELUMI_WIFI_MODULE_IN_BUILD_TREE;
-#else
-constexpr const char* moduleInBuildTree = nullptr;
-#endif
-
 const OnDemandModule& module() {
     static const OnDemandModule module(
         QStringLiteral("The NetworkManager module"), QStringLiteral("NM_MODULE_MISSING"),
-        OnDemandModule::searchPaths(VELUMI_WIFI_MODULE_FROM_BINDIR, moduleInBuildTree));
+        OnDemandModule::searchPaths(VELUMI_WIFI_MODULE_FROM_BINDIR, VELUMI_WIFI_MODULE_IN_BUILD_TREE));
     return module;
 }
 
