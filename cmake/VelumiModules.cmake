@@ -7,9 +7,9 @@
 #
 # The module exports only its entry point (everything linked into it stays its own) and is installed in
 # <libdir>/velumi-desktop/. The loader's source gets <prefix>_FROM_BINDIR, the installed module relative
-# to the executable's folder, and <prefix>_IN_BUILD_TREE, in development builds the module in the
-# build tree (so the tests find it), else nullptr. Whatever links the loader's library needs the module built: add a
-# dependency on <target>.
+# to the executable's folder, and <prefix>_IN_BUILD_TREE: in development builds the module in the build
+# tree (so the tests find it), else nullptr. Whatever links the loader's library needs the module
+# built: add a dependency on <target>.
 set(VELUMI_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/velumi-desktop)
 
 function(velumi_add_module target)
