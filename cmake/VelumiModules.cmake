@@ -2,18 +2,18 @@
 # (platform/OnDemandModule.h), so that starting the program does not load the libraries they link.
 #
 #   velumi_add_module(<target> OUTPUT_NAME <file name without .so> SOURCES <entry point source>...
-#                     LIBS <static libraries linked into it>... LOADER_SOURCE <source of the loader>
-#                     DEFINE_PREFIX <prefix>)
+#                     LIBS <static libraries linked into it>... LOADER_TARGET <library of the loader>
+#                     LOADER_SOURCE <source of the loader> DEFINE_PREFIX <prefix>)
 #
 # The module exports only its entry point (everything linked into it stays its own) and is installed in
 # <libdir>/velumi-desktop/. The loader's source gets <prefix>_FROM_BINDIR, the installed module relative
 # to the executable's folder, and <prefix>_IN_BUILD_TREE: in development builds the module in the build
 # tree (so the tests find it), else nullptr. Whatever links the loader's library needs the module
-# built: add a dependency on <target>.
+# built, so the loader's library depends on the module.
 set(VELUMI_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/velumi-desktop)
 
 function(velumi_add_module target)
-    cmake_parse_arguments(ARG "" "OUTPUT_NAME;LOADER_SOURCE;DEFINE_PREFIX" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME;LOADER_TARGET;LOADER_SOURCE;DEFINE_PREFIX" "SOURCES;LIBS" ${ARGN})
     add_library(${target} MODULE ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES
@@ -39,4 +39,5 @@ function(velumi_add_module target)
     endif()
     set_property(SOURCE ${ARG_LOADER_SOURCE} APPEND PROPERTY COMPILE_DEFINITIONS
         ${ARG_DEFINE_PREFIX}_IN_BUILD_TREE=${in_build_tree})
+    add_dependencies(${ARG_LOADER_TARGET} ${target})
 endfunction()
