@@ -6,15 +6,17 @@
 #include <chrono>
 #include <optional>
 
-// The user's desktop keyring, reached through the Secret Service (libsecret). Every entry of the
+// The user's desktop keyring, reached through the Secret Service (libsecret, in the keyring module that
+// the first operation loads: KeyringModule.h). Every entry of the
 // application is an item of the schema "org.velumi.Connect.Secret" with one attribute "key" (the
 // entry's name, such as "access-token") and the label "velumi: " + key; the value is the entry's text.
 //
 // All operations are asynchronous and complete on the calling (UI) thread. They fail with a
 // PlatformException naming the Secret Service when the keyring cannot be reached or is locked, and
 // when it does not answer within the time limit (two minutes: time for a person to answer an unlock
-// prompt); they never hang waiting for a keyring that is not there. No error text carries a stored
-// value.
+// prompt); they never hang waiting for a keyring that is not there. A keyring module that cannot be
+// loaded fails them with the code "KEYRING_MODULE_MISSING", naming the places searched. No error text
+// carries a stored value.
 //
 // Writes of a session carry the write generation current when the session's operation began (a sign-in,
 // a token renewal, a profile request). Starting a new generation (a reset) outdates them: an outdated
