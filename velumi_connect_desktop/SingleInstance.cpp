@@ -2,10 +2,14 @@
 
 #include "my_logger/models/MyLogger.h"
 
+#include <QCoroFuture>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QPromise>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -54,32 +58,64 @@ QString SingleInstance::objectPath(const QString& appId) {
     return QLatin1Char('/') + QString(appId).replace(QLatin1Char('.'), QLatin1Char('/'));
 }
 
-SingleInstance::SingleInstance(QString appId, QDBusConnection bus, QObject* parent)
+SingleInstance::SingleInstance(QString appId, std::optional<QDBusConnection> bus, QObject* parent)
     : QObject(parent)
     , m_appId(std::move(appId))
     , m_bus(std::move(bus)) {}
 
 SingleInstance::~SingleInstance() {
+    m_claim.waitForFinished(); // a start in the background still uses this instance
     if (m_registered) {
-        m_bus.unregisterObject(objectPath(m_appId));
-        m_bus.unregisterService(m_appId);
+        bus().unregisterObject(objectPath(m_appId));
+        bus().unregisterService(m_appId);
     }
 }
 
+QDBusConnection& SingleInstance::bus() {
+    if (!m_bus) {
+        m_bus = QDBusConnection::sessionBus();
+    }
+    return *m_bus;
+}
+
 SingleInstance::Role SingleInstance::start(const std::optional<QUrl>& url) {
-    if (!m_bus.isConnected()) {
+    auto* adaptor = new ApplicationAdaptor(*this);
+    return settle(adaptor, claim(adaptor, url));
+}
+
+QCoro::Task<SingleInstance::Role> SingleInstance::startInBackground(std::optional<QUrl> url) {
+    // The adaptor belongs to this thread (its calls are delivered here); only the bus calls move.
+    auto* adaptor = new ApplicationAdaptor(*this);
+    auto promise = std::make_shared<QPromise<Role>>();
+    m_claim = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([this, adaptor, url = std::move(url), promise] {
+        promise->addResult(claim(adaptor, url));
+        promise->finish();
+    });
+    const Role role = co_await QFuture<Role>(m_claim);
+    co_return settle(adaptor, role);
+}
+
+SingleInstance::Role SingleInstance::settle(QObject* adaptor, Role role) {
+    if (role != Role::first) {
+        delete adaptor;
+    }
+    return role;
+}
+
+SingleInstance::Role SingleInstance::claim(QObject* adaptor, const std::optional<QUrl>& url) {
+    if (!bus().isConnected()) {
         say(QStringLiteral("No D-Bus session bus (%1): velumi-desktop cannot tell whether it runs already")
-                .arg(m_bus.lastError().message()));
+                .arg(bus().lastError().message()));
         return Role::alone;
     }
     // The object first, so that a call right after the name is ours finds it.
-    auto* adaptor = new ApplicationAdaptor(*this);
-    if (!m_bus.registerObject(objectPath(m_appId), adaptor, QDBusConnection::ExportScriptableSlots)) {
+    if (!bus().registerObject(objectPath(m_appId), adaptor, QDBusConnection::ExportScriptableSlots)) {
         say(QStringLiteral("Could not register the object %1 on the session bus").arg(objectPath(m_appId)));
-        delete adaptor;
         return Role::alone;
     }
-    const auto claimed = m_bus.interface()->registerService(
+    const auto claimed = bus().interface()->registerService(
         m_appId, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (claimed.isValid() && claimed.value() == QDBusConnectionInterface::ServiceRegistered) {
         m_registered = true;
@@ -91,8 +127,7 @@ SingleInstance::Role SingleInstance::start(const std::optional<QUrl>& url) {
         }
         return Role::first;
     }
-    m_bus.unregisterObject(objectPath(m_appId));
-    delete adaptor;
+    bus().unregisterObject(objectPath(m_appId));
     if (handOver(url)) {
         return Role::handedOver;
     }
@@ -106,7 +141,7 @@ bool SingleInstance::handOver(const std::optional<QUrl>& url) {
         call << QStringList{url->toString(QUrl::FullyEncoded)};
     }
     call << QVariantMap();
-    const auto reply = m_bus.call(call, QDBus::Block, handOverTimeoutMs);
+    const auto reply = bus().call(call, QDBus::Block, handOverTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         say(QStringLiteral("velumi-desktop runs already, but did not answer (%1): this one starts on its own")
                 .arg(reply.errorMessage()));

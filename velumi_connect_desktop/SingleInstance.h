@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDBusConnection>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,9 @@
 //       return 0;
 //   connect(&instance, &SingleInstance::activationRequested, ...);
 //   connect(&instance, &SingleInstance::urlReceived, ...);
+//
+// startInBackground() does the same with the bus calls on a pool thread, so that the UI thread can
+// build the window meanwhile (connecting to the bus and claiming the name take a few milliseconds).
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -34,12 +39,16 @@ public:
     // "/org/velumi/Connect" for "org.velumi.Connect".
     static QString objectPath(const QString& appId);
 
-    explicit SingleInstance(QString appId, QDBusConnection bus = QDBusConnection::sessionBus(),
+    // Without a bus, the session bus, connected by the first start.
+    explicit SingleInstance(QString appId, std::optional<QDBusConnection> bus = std::nullopt,
                             QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Claims the name, or hands the URL (or the activation) over to the instance that holds it.
     Role start(const std::optional<QUrl>& url);
+    // The same, with the bus calls on a pool thread; completes on the calling thread. The instance must
+    // outlive it.
+    QCoro::Task<Role> startInBackground(std::optional<QUrl> url);
 
     // The call a later start makes: Open with the URL, or Activate. True when the running instance
     // took it.
@@ -52,7 +61,15 @@ signals:
     void urlReceived(const QUrl& url);
 
 private:
+    // The bus calls of a start, on any thread; `adaptor` (this instance's object on the bus) is
+    // registered when the name is claimed.
+    Role claim(QObject* adaptor, const std::optional<QUrl>& url);
+    // The start's outcome for the adaptor, on this instance's thread.
+    Role settle(QObject* adaptor, Role role);
+    QDBusConnection& bus();
+
     const QString m_appId;
-    QDBusConnection m_bus;
+    std::optional<QDBusConnection> m_bus;
     bool m_registered = false;
+    QFuture<Role> m_claim; // startInBackground()'s
 };

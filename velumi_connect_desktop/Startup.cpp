@@ -51,19 +51,17 @@ void Startup::prepareWindow(WindowManager& windowManager) {
 }
 
 QCoro::Task<> Startup::run() {
-    MyLogger::info(QStringLiteral("Starting velumi-desktop"));
+    std::optional<QCoro::Task<SingleInstance::Role>> claiming;
+    if (m_singleInstance) {
+        claiming = m_singleInstance->startInBackground(m_url);
+    }
 
     const auto stored = readStoredSettings(Preferences());
-
     auto* windowManager = new WindowManager();
     prepareWindow(*windowManager);
-
     // The actions layer, once for the whole program; the App hands its parts to the screens.
     auto actions = std::make_shared<AppActions>(Api::instance(), Preferences());
-    auto proxy = actions->proxySettings.restoreAtStartup();
-    co_await std::move(proxy);
-    pruneOldLogs();
-
+    auto& proxySettings = actions->proxySettings;
     App::Options options;
     options.storedLanguage = stored.language;
     options.storedMode = stored.mode;
@@ -71,7 +69,23 @@ QCoro::Task<> Startup::run() {
     options.systemLanguages = QLocale::system().uiLanguages();
     options.windowManager = windowManager;
     options.actions = std::move(actions);
-    m_app = std::make_unique<App>(std::move(options));
+    auto app = std::make_unique<App>(std::move(options));
+
+    if (claiming) {
+        const auto role = co_await std::move(*claiming);
+        if (role == SingleInstance::Role::handedOver) {
+            // Queued: the claim may have been settled before the event loop runs.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            co_return;
+        }
+    }
+    MyLogger::info(QStringLiteral("Starting velumi-desktop"));
+    auto proxy = proxySettings.restoreAtStartup();
+    co_await std::move(proxy);
+    pruneOldLogs();
+
+    m_app = std::move(app);
     if (m_singleInstance) {
         QObject::connect(m_singleInstance, &SingleInstance::activationRequested, m_app.get(),
                          &App::activateWindow);
@@ -122,17 +136,14 @@ int runVelumiDesktop(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(BuildConfig::appId));
 
     // One instance per session: a later start hands its sign-in URL (or the wish for the window) to
-    // the running one and ends here.
+    // the running one and ends (Startup::run).
     SingleInstance instance(QString::fromUtf8(BuildConfig::appId));
-    if (instance.start(commandLine.url()) == SingleInstance::Role::handedOver) {
-        return 0;
-    }
     // Measurements only: the UI thread's event loop gaps, when VELUMI_STALL_LOG names a file.
     StallProbe::installFromEnvironment(application);
 
     Startup::registerPlatformServices();
     Startup startup;
-    startup.setSingleInstance(&instance);
+    startup.setSingleInstance(&instance, commandLine.url());
     start(startup);
     return QGuiApplication::exec();
 }

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -13,9 +14,12 @@ class Preferences;
 class SingleInstance;
 
 // The start-up of the program, in this order: the sign-in window's title-bar run ends at once; the
-// application object; "Starting velumi-desktop"; the preferences "darkmode" and "locale"; the window
-// settings (no system title bar, minimum 600 x 600, shown and activated, prevent-close on, listed in the
-// taskbar); the stored proxy; the pruning of old log records; the version text; the root view.
+// application object; the claim of the single instance on the session bus, which goes on on a pool
+// thread while the preferences "darkmode" and "locale" are read, the window settings are made (no
+// system title bar, minimum 600 x 600, shown and activated, prevent-close on, listed in the taskbar)
+// and the App is made; once this is the running instance, "Starting velumi-desktop"; the stored proxy;
+// the pruning of old log records; the root view. Nothing is logged, stored or shown before the claim
+// is settled, so that a start that hands over to the running instance leaves no trace but its message.
 class Startup {
 public:
     // What start-up reads from the preferences for the root view.
@@ -40,12 +44,17 @@ public:
 
     App* app() const { return m_app.get(); }
 
-    // The running instance's end of the hand-over: what later starts hand over goes to the App.
-    void setSingleInstance(SingleInstance* instance) { m_singleInstance = instance; }
+    // The single instance that run() claims, with the URL this start was given: what later starts
+    // hand over goes to the App; when another instance runs, this start hands the URL over and ends.
+    void setSingleInstance(SingleInstance* instance, std::optional<QUrl> url) {
+        m_singleInstance = instance;
+        m_url = std::move(url);
+    }
 
 private:
     std::unique_ptr<App> m_app;
     SingleInstance* m_singleInstance = nullptr;
+    std::optional<QUrl> m_url;
 };
 
 // The program: start-up, then the event loop until a screen ends it. Returns the exit status.

@@ -130,6 +130,9 @@ protected:
         EXPECT_EQ(start.exitCode, 0) << start.output.toStdString();
         EXPECT_TRUE(start.output.contains(QStringLiteral("velumi-desktop runs already")))
             << start.output.toStdString();
+        // It built its window's parts while it asked the bus, but started nothing of the program.
+        EXPECT_FALSE(start.output.contains(QStringLiteral("Starting velumi-desktop")))
+            << start.output.toStdString();
     }
 
     test::DevServiceFixture dev;
