@@ -70,6 +70,13 @@ QCoro::Task<> Startup::run() {
     options.windowManager = windowManager;
     options.actions = std::move(actions);
     auto app = std::make_unique<App>(std::move(options));
+    if (m_singleInstance) {
+        // Before the claim can be settled, so that no later start's call (delivered on this thread's
+        // event loop) finds nothing connected.
+        QObject::connect(m_singleInstance, &SingleInstance::activationRequested, app.get(),
+                         &App::activateWindow);
+        QObject::connect(m_singleInstance, &SingleInstance::urlReceived, app.get(), &App::openHandedOverUrl);
+    }
 
     if (claiming) {
         const auto role = co_await std::move(*claiming);
@@ -86,12 +93,6 @@ QCoro::Task<> Startup::run() {
     pruneOldLogs();
 
     m_app = std::move(app);
-    if (m_singleInstance) {
-        QObject::connect(m_singleInstance, &SingleInstance::activationRequested, m_app.get(),
-                         &App::activateWindow);
-        QObject::connect(m_singleInstance, &SingleInstance::urlReceived, m_app.get(),
-                         &App::openHandedOverUrl);
-    }
     m_app->run();
     co_return;
 }
