@@ -31,8 +31,19 @@ public:
     void setBool(const QString& key, bool value);
     void setString(const QString& key, const QString& value);
 
+    // As setBool() and setString(), but the file is saved on a pool thread, so that the caller (the UI
+    // thread) does not wait for the sync to disk (QSettings syncs its lock file and the file; on a busy
+    // disk that took tens of milliseconds). Reads in this process see the value at once, and the last
+    // value saved under a key is the one the file keeps. A save that fails is logged. The application
+    // object waits for the saves under way when it ends.
+    void saveBool(const QString& key, bool value);
+    void saveString(const QString& key, const QString& value);
+
 private:
     void setValue(const QString& key, const QVariant& value);
+    void saveValue(const QString& key, const QVariant& value);
+    // The stored value, or the one being saved in the background.
+    QVariant value(const QString& key) const;
 
     QString m_filePath;
 };

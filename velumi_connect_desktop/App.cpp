@@ -269,12 +269,7 @@ ScreenState* App::currentScreen() const {
 }
 
 void App::setDarkMode(bool on) {
-    try {
-        Preferences().setBool(Preferences::darkmode, on);
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Could not store the dark mode preference"),
-                      LogLevel::WARNING);
-    }
+    Preferences().saveBool(Preferences::darkmode, on);
     m_theme->setMode(on ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light);
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +66,44 @@ TEST(PreferencesTest, AWriteThatCannotBeSavedFails) {
 
     Preferences preferences(blocker + QStringLiteral("/preferences.ini"));
     EXPECT_THROW(preferences.setBool(Preferences::darkmode, true), PlatformException);
+}
+
+// The UI's saves: seen at once in this process, in the file once the pool has written them, the last
+// value of a key winning, and a direct write replacing a save under way.
+TEST(PreferencesTest, BackgroundSavesAreSeenAtOnceAndTheLastOneLands) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+    Preferences preferences(path);
+
+    preferences.saveBool(Preferences::darkmode, true);
+    preferences.saveBool(Preferences::darkmode, false);
+    preferences.saveString(Preferences::locale, QStringLiteral("de"));
+    EXPECT_EQ(Preferences(path).getBool(Preferences::darkmode), false);
+    EXPECT_EQ(Preferences(path).getString(Preferences::locale), QStringLiteral("de"));
+    QThreadPool::globalInstance()->waitForDone();
+    QByteArray ini = fileContent(path);
+    EXPECT_TRUE(ini.contains("darkmode=false\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("locale=de\n")) << ini.toStdString();
+
+    preferences.saveBool(Preferences::useProxy, true);
+    preferences.setBool(Preferences::useProxy, false);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(Preferences(path).getBool(Preferences::useProxy), false);
+    ini = fileContent(path);
+    EXPECT_TRUE(ini.contains("useProxy=false\n")) << ini.toStdString();
+}
+
+TEST(PreferencesTest, ABackgroundSaveThatCannotBeSavedIsDropped) {
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    Preferences preferences(blocker + QStringLiteral("/preferences.ini"));
+    EXPECT_NO_THROW(preferences.saveBool(Preferences::darkmode, true));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(preferences.getBool(Preferences::darkmode), std::nullopt);
 }
 
 } // namespace

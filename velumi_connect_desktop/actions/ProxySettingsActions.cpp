@@ -31,12 +31,7 @@ QCoro::Task<std::optional<ProxyConfig>> ProxySettingsActions::load() {
 
 QCoro::Task<> ProxySettingsActions::switchProxy(bool on) {
     const quint64 generation = ++m_switchGeneration;
-    try {
-        m_preferences.setBool(Preferences::useProxy, on);
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Could not store the proxy preference"),
-                      LogLevel::ERROR, StackTrace::current());
-    }
+    m_preferences.saveBool(Preferences::useProxy, on);
     if (!on) {
         ProxiedHttpOverrides::install(ProxiedHttpOverrides());
         co_return;

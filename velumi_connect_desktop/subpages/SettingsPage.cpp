@@ -153,12 +153,7 @@ void SettingsPage::reset() {
 
 void SettingsPage::chooseLanguage(const QString& languageCode) {
     const QString code = languageCode.isEmpty() ? language() : languageCode;
-    try {
-        Preferences().setString(Preferences::locale, code);
-    } catch (...) {
-        MyLogger::log(std::current_exception(), QStringLiteral("Could not store the language preference"),
-                      LogLevel::WARNING);
-    }
+    Preferences().saveString(Preferences::locale, code);
     app()->theme()->setLocale(code);
 }
 
@@ -307,11 +302,6 @@ bool SettingsPage::expiryReminder() const {
 }
 
 void SettingsPage::setExpiryReminder(bool on) {
-    try {
-        Preferences().setBool(Preferences::expiryReminder, on);
-    } catch (...) {
-        MyLogger::log(std::current_exception(),
-                      QStringLiteral("Could not store the expiry reminder preference"), LogLevel::WARNING);
-    }
+    Preferences().saveBool(Preferences::expiryReminder, on);
     emit expiryReminderChanged();
 }
