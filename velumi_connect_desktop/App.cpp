@@ -85,12 +85,12 @@ App::~App() {
 }
 
 void App::start() {
+    m_colorScheme->start();
     openFirstRoute();
     startServices();
 }
 
 void App::openFirstRoute() {
-    m_colorScheme->start();
     if (m_stack.empty()) {
         removeAllAndPush(Route::Login);
     }
@@ -117,6 +117,11 @@ void App::startServices() {
 }
 
 void App::run() {
+    build();
+    go();
+}
+
+void App::build() {
     openFirstRoute();
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -133,20 +138,24 @@ void App::run() {
     if (m_signInWindow) {
         m_signInWindow->setTransientParent(window);
     }
+    // The first screen starts its work (the login screen its restore, which sets up the service
+    // client) once its first frame is on the screen, so that nothing of it delays that frame; and at
+    // the latest a moment after go(), should the window not be drawn (started minimised).
+    // Queued: the render loop emits frameSwapped while it is still finishing that frame.
+    connect(window, &QQuickWindow::frameSwapped, this, &App::startServices,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void App::go() {
     // Shown once the desktop's colour scheme is known, so that a dark desktop does not see a light
     // window first; a portal that keeps quiet holds the window back only briefly.
+    m_colorScheme->start();
     if (m_colorScheme->isSettled()) {
         m_windowManager->setReadyToShow();
     } else {
         connect(m_colorScheme, &SystemColorScheme::settled, m_windowManager, &WindowManager::setReadyToShow);
         QTimer::singleShot(std::chrono::milliseconds(300), m_windowManager, &WindowManager::setReadyToShow);
     }
-    // The first screen starts its work (the login screen its restore, which sets up the service
-    // client) once its first frame is on the screen, so that nothing of it delays that frame; and at
-    // the latest after a moment, should the window not be drawn (started minimised).
-    // Queued: the render loop emits frameSwapped while it is still finishing that frame.
-    connect(window, &QQuickWindow::frameSwapped, this, &App::startServices,
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(std::chrono::seconds(1), this, &App::startServices);
 }
 

@@ -81,6 +81,11 @@ public:
     // Opens the first route and builds the window; the window manager shows it once it is ready, and
     // the first screen starts once it is drawn.
     void run();
+    // run() in two steps, for a start-up that has other work to finish in between: build() opens the
+    // first route and builds the window, but neither shows it nor starts anything; go() lets the window
+    // be shown once it is ready and the first screen start once it is drawn.
+    void build();
+    void go();
 
     QString title() const { return QStringLiteral("velumi"); }
     const QString& versionText() const { return m_versionText; }

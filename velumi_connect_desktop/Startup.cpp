@@ -78,6 +78,10 @@ QCoro::Task<> Startup::run() {
         QObject::connect(m_singleInstance, &SingleInstance::urlReceived, app.get(), &App::openHandedOverUrl);
     }
 
+    // The window is built while the claim goes on, but shown (and its first screen started) only by
+    // the running instance, after the rest of start-up.
+    app->build();
+
     if (claiming) {
         const auto role = co_await std::move(*claiming);
         if (role == SingleInstance::Role::handedOver) {
@@ -93,7 +97,7 @@ QCoro::Task<> Startup::run() {
     pruneOldLogs();
 
     m_app = std::move(app);
-    m_app->run();
+    m_app->go();
     co_return;
 }
 

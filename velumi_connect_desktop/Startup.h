@@ -16,10 +16,11 @@ class SingleInstance;
 // The start-up of the program, in this order: the sign-in window's title-bar run ends at once; the
 // application object; the claim of the single instance on the session bus, which goes on on a pool
 // thread while the preferences "darkmode" and "locale" are read, the window settings are made (no
-// system title bar, minimum 600 x 600, shown and activated, prevent-close on, listed in the taskbar)
-// and the App is made; once this is the running instance, "Starting velumi-desktop"; the stored proxy;
-// the pruning of old log records; the root view. Nothing is logged, stored or shown before the claim
-// is settled, so that a start that hands over to the running instance leaves no trace but its message.
+// system title bar, minimum 600 x 600, shown and activated, prevent-close on, listed in the taskbar),
+// the App is made and its window built; once this is the running instance, "Starting velumi-desktop";
+// the stored proxy; the pruning of old log records; the root view shown. Nothing is logged, stored or
+// shown before the claim is settled, so that a start that hands over to the running instance leaves no
+// trace but its message.
 class Startup {
 public:
     // What start-up reads from the preferences for the root view.
