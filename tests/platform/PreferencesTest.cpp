@@ -15,6 +15,14 @@ QByteArray fileContent(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A preferences file that cannot be written: its folder is a plain file.
+QString unwritableFile(const QTemporaryDir& dir) {
+    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocker);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return blocker + QStringLiteral("/preferences.ini");
+}
+
 TEST(PreferencesTest, LivesInTheXdgConfigFolder) {
     const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + "/org.velumi.Connect/preferences.ini";
     EXPECT_EQ(Preferences::defaultFilePath(), expected);
@@ -58,13 +66,8 @@ TEST(PreferencesTest, ValuesOfAnotherTypeReadAsAbsent) {
 }
 
 TEST(PreferencesTest, AWriteThatCannotBeSavedFails) {
-    QTemporaryDir dir;
-    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
-    QFile file(blocker);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-
-    Preferences preferences(blocker + QStringLiteral("/preferences.ini"));
+    const QTemporaryDir dir;
+    Preferences preferences(unwritableFile(dir));
     EXPECT_THROW(preferences.setBool(Preferences::darkmode, true), PlatformException);
 }
 
@@ -94,13 +97,8 @@ TEST(PreferencesTest, BackgroundSavesAreSeenAtOnceAndTheLastOneLands) {
 }
 
 TEST(PreferencesTest, ABackgroundSaveThatCannotBeSavedIsDropped) {
-    QTemporaryDir dir;
-    const QString blocker = dir.filePath(QStringLiteral("not-a-folder"));
-    QFile file(blocker);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-
-    Preferences preferences(blocker + QStringLiteral("/preferences.ini"));
+    const QTemporaryDir dir;
+    Preferences preferences(unwritableFile(dir));
     EXPECT_NO_THROW(preferences.saveBool(Preferences::darkmode, true));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(preferences.getBool(Preferences::darkmode), std::nullopt);
