@@ -17,7 +17,7 @@ TEST_P(NameRoundTripTest, RenameListUpdateAndKeyring) {
     service().setScenario(scenario);
     PFXProfile device = signInWithDeviceProfile();
 
-    for (const QString name :
+    for (const QString& name :
          {QString::fromUtf8("Büro 📶"), QString::fromUtf8("Café Ångström – Ελλάδα 日本")}) {
         SCOPED_TRACE(name.toStdString());
         // Rename: the service stores the name as sent, the keyring holds the renamed profile.
