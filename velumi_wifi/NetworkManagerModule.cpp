@@ -25,11 +25,6 @@ void wifi_module::logWithMyLogger(LogLevel level, const QString& message, const 
     MyLogger::log(nullptr, message, level, std::nullopt, caller);
 }
 
-const wifi_module::Functions& NetworkManagerModule::functions() {
-    return *static_cast<const wifi_module::Functions*>(
-        module().functions(wifi_module::entryPointName, &start));
-}
-
 QCoro::Task<const wifi_module::Functions*> NetworkManagerModule::load() {
     auto loading = module().load(wifi_module::entryPointName, &start);
     co_return static_cast<const wifi_module::Functions*>(co_await std::move(loading));

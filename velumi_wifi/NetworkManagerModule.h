@@ -8,13 +8,11 @@
 // with the first call that needs it and serves the Wi-Fi installer channel through it.
 class NetworkManagerModule {
 public:
-    // The module's functions, loaded on the first call. Throws a PlatformException (code
-    // "NM_MODULE_MISSING") naming the places searched when no module can be loaded; the next call tries
-    // again.
-    static const wifi_module::Functions& functions();
-    // The same, but the first time the module's library (with libnm and GIO behind it) is mapped and
-    // linked on a pool thread, so that the caller's thread does not wait for the dynamic linker; the
-    // module's entry point then runs on the caller's thread. Throws like functions().
+    // The module's functions, loaded on the first call: the module's library (with libnm and GIO behind
+    // it) is mapped and linked on a pool thread, so that the caller's thread does not wait for the
+    // dynamic linker; the module's entry point then runs on the caller's thread. Throws a
+    // PlatformException (code "NM_MODULE_MISSING") naming the places searched when no module can be
+    // loaded; the next call tries again.
     static QCoro::Task<const wifi_module::Functions*> load();
 
     // Registers the module's installer as the handler of the Wi-Fi installer channel, without loading
