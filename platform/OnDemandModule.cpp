@@ -1,31 +1,24 @@
 #include "platform/OnDemandModule.h"
 
 #include "platform/PlatformException.h"
+#include "platform/RunOnPool.h"
 
 #include <QCoroFuture>
 #include <QLibrary>
-#include <QPromise>
-#include <QThreadPool>
 #include <filesystem>
-#include <memory>
 
 namespace {
 
 // Maps the first library of `paths` that loads, without running the module's entry point. One that
 // does not load is left to functions(), which says why.
 QFuture<void> mapInBackground(const QStringList& paths) {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, paths] {
+    return runOnPool([paths] {
         for (const QString& path : paths) {
             if (QLibrary(path).load()) { // stays loaded: QLibrary's destructor does not unload
                 break;
             }
         }
-        promise->finish();
     });
-    return future;
 }
 
 } // namespace

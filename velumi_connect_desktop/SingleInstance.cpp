@@ -1,15 +1,13 @@
 #include "velumi_connect_desktop/SingleInstance.h"
 
 #include "my_logger/models/MyLogger.h"
+#include "platform/RunOnPool.h"
 
 #include <QCoroFuture>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QPromise>
-#include <QThreadPool>
 #include <QVariantMap>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -86,13 +84,7 @@ SingleInstance::Role SingleInstance::start(const std::optional<QUrl>& url) {
 QCoro::Task<SingleInstance::Role> SingleInstance::startInBackground(std::optional<QUrl> url) {
     // The adaptor belongs to this thread (its calls are delivered here); only the bus calls move.
     auto* adaptor = new ApplicationAdaptor(*this);
-    auto promise = std::make_shared<QPromise<Role>>();
-    m_claim = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([this, adaptor, url = std::move(url), promise] {
-        promise->addResult(claim(adaptor, url));
-        promise->finish();
-    });
+    m_claim = runOnPool([this, adaptor, url = std::move(url)] { return claim(adaptor, url); });
     const Role role = co_await QFuture<Role>(m_claim);
     co_return settle(adaptor, role);
 }

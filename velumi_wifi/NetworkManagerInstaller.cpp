@@ -1,6 +1,7 @@
 #include "velumi_wifi/NetworkManagerInstaller.h"
 
 #include "platform/PlatformException.h"
+#include "platform/RunOnPool.h"
 #include "platform/handles/GAsyncCall.h"
 #include "velumi_wifi/EduroamConnection.h"
 #include "velumi_wifi/PrivateKeyEncryption.h"
@@ -8,14 +9,10 @@
 
 #include <NetworkManager.h>
 #include <QCoroFuture>
-#include <QPromise>
 #include <QScopeGuard>
 #include <QStringList>
-#include <QThreadPool>
-#include <memory>
 #include <openssl/crypto.h>
 #include <pwd.h>
-#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -44,29 +41,6 @@ QString currentUserName() {
                                 QStringLiteral("The current user (uid %1) has no name").arg(::geteuid()));
     }
     return QString::fromLocal8Bit(entry->pw_name);
-}
-
-// Runs `work` on Qt's global thread pool; the awaiting coroutine goes on on its own thread with the
-// result, or the exception. For file work that syncs to disk, which must not hold the UI thread.
-template <typename Work>
-QCoro::Task<std::invoke_result_t<Work>> onPool(Work work) {
-    using Result = std::invoke_result_t<Work>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> outcome = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        try {
-            if constexpr (std::is_void_v<Result>) {
-                work();
-            } else {
-                promise->addResult(work());
-            }
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    co_return co_await outcome;
 }
 
 } // namespace
@@ -124,10 +98,10 @@ QCoro::Task<bool> NetworkManagerInstaller::install(WifiCredentials credentials) 
         qScopeGuard([&password] { OPENSSL_cleanse(password.data(), password.size()); });
     // The key's encryption and the files' sync to disk take a while: on a pool thread, with copies of
     // what they need (this coroutine may be gone before they end).
-    auto writing = onPool([store = m_files, uuid, caCert = credentials.caCert.toUtf8(),
-                           clientCert = credentials.clientCert.toUtf8(),
-                           privateKey = credentials.privateKey.toUtf8(),
-                           password = QByteArray(password.constData(), password.size())]() mutable {
+    auto writing = runOnPool([store = m_files, uuid, caCert = credentials.caCert.toUtf8(),
+                              clientCert = credentials.clientCert.toUtf8(),
+                              privateKey = credentials.privateKey.toUtf8(),
+                              password = QByteArray(password.constData(), password.size())]() mutable {
         const auto forget = qScopeGuard([&password] { OPENSSL_cleanse(password.data(), password.size()); });
         return store.write(uuid, caCert, clientCert, wifi::encryptPrivateKey(privateKey, password));
     });
@@ -220,7 +194,7 @@ QCoro::Task<int> NetworkManagerInstaller::removeEduroamConnections(const Client&
             continue;
         }
         try {
-            auto removing = onPool([store = m_files, uuid] { store.remove(uuid); });
+            auto removing = runOnPool([store = m_files, uuid] { store.remove(uuid); });
             co_await std::move(removing);
         } catch (const PlatformException&) {
             // Not a UUID of ours: no files of ours either.
