@@ -3,6 +3,7 @@
 #include "platform/PlatformException.h"
 #include "platform/RunOnPool.h"
 #include "platform/handles/GAsyncCall.h"
+#include "velumi_wifi/CaFile.h"
 #include "velumi_wifi/EduroamConnection.h"
 #include "velumi_wifi/PrivateKeyEncryption.h"
 #include "velumi_wifi/WifiChannel.h"
@@ -32,6 +33,47 @@ PlatformException noAnswer(std::chrono::milliseconds timeLimit) {
     return PlatformException(
         QStringLiteral("NM_NOT_RESPONDING"),
         QStringLiteral("NetworkManager is not responding (no answer within %1 ms)").arg(timeLimit.count()));
+}
+
+// NetworkManager matches the RADIUS server's name (domain-match) from 1.24 on; an older one would
+// ignore the setting and accept any server the CA vouches for.
+constexpr int minimumMajor = 1;
+constexpr int minimumMinor = 24;
+
+void requireDomainMatch(NMClient* client) {
+    const QString version = QString::fromUtf8(nm_client_get_version(client));
+    const QStringList parts = version.split(QLatin1Char('.'));
+    bool majorOk = false;
+    bool minorOk = false;
+    const int major = parts.value(0).toInt(&majorOk);
+    const int minor = parts.value(1).section(QLatin1Char('-'), 0, 0).toInt(&minorOk);
+    if (!majorOk || !minorOk) {
+        throw PlatformException(QStringLiteral("NM_TOO_OLD"),
+                                QStringLiteral("NetworkManager does not tell its version (\"%1\"), so it "
+                                               "cannot be known to check the RADIUS server's name")
+                                    .arg(version.left(64)));
+    }
+    if (major < minimumMajor || (major == minimumMajor && minor < minimumMinor)) {
+        throw PlatformException(
+            QStringLiteral("NM_TOO_OLD"),
+            QStringLiteral("NetworkManager %1 is too old: the eduroam connection needs %2.%3 or later, "
+                           "which checks the RADIUS server's name (domain-match)")
+                .arg(version)
+                .arg(minimumMajor)
+                .arg(minimumMinor));
+    }
+}
+
+// NetworkManager reads a private connection's files itself and refuses one larger than this.
+void requireBlobSize(const QByteArray& content, const QString& what) {
+    if (content.size() > wifi::maxConnectionFileSize) {
+        throw PlatformException(QStringLiteral("INVALID_ARGUMENTS"),
+                                QStringLiteral("The %1 takes %2 bytes, more than the %3 bytes NetworkManager "
+                                               "accepts for a connection's file")
+                                    .arg(what)
+                                    .arg(content.size())
+                                    .arg(wifi::maxConnectionFileSize));
+    }
 }
 
 QString currentUserName() {
@@ -90,6 +132,7 @@ QCoro::Task<NetworkManagerInstaller::Client> NetworkManagerInstaller::connect() 
 
 QCoro::Task<bool> NetworkManagerInstaller::install(WifiCredentials credentials) const {
     const Client client = co_await connect();
+    requireDomainMatch(client.nm.get());
 
     const GCharPtr newUuid(nm_utils_uuid_generate());
     const QString uuid = QString::fromLatin1(newUuid.get());
@@ -103,7 +146,12 @@ QCoro::Task<bool> NetworkManagerInstaller::install(WifiCredentials credentials) 
                               privateKey = credentials.privateKey.toUtf8(),
                               password = QByteArray(password.constData(), password.size())]() mutable {
         const auto forget = qScopeGuard([&password] { OPENSSL_cleanse(password.data(), password.size()); });
-        return store.write(uuid, caCert, clientCert, wifi::encryptPrivateKey(privateKey, password));
+        // The bundle's order stays in the profile; the file starts with the root (see CaFile.h).
+        const QByteArray caFile = wifi::caFileFor(caCert);
+        requireBlobSize(clientCert, QStringLiteral("client certificate"));
+        const QByteArray key = wifi::encryptPrivateKey(privateKey, password);
+        requireBlobSize(key, QStringLiteral("private key"));
+        return store.write(uuid, caFile, clientCert, key);
     });
     const WifiFileStore::Files files = co_await std::move(writing);
     try {

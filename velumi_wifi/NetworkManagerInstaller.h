@@ -32,7 +32,11 @@ public:
     // Creates the saved eduroam connection for the current user and answers true once NetworkManager has
     // saved it. Certificates and key go into files of this installer's folder, the key encrypted under
     // a new random password that NetworkManager keeps. Any other eduroam connection is removed once the
-    // new one is saved, so exactly one remains.
+    // new one is saved, so exactly one remains. The CA file starts with the bundle's self-signed root
+    // (wifi::caFileFor), so that every NetworkManager release reads it alike.
+    // Refuses, with a PlatformException and nothing installed, what would give a connection that
+    // fails: a NetworkManager older than 1.24 ("NM_TOO_OLD", no domain-match), a CA bundle without a
+    // self-signed root ("CA_WITHOUT_ROOT") or one over 64 KiB ("CA_TOO_LARGE").
     QCoro::Task<bool> install(WifiCredentials credentials) const;
 
     // Removes every saved connection whose SSID is "eduroam", with the files of the installer's own;
