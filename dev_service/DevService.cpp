@@ -204,9 +204,9 @@ DevService::DevService(DevServiceOptions options)
                                            CertificateAuthority::KeyType::ec),
         TokenIssuer(loadOrCreateSigningKey(d.options.stateDir)), d.options.stateDir / "profiles.json",
         d.options.scenario);
-    d.context->radius =
-        std::make_unique<RadiusFiles>(d.options.stateDir, d.context->radiusCa, d.context->clientCa,
-                                      demo::radiusServerName, d.options.radiusChain);
+    d.context->radius = std::make_unique<RadiusFiles>(d.options.stateDir, d.context->radiusCa,
+                                                      d.context->clientCa, demo::radiusServerName,
+                                                      d.options.radiusChain, d.options.radiusServerRoot);
     d.context->publishRevocations();
 
     Impl* impl = m_impl.get();
@@ -342,6 +342,10 @@ std::vector<ProfileRecord> DevService::profiles() const {
 
 std::string DevService::radiusCaPem() const {
     return m_impl->context->radiusCa.certificatePem();
+}
+
+std::string DevService::radiusSecondRootPem() const {
+    return readStateFile(m_impl->options.stateDir / "radius-second-ca.pem").value_or(std::string());
 }
 
 fs::path DevService::radiusDir() const {

@@ -29,6 +29,7 @@ struct DevServiceOptions {
     Scenario scenario;                             // the scenario to start with
     bool logRequests = false;                      // one line per request on standard error
     RadiusChain radiusChain = RadiusChain::direct; // how the RADIUS server certificate is issued
+    RadiusServerRoot radiusServerRoot = RadiusServerRoot::oldRoot; // its root, in a rollover
 };
 
 class DevService {
@@ -68,6 +69,9 @@ public:
     void clearRequests();
     std::vector<ProfileRecord> profiles() const;
     std::string radiusCaPem() const;
+    // The second root of the RADIUS bundle (PEM; the other or the new root), empty until a chain that
+    // needs it has created it.
+    std::string radiusSecondRootPem() const;
     // What a RADIUS server needs: server.pem, server-key.pem, client-ca.pem (with the CRL).
     std::filesystem::path radiusDir() const;
 

@@ -4,6 +4,8 @@
 #include "dev_service/StateFiles.h"
 
 #include <openssl/pem.h>
+#include <optional>
+#include <stdexcept>
 
 namespace devservice {
 
@@ -54,13 +56,31 @@ Issuer loadOrCreateIntermediate(const fs::path& stateDir, const CertificateAutho
     return {std::move(certificate), std::move(key)};
 }
 
+// A second self-signed root beside the RADIUS CA: the unrelated root of a bundle, or the new root of a
+// rollover.
+CertificateAuthority secondRoot(const fs::path& stateDir) {
+    return CertificateAuthority::loadOrCreate(stateDir, "radius-second-ca",
+                                              "velumi-dev-service second RADIUS CA",
+                                              CertificateAuthority::KeyType::ec);
+}
+
 } // namespace
 
 RadiusFiles::RadiusFiles(const fs::path& stateDir, const CertificateAuthority& radiusCa,
                          const CertificateAuthority& clientCa, const std::string& serverName,
-                         RadiusChain chain)
+                         RadiusChain chain, RadiusServerRoot serverRoot)
     : m_directory(stateDir / "radius")
     , m_clientCa(clientCa) {
+    const bool rollover = chain == RadiusChain::rolloverOldFirst || chain == RadiusChain::rolloverNewFirst;
+    if (serverRoot == RadiusServerRoot::newRoot && !rollover) {
+        throw std::invalid_argument(
+            "the RADIUS server certificate comes from the new root only in a rollover");
+    }
+    // Before the lock: loading a CA takes it too.
+    std::optional<CertificateAuthority> second;
+    if (rollover || chain == RadiusChain::rootIntermediateOtherRoot) {
+        second = secondRoot(stateDir);
+    }
     DirectoryLock lock(stateDir);
     fs::create_directories(m_directory);
 
@@ -74,26 +94,40 @@ RadiusFiles::RadiusFiles(const fs::path& stateDir, const CertificateAuthority& r
                                      .serialHex = newSerialHex()};
     auto key = generateEcKey();
     std::string serverPem;
+    std::string chainPem;
     if (chain == RadiusChain::direct) {
         serverPem = certificateToPem(radiusCa.issue(request, key.get()).get());
         m_bundle.push_back(copyOf(radiusCa.certificate()));
+    } else if (rollover) {
+        const CertificateAuthority& issuer = serverRoot == RadiusServerRoot::newRoot ? *second : radiusCa;
+        serverPem = certificateToPem(issuer.issue(request, key.get()).get());
+        m_bundle.push_back(copyOf(radiusCa.certificate()));
+        m_bundle.push_back(copyOf(second->certificate()));
+        if (chain == RadiusChain::rolloverNewFirst) {
+            std::swap(m_bundle[0], m_bundle[1]);
+        }
     } else {
         auto intermediate = loadOrCreateIntermediate(stateDir, radiusCa);
         const auto certificate =
             issueCertificate(request, key.get(), intermediate.certificate.get(), intermediate.key.get());
-        // The server certificate alone, as many RADIUS servers send it: the supplicant's CA file must
+        // The server certificate alone, as some RADIUS servers send it: the supplicant's CA file must
         // then hold the whole chain.
         serverPem = certificateToPem(certificate.get());
-        if (chain == RadiusChain::rootThenIntermediate) {
-            m_bundle.push_back(copyOf(radiusCa.certificate()));
+        chainPem = certificateToPem(intermediate.certificate.get());
+        if (chain == RadiusChain::intermediateThenRoot) {
             m_bundle.push_back(std::move(intermediate.certificate));
+            m_bundle.push_back(copyOf(radiusCa.certificate()));
         } else {
-            m_bundle.push_back(std::move(intermediate.certificate));
             m_bundle.push_back(copyOf(radiusCa.certificate()));
+            m_bundle.push_back(std::move(intermediate.certificate));
+        }
+        if (chain == RadiusChain::rootIntermediateOtherRoot) {
+            m_bundle.push_back(copyOf(second->certificate()));
         }
     }
     writeStateFile(m_directory / "server-key.pem", privateKeyToPem(key.get()), true);
     writeStateFile(m_directory / "server.pem", serverPem);
+    writeStateFile(m_directory / "server-chain.pem", serverPem + chainPem);
 }
 
 std::string RadiusFiles::caBundle() const {

@@ -30,7 +30,12 @@ constexpr const char* usage =
     "  --log-requests                one line per request on standard error\n"
     "  --radius-chain CHAIN          how the RADIUS server certificate is issued: \"direct\" by the\n"
     "                                RADIUS CA (default), or by an intermediate CA with \"radiusCA\"\n"
-    "                                holding \"root-first\" or \"intermediate-first\"\n"
+    "                                holding \"root-first\" or \"intermediate-first\", or\n"
+    "                                \"root-intermediate-other-root\" (root, intermediate, an unrelated\n"
+    "                                root); a root rollover, \"radiusCA\" holding two roots:\n"
+    "                                \"rollover-old-first\" or \"rollover-new-first\"\n"
+    "  --radius-server-root ROOT     in a rollover, the root that issues the RADIUS server certificate:\n"
+    "                                \"old\" (default) or \"new\"\n"
     "                                (FreeRADIUS files: STATE/radius, see radiusDir in READY)\n"
     "Scenario:\n"
     "  --account-restricted          the account is restricted (no new profiles)\n"
@@ -54,6 +59,7 @@ enum Option {
     clientId,
     logRequests,
     radiusChain,
+    radiusServerRoot,
     accountRestricted,
     profileLimit,
     maxProfiles,
@@ -89,8 +95,29 @@ RadiusChain radiusChainFromText(const std::string& text) {
     if (text == "intermediate-first") {
         return RadiusChain::intermediateThenRoot;
     }
-    throw std::invalid_argument(
-        "--radius-chain is \"direct\", \"root-first\" or \"intermediate-first\", not \"" + text + "\"");
+    if (text == "root-intermediate-other-root") {
+        return RadiusChain::rootIntermediateOtherRoot;
+    }
+    if (text == "rollover-old-first") {
+        return RadiusChain::rolloverOldFirst;
+    }
+    if (text == "rollover-new-first") {
+        return RadiusChain::rolloverNewFirst;
+    }
+    throw std::invalid_argument("--radius-chain is \"direct\", \"root-first\", \"intermediate-first\", "
+                                "\"root-intermediate-other-root\", \"rollover-old-first\" or "
+                                "\"rollover-new-first\", not \"" +
+                                text + "\"");
+}
+
+RadiusServerRoot radiusServerRootFromText(const std::string& text) {
+    if (text == "old") {
+        return RadiusServerRoot::oldRoot;
+    }
+    if (text == "new") {
+        return RadiusServerRoot::newRoot;
+    }
+    throw std::invalid_argument("--radius-server-root is \"old\" or \"new\", not \"" + text + "\"");
 }
 
 int run(int argc, char** argv) {
@@ -104,6 +131,7 @@ int run(int argc, char** argv) {
         {"client-id", required_argument, nullptr, clientId},
         {"log-requests", no_argument, nullptr, logRequests},
         {"radius-chain", required_argument, nullptr, radiusChain},
+        {"radius-server-root", required_argument, nullptr, radiusServerRoot},
         {"account-restricted", no_argument, nullptr, accountRestricted},
         {"profile-limit", required_argument, nullptr, profileLimit},
         {"max-profiles", required_argument, nullptr, maxProfiles},
@@ -152,6 +180,9 @@ int run(int argc, char** argv) {
             break;
         case radiusChain:
             settings.radiusChain = radiusChainFromText(optarg);
+            break;
+        case radiusServerRoot:
+            settings.radiusServerRoot = radiusServerRootFromText(optarg);
             break;
         case accountRestricted:
             changes["accountRestricted"] = true;

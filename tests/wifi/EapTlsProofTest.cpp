@@ -7,6 +7,7 @@
 
 #include "EapTlsProof.h"
 
+#include "NmConnections.h"
 #include "RunTask.h"
 #include "dev_service/DemoAccount.h"
 #include "dev_service/DevService.h"
@@ -17,18 +18,24 @@
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
+#include "velumi_wifi/CaFile.h"
 #include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
 #include "velumi_wifi/WifiChannel.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 using devservice::RadiusChain;
+using devservice::RadiusServerRoot;
 using test::runTask;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 
 namespace {
@@ -50,6 +57,46 @@ int certificatesIn(const QString& pem) {
     return static_cast<int>(pem.count(QStringLiteral("-----BEGIN CERTIFICATE-----")));
 }
 
+// The certificates of a PEM text, each as its own PEM block.
+std::vector<std::string> pemBlocks(const std::string& pem) {
+    const std::string begin = "-----BEGIN CERTIFICATE-----";
+    const std::string end = "-----END CERTIFICATE-----\n";
+    std::vector<std::string> blocks;
+    for (std::size_t start = pem.find(begin); start != std::string::npos; start = pem.find(begin, start)) {
+        const std::size_t stop = pem.find(end, start);
+        if (stop == std::string::npos) {
+            break;
+        }
+        blocks.push_back(pem.substr(start, stop + end.size() - start));
+        start = stop + end.size();
+    }
+    return blocks;
+}
+
+bool isSelfSigned(const std::string& pem) {
+    const auto certificate = devservice::certificateFromPem(pem);
+    return X509_self_signed(certificate.get(), 1) == 1;
+}
+
+// The CA file of the one eduroam connection NetworkManager holds, as the daemon names it.
+std::string installedCaFile() {
+    const NmConnections nm;
+    const QStringList paths = nm.eduroamPaths();
+    if (paths.size() != 1) {
+        return {};
+    }
+    QFile file(nm.settings(paths[0]).filePath("802-1x", "ca-cert"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// The device profile as the keyring holds it.
+PFXProfile storedProfile() {
+    const std::optional<QString> record = runTask(SecretStore::read(SecretStoreKeys::userProfile));
+    return PFXProfile::fromJson(nlohmann::ordered_json::parse(record.value_or(QString()).toStdString()));
+}
+
+const test::SupplicantSetUp bothWays[] = {test::byPath, test::asBlobs};
+
 class EapTlsProofTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -68,7 +115,8 @@ protected:
 
     // Starts a fresh service that issues the RADIUS server certificate as `chain` says, lets the app's
     // client request a device profile from it and installs that profile as the profile screens do.
-    PFXProfile installIssuedProfile(RadiusChain chain = RadiusChain::direct) {
+    PFXProfile installIssuedProfile(RadiusChain chain = RadiusChain::direct,
+                                    RadiusServerRoot serverRoot = RadiusServerRoot::oldRoot) {
         Api::resetForTesting();
         ProxiedHttpOverrides::resetForTesting();
         service.reset();
@@ -77,6 +125,7 @@ protected:
         options.stateDir = stateDir->path().toStdString();
         options.caDir = devservice::DevService::buildCaDir();
         options.radiusChain = chain;
+        options.radiusServerRoot = serverRoot;
         service = std::make_unique<devservice::DevService>(options);
 
         const devservice::TokenTriple tokens = service->mintTokens();
@@ -95,8 +144,24 @@ protected:
         return profile;
     }
 
-    test::EapTlsProofResult proof(const QStringList& extra = {}) const {
-        return test::eapTlsCheck(*service, extra);
+    test::EapTlsProofResult proof(const QStringList& extra = {},
+                                  const test::SupplicantSetUp& setUp = test::byPath) const {
+        return test::eapTlsCheck(*service, extra, setUp);
+    }
+
+    // The PEM of the bundle's certificates by their part: "root" (the RADIUS CA), "intermediate",
+    // "second root".
+    std::vector<std::string> pems(const std::vector<std::string>& parts) const {
+        const std::map<std::string, std::string> byPart{
+            {"root", service->radiusCaPem()},
+            {"intermediate", fileText(state() / "radius-intermediate.pem")},
+            {"second root", service->radiusSecondRootPem()},
+        };
+        std::vector<std::string> result;
+        for (const std::string& part : parts) {
+            result.push_back(byPart.at(part));
+        }
+        return result;
     }
 
     fs::path state() const { return fs::path(stateDir->path().toStdString()); }
@@ -140,10 +205,95 @@ TEST_F(EapTlsProofTest, ServerCertificateFromAnIntermediateIsAcceptedWhicheverOr
     }
 }
 
+TEST_F(EapTlsProofTest, EveryBundleOrderGivesACaFileThatStartsWithItsRootAndAuthenticatesInBothWays) {
+    const struct {
+        RadiusChain chain;
+        std::vector<std::string> bundle; // as the service sends it, and the keyring keeps it
+        std::vector<std::string> caFile; // as the installer writes it
+    } cases[] = {
+        {RadiusChain::direct, {"root"}, {"root"}},
+        {RadiusChain::rootThenIntermediate, {"root", "intermediate"}, {"root", "intermediate"}},
+        {RadiusChain::intermediateThenRoot, {"intermediate", "root"}, {"root", "intermediate"}},
+        {RadiusChain::rootIntermediateOtherRoot,
+         {"root", "intermediate", "second root"},
+         {"root", "second root", "intermediate"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bundle));
+        const PFXProfile profile = installIssuedProfile(c.chain);
+        EXPECT_THAT(pemBlocks(profile.radiusCA.toStdString()), ElementsAreArray(pems(c.bundle)));
+        EXPECT_EQ(storedProfile().radiusCA, profile.radiusCA) << "the keyring keeps the bundle as it came";
+
+        const std::string caFile = installedCaFile();
+        const std::vector<std::string> certificates = pemBlocks(caFile);
+        EXPECT_THAT(certificates, ElementsAreArray(pems(c.caFile)));
+        ASSERT_FALSE(certificates.empty());
+        EXPECT_TRUE(isSelfSigned(certificates.front())) << "the CA file starts with a self-signed root";
+        EXPECT_EQ(wifi::caFileOrderFault(QByteArray::fromStdString(caFile)), std::nullopt);
+
+        for (const test::SupplicantSetUp& setUp : bothWays) {
+            const test::EapTlsProofResult result = proof({}, setUp);
+            EXPECT_TRUE(result.accepted()) << setUp.name() << ": " << result;
+        }
+    }
+}
+
+TEST_F(EapTlsProofTest, RolloverTrustsEitherRootByPathAndOnlyTheFirstListedAsBlobs) {
+    // A supplicant that reads one certificate from a CA blob trusts the CA file's first root only.
+    for (const RadiusChain chain : {RadiusChain::rolloverOldFirst, RadiusChain::rolloverNewFirst}) {
+        for (const RadiusServerRoot serverRoot : {RadiusServerRoot::oldRoot, RadiusServerRoot::newRoot}) {
+            const bool oldFirst = chain == RadiusChain::rolloverOldFirst;
+            const bool underFirstListed = oldFirst == (serverRoot == RadiusServerRoot::oldRoot);
+            SCOPED_TRACE(std::string(oldFirst ? "[old root, new root]" : "[new root, old root]") +
+                         (underFirstListed ? ", server under the first" : ", server under the second"));
+            const PFXProfile profile = installIssuedProfile(chain, serverRoot);
+            const std::vector<std::string> bundle =
+                oldFirst ? pems({"root", "second root"}) : pems({"second root", "root"});
+            EXPECT_THAT(pemBlocks(profile.radiusCA.toStdString()), ElementsAreArray(bundle));
+            EXPECT_EQ(storedProfile().radiusCA, profile.radiusCA);
+            EXPECT_THAT(pemBlocks(installedCaFile()), ElementsAreArray(bundle))
+                << "two roots and no intermediate: the CA file keeps the bundle's order";
+
+            const test::EapTlsProofResult byPath = proof({}, test::byPath);
+            EXPECT_TRUE(byPath.accepted()) << byPath;
+            const test::EapTlsProofResult asBlobs = proof({}, test::asBlobs);
+            if (underFirstListed) {
+                EXPECT_TRUE(asBlobs.accepted()) << asBlobs;
+            } else {
+                EXPECT_TRUE(asBlobs.rejected()) << asBlobs;
+                EXPECT_THAT(asBlobs.output, HasSubstr("unable to get local issuer certificate")) << asBlobs;
+            }
+        }
+    }
+}
+
+TEST_F(EapTlsProofTest, AsBlobsTheSupplicantTrustsOnlyTheCaFilesFirstCertificate) {
+    // What the installer's order prevents: the bundle as it came, intermediate first, as the CA file.
+    const PFXProfile profile = installIssuedProfile(RadiusChain::intermediateThenRoot);
+    const QTemporaryDir files;
+    const QStringList asItCame{QStringLiteral("--ca-cert"),
+                               writeFile(files, "as-it-came.pem", profile.radiusCA.toStdString())};
+    const test::EapTlsProofResult byPath = proof(asItCame, test::byPath);
+    EXPECT_TRUE(byPath.accepted()) << "a path gives the supplicant every certificate: " << byPath;
+    const test::EapTlsProofResult asBlobs = proof(asItCame, test::asBlobs);
+    EXPECT_TRUE(asBlobs.rejected()) << "a blob gives it the intermediate alone: " << asBlobs;
+    EXPECT_THAT(asBlobs.output, HasSubstr("Certificate verification failed")) << asBlobs;
+
+    // With the root first, the intermediate must come from the server: one that sends its
+    // certificate alone cannot be verified from a blob.
+    const test::SupplicantSetUp blobsCertificateAlone{test::SupplicantSetUp::Files::blobs, false};
+    const test::EapTlsProofResult alone = proof({}, blobsCertificateAlone);
+    EXPECT_TRUE(alone.rejected()) << alone;
+    EXPECT_THAT(alone.output, HasSubstr("unable to get local issuer certificate")) << alone;
+}
+
 TEST_F(EapTlsProofTest, EverySafeguardRefusesWhatItGuardsAgainst) {
     installIssuedProfile();
-    const test::EapTlsProofResult genuine = proof();
-    ASSERT_TRUE(genuine.accepted()) << "the same set-up authenticates unchanged: " << genuine;
+    for (const test::SupplicantSetUp& setUp : bothWays) {
+        const test::EapTlsProofResult genuine = proof({}, setUp);
+        ASSERT_TRUE(genuine.accepted())
+            << setUp.name() << ": the same set-up authenticates unchanged: " << genuine;
+    }
 
     // Certificates the service never issued: another CA, a server certificate for another name from
     // the RADIUS CA, one for the right name from the other CA, and a client certificate from the
@@ -208,10 +358,12 @@ TEST_F(EapTlsProofTest, EverySafeguardRefusesWhatItGuardsAgainst) {
          {QStringLiteral("--key-password"), QStringLiteral("not-the-password")},
          "Failed to load private key"},
     };
-    for (const auto& c : cases) {
-        const test::EapTlsProofResult result = proof(c.arguments);
-        EXPECT_TRUE(result.rejected()) << c.safeguard << ": " << result;
-        EXPECT_THAT(result.output, HasSubstr(c.reason)) << c.safeguard;
+    for (const test::SupplicantSetUp& setUp : bothWays) {
+        for (const auto& c : cases) {
+            const test::EapTlsProofResult result = proof(c.arguments, setUp);
+            EXPECT_TRUE(result.rejected()) << setUp.name() << ", " << c.safeguard << ": " << result;
+            EXPECT_THAT(result.output, HasSubstr(c.reason)) << setUp.name() << ", " << c.safeguard;
+        }
     }
 }
 

@@ -67,12 +67,9 @@ mode_t modeOf(const QString& path) {
     return info.st_mode & 07777;
 }
 
-QString pathOf(const std::optional<QByteArray>& schemeValue) {
-    // NetworkManager's path scheme: "file://" + absolute path + NUL.
-    if (!schemeValue || !schemeValue->startsWith("file://") || !schemeValue->endsWith('\0')) {
-        return {};
-    }
-    return QFile::decodeName(schemeValue->mid(7).chopped(1));
+uid_t ownerOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
 }
 
 QByteArray readFile(const QString& path) {
@@ -162,14 +159,20 @@ TEST_F(NetworkManagerInstallerTest, InstallSavesOneConnectionWithEverySetting) {
 
     // Certificates and key by path, in the private folder, with the key encrypted.
     const QString uuid = settings.text("connection", "uuid").value_or(QString());
-    const QString caPath = pathOf(settings.bytes("802-1x", "ca-cert"));
-    const QString certPath = pathOf(settings.bytes("802-1x", "client-cert"));
-    const QString keyPath = pathOf(settings.bytes("802-1x", "private-key"));
+    const QString caPath = settings.filePath("802-1x", "ca-cert");
+    const QString certPath = settings.filePath("802-1x", "client-cert");
+    const QString keyPath = settings.filePath("802-1x", "private-key");
     for (const QString& path : {caPath, certPath, keyPath}) {
         EXPECT_TRUE(path.startsWith(folder + QLatin1Char('/') + uuid)) << path.toStdString();
         EXPECT_EQ(modeOf(path), 0600u) << path.toStdString();
     }
     EXPECT_EQ(modeOf(folder), 0700u);
+    // Newer NetworkManager releases read a private connection's files as its one permitted user: they
+    // are that user's own, in a folder of that user's.
+    const uid_t permitted = ::getpwnam(currentUser().toLocal8Bit().constData())->pw_uid;
+    for (const QString& path : {caPath, certPath, keyPath, folder}) {
+        EXPECT_EQ(ownerOf(path), permitted) << path.toStdString();
+    }
     EXPECT_EQ(filesInFolder().size(), 3) << "no temporary files are left";
     EXPECT_EQ(readFile(caPath), TestCertificates::shared().caCert.toLatin1());
     EXPECT_EQ(readFile(certPath), TestCertificates::shared().clientCert.toLatin1());
@@ -316,10 +319,9 @@ TEST_F(NetworkManagerInstallerTest, VelumiWifiInstallsADeviceProfileThroughTheRe
     const ConnectionSettings settings = nm.settings(paths[0]);
     EXPECT_EQ(settings.text("802-1x", "identity"), QStringLiteral("anonymous-7f3a@example.org"));
     EXPECT_EQ(settings.text("802-1x", "domain-match"), QStringLiteral("radius.example.org"));
-    EXPECT_EQ(readFile(pathOf(settings.bytes("802-1x", "client-cert"))),
+    EXPECT_EQ(readFile(settings.filePath("802-1x", "client-cert")),
               TestCertificates::shared().clientCert.toLatin1());
-    EXPECT_EQ(readFile(pathOf(settings.bytes("802-1x", "ca-cert"))),
-              TestCertificates::shared().caCert.toLatin1());
+    EXPECT_EQ(readFile(settings.filePath("802-1x", "ca-cert")), TestCertificates::shared().caCert.toLatin1());
     MethodChannel(wifi_channel::name).setMethodCallHandler({});
 }
 

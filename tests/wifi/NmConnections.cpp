@@ -1,5 +1,6 @@
 #include "NmConnections.h"
 
+#include <QFile>
 #include <QStringList>
 #include <stdexcept>
 
@@ -34,6 +35,14 @@ std::optional<QByteArray> ConnectionSettings::bytes(const char* setting, const c
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_variant_get_fixed_array(v.get(), &size, 1));
     return QByteArray(data, static_cast<qsizetype>(size));
+}
+
+QString ConnectionSettings::filePath(const char* setting, const char* key) const {
+    const std::optional<QByteArray> value = bytes(setting, key);
+    if (!value || !value->startsWith("file://") || !value->endsWith('\0')) {
+        return {};
+    }
+    return QFile::decodeName(value->mid(7).chopped(1));
 }
 
 std::optional<QStringList> ConnectionSettings::texts(const char* setting, const char* key) const {

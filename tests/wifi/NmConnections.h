@@ -17,6 +17,9 @@ public:
     bool has(const char* setting, const char* key) const;
     std::optional<QString> text(const char* setting, const char* key) const;
     std::optional<QByteArray> bytes(const char* setting, const char* key) const;
+    // A certificate or key given by path (NetworkManager's path scheme: "file://", the path, NUL);
+    // empty for any other value.
+    QString filePath(const char* setting, const char* key) const;
     std::optional<QStringList> texts(const char* setting, const char* key) const;
     std::optional<bool> boolean(const char* setting, const char* key) const;
     std::optional<quint32> uint32(const char* setting, const char* key) const;
