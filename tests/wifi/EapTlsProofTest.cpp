@@ -277,7 +277,9 @@ TEST_F(EapTlsProofTest, AsBlobsTheSupplicantTrustsOnlyTheCaFilesFirstCertificate
     EXPECT_TRUE(byPath.accepted()) << "a path gives the supplicant every certificate: " << byPath;
     const test::EapTlsProofResult asBlobs = proof(asItCame, test::asBlobs);
     EXPECT_TRUE(asBlobs.rejected()) << "a blob gives it the intermediate alone: " << asBlobs;
-    EXPECT_THAT(asBlobs.output, HasSubstr("Certificate verification failed")) << asBlobs;
+    EXPECT_THAT(asBlobs.output, HasSubstr("Certificate verification failed, error 2 (unable to get issuer "
+                                          "certificate) depth 1"))
+        << asBlobs;
 
     // With the root first, the intermediate must come from the server: one that sends its
     // certificate alone cannot be verified from a blob.
