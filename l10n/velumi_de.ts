@@ -367,6 +367,14 @@
         <source>The server couldn&apos;t complete the request please try again later</source>
         <translation>Der Server konnte die Anfrage nicht bearbeiten. Bitte später erneut versuchen</translation>
     </message>
+    <message>
+        <source>NetworkManager on this computer is too old to check the name of the eduroam server. Please update your system and try again.</source>
+        <translation>NetworkManager auf diesem Computer ist zu alt, um den Namen des eduroam-Servers zu prüfen. Bitte aktualisieren Sie Ihr System und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The server certificates of this profile cannot be used on this computer. Please contact your institutions admin.</source>
+        <translation>Die Serverzertifikate dieses Profils können auf diesem Computer nicht verwendet werden. Bitte wenden Sie sich an die Administration Ihrer Einrichtung.</translation>
+    </message>
 </context>
 <context>
     <name>ProfileNameRow</name>

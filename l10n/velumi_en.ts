@@ -367,6 +367,14 @@
         <source>The server couldn&apos;t complete the request please try again later</source>
         <translation>The server couldn&apos;t complete the request please try again later</translation>
     </message>
+    <message>
+        <source>NetworkManager on this computer is too old to check the name of the eduroam server. Please update your system and try again.</source>
+        <translation>NetworkManager on this computer is too old to check the name of the eduroam server. Please update your system and try again.</translation>
+    </message>
+    <message>
+        <source>The server certificates of this profile cannot be used on this computer. Please contact your institutions admin.</source>
+        <translation>The server certificates of this profile cannot be used on this computer. Please contact your institutions admin.</translation>
+    </message>
 </context>
 <context>
     <name>ProfileNameRow</name>

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformException.h"
 #include "platform/handles/OpenSslPtr.h"
+#include "velumi_wifi/WifiModule.h"
 
 #include <algorithm>
 #include <openssl/err.h>
@@ -108,7 +109,7 @@ QByteArray caFileFor(const QByteArray& bundlePem) {
     const std::vector<X509*> order = caFileOrder(certificates);
     if (order.empty()) {
         throw PlatformException(
-            QStringLiteral("CA_WITHOUT_ROOT"),
+            wifi_module::caWithoutRoot,
             QStringLiteral("The RADIUS server's CA certificates hold no self-signed root (first: %1): "
                            "NetworkManager would give the supplicant only an intermediate CA to trust, "
                            "and the connection would fail")
@@ -117,7 +118,7 @@ QByteArray caFileFor(const QByteArray& bundlePem) {
     QByteArray file = pemOf(order);
     if (file.size() > maxConnectionFileSize) {
         throw PlatformException(
-            QStringLiteral("CA_TOO_LARGE"),
+            wifi_module::caTooLarge,
             QStringLiteral("The RADIUS server's CA certificates take %1 bytes as PEM, more than the %2 "
                            "bytes NetworkManager accepts for a connection's file")
                 .arg(file.size())

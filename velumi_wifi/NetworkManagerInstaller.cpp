@@ -48,14 +48,14 @@ void requireDomainMatch(NMClient* client) {
     const int major = parts.value(0).toInt(&majorOk);
     const int minor = parts.value(1).section(QLatin1Char('-'), 0, 0).toInt(&minorOk);
     if (!majorOk || !minorOk) {
-        throw PlatformException(QStringLiteral("NM_TOO_OLD"),
+        throw PlatformException(wifi_module::networkManagerTooOld,
                                 QStringLiteral("NetworkManager does not tell its version (\"%1\"), so it "
                                                "cannot be known to check the RADIUS server's name")
                                     .arg(version.left(64)));
     }
     if (major < minimumMajor || (major == minimumMajor && minor < minimumMinor)) {
         throw PlatformException(
-            QStringLiteral("NM_TOO_OLD"),
+            wifi_module::networkManagerTooOld,
             QStringLiteral("NetworkManager %1 is too old: the eduroam connection needs %2.%3 or later, "
                            "which checks the RADIUS server's name (domain-match)")
                 .arg(version)

@@ -39,6 +39,12 @@ struct Functions {
 using EntryPoint = const Functions* (*)(const Host* host);
 inline constexpr const char* entryPointName = "velumi_wifi_module_functions";
 
+// Codes of the installer's PlatformExceptions for what cannot work on this computer, which the
+// application tells the user apart from other failures.
+inline const QString networkManagerTooOld = QStringLiteral("NM_TOO_OLD"); // no domain-match (before 1.24)
+inline const QString caWithoutRoot = QStringLiteral("CA_WITHOUT_ROOT");   // the RADIUS CA bundle has no root
+inline const QString caTooLarge = QStringLiteral("CA_TOO_LARGE");         // the CA file would exceed 64 KiB
+
 // Logs through the application's MyLogger (the application's Host::log).
 void logWithMyLogger(LogLevel level, const QString& message, const CallerLocation& caller);
 

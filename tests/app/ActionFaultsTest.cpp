@@ -32,6 +32,9 @@ using namespace test;
 namespace {
 
 const QString somethingWentWrong = QStringLiteral("Something went wrong");
+const QString tooOldMessage =
+    QStringLiteral("NetworkManager on this computer is too old to check the name of "
+                   "the eduroam server. Please update your system and try again.");
 const QString unknownMessage =
     QStringLiteral("An unknown error occurred. Check your device for installed eduroam "
                    "configurations. Check your internet connection.");
@@ -82,6 +85,7 @@ enum class Fault {
     keyringLocked,
     networkManagerRefusing,
     networkManagerAbsent,
+    networkManagerTooOld,    // it reports 1.22, which has no domain-match: the installer refuses
     downloadFolderMissing,   // the folder that xdg-user-dir names is not there: the file cannot be written
     noDownloadDirectoryTool, // xdg-user-dir is not installed
 };
@@ -159,8 +163,8 @@ ForcedAnswer forcedFor(Flow flow, Fault fault) {
 
 bool isServiceFault(Fault fault) {
     return fault != Fault::keyringLocked && fault != Fault::networkManagerRefusing &&
-           fault != Fault::networkManagerAbsent && fault != Fault::downloadFolderMissing &&
-           fault != Fault::noDownloadDirectoryTool;
+           fault != Fault::networkManagerAbsent && fault != Fault::networkManagerTooOld &&
+           fault != Fault::downloadFolderMissing && fault != Fault::noDownloadDirectoryTool;
 }
 
 QCoro::Task<> withoutResult(QCoro::Task<std::optional<QString>> task) {
@@ -180,6 +184,16 @@ void replaceMockMethod(const QString& path, const QString& interface, const QStr
     QDBusInterface mock(nmService, path, QStringLiteral("org.freedesktop.DBus.Mock"),
                         QDBusConnection::systemBus());
     const QDBusMessage reply = mock.call(QStringLiteral("AddMethod"), interface, method, in, out, code);
+    ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+}
+
+// The version the NetworkManager mock reports.
+void reportVersion(const QString& version) {
+    QDBusInterface properties(nmService, QStringLiteral("/org/freedesktop/NetworkManager"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                              QDBusConnection::systemBus());
+    const QDBusMessage reply = properties.call(QStringLiteral("Set"), nmService, QStringLiteral("Version"),
+                                               QVariant::fromValue(QDBusVariant(version)));
     ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
 }
 
@@ -245,6 +259,7 @@ protected:
         if (withNetworkManager()) {
             refuseAdding(false);
             refuseDeleting(false);
+            reportVersion(QStringLiteral("1.42.4"));
         }
         page.reset();
         card.reset();
@@ -313,6 +328,8 @@ protected:
         } else if (row.fault == Fault::networkManagerRefusing) {
             refuseAdding(true);
             refuseDeleting(true);
+        } else if (row.fault == Fault::networkManagerTooOld) {
+            reportVersion(QStringLiteral("1.22.0"));
         } else if (row.fault == Fault::downloadFolderMissing) {
             ASSERT_TRUE(m_downloads.isValid());
             QFile dirs(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("user-dirs.dirs"));
@@ -487,8 +504,9 @@ protected:
     // Whether a device profile is stored afterwards: the one there was, unless the service revoked it,
     // or the one the service issued when only the Wi-Fi installation failed.
     static bool profileStoredAfter(const Row& row) {
-        const bool installerFault =
-            row.fault == Fault::networkManagerRefusing || row.fault == Fault::networkManagerAbsent;
+        const bool installerFault = row.fault == Fault::networkManagerRefusing ||
+                                    row.fault == Fault::networkManagerAbsent ||
+                                    row.fault == Fault::networkManagerTooOld;
         switch (row.flow) {
         case Flow::firstInstall:
             return installerFault;
@@ -687,6 +705,16 @@ INSTANTIATE_TEST_SUITE_P(
                           unknownMessage, QStringLiteral("Failed to reinstall local profile")},
                       Row{"Reset", Flow::reset, Fault::networkManagerRefusing, somethingWentWrong,
                           resetWifiMessage, QStringLiteral("Error removing the eduroam connection")}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkManagerTooOld, ActionFaultsTest,
+    ::testing::Values(Row{"FirstInstall", Flow::firstInstall, Fault::networkManagerTooOld, somethingWentWrong,
+                          tooOldMessage, QStringLiteral("Failed to install profile")},
+                      Row{"RequestNew", Flow::requestNew, Fault::networkManagerTooOld, somethingWentWrong,
+                          tooOldMessage, QStringLiteral("Failed to install profile")},
+                      Row{"Reinstall", Flow::reinstall, Fault::networkManagerTooOld, somethingWentWrong,
+                          tooOldMessage, QStringLiteral("Failed to reinstall local profile")}),
     [](const auto& info) { return info.param.name; });
 
 // Run by the program's second test, which has no NetworkManager on its system bus.

@@ -5,6 +5,7 @@
 #include "EapTlsProof.h"
 #include "ProfileScreensFixture.h"
 #include "platform/OsRelease.h"
+#include "platform/PlatformException.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/util/ProfileDate.h"
 #include "velumi_connect_desktop/util/ProfileInstallStatus.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace test;
 
@@ -157,6 +159,29 @@ TEST(ProfileInstallStatusTest, ClientFailureWithoutErrorResult) {
         ExceptionType::clientFailure, QStringLiteral("requestProfile (PFX) client failure")));
     EXPECT_EQ(failure.status, ProfileInstallStatus::errorUnknown);
     EXPECT_EQ(failure.note, QStringLiteral("Api error response was null on client failure"));
+}
+
+TEST(ProfileInstallStatusTest, TheWifiInstallersRefusalsHaveOutcomesOfTheirOwn) {
+    const struct {
+        std::exception_ptr failure;
+        ProfileInstallStatus status;
+    } cases[] = {
+        {std::make_exception_ptr(PlatformException(QStringLiteral("NM_TOO_OLD"), QStringLiteral("1.22"))),
+         ProfileInstallStatus::errorNetworkManagerTooOld},
+        {std::make_exception_ptr(PlatformException(QStringLiteral("CA_WITHOUT_ROOT"), QStringLiteral("x"))),
+         ProfileInstallStatus::errorRadiusCaUnusable},
+        {std::make_exception_ptr(PlatformException(QStringLiteral("CA_TOO_LARGE"), QStringLiteral("x"))),
+         ProfileInstallStatus::errorRadiusCaUnusable},
+        {std::make_exception_ptr(PlatformException(QStringLiteral("INSTALL_FAILED"), QStringLiteral("x"))),
+         ProfileInstallStatus::errorUnknown},
+        {std::make_exception_ptr(std::runtime_error("NM_TOO_OLD")), ProfileInstallStatus::errorUnknown},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wifiInstallFailureStatus(c.failure), c.status) << toString(c.status).toStdString();
+        EXPECT_FALSE(profileInstallMessage(c.status).isEmpty());
+    }
+    EXPECT_NE(profileInstallMessage(ProfileInstallStatus::errorRadiusCaUnusable),
+              profileInstallMessage(ProfileInstallStatus::errorUnknown));
 }
 
 TEST_F(ProfileCardTest, FirstInstallationInstallsTheConnectionAndTheReloadShowsValid) {

@@ -101,7 +101,7 @@ QCoro::Task<ProfileInstallStatus> DeviceProfileActions::installOnWifi(PFXProfile
     }
     if (failure) {
         logError(failure, failureText);
-        co_return ProfileInstallStatus::errorUnknown;
+        co_return wifiInstallFailureStatus(failure);
     }
     if (!installed) {
         logError(

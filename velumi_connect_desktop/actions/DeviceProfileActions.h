@@ -30,6 +30,9 @@ public:
     QCoro::Task<ProfileInstallStatus> requestNew(ProfileStatus profileStatus,
                                                  std::optional<PFXProfile> profile);
     // "Reinstall": installs the Wi-Fi connection of the stored device profile again.
+    // The three installing actions give the Wi-Fi installer's refusals of what cannot work on this
+    // computer as their own outcomes (see wifiInstallFailureStatus), any other installer failure as
+    // errorUnknown.
     QCoro::Task<ProfileInstallStatus> reinstall();
     // Waits a second and revokes the device profile at the service (which deletes it from the keyring),
     // then starts removing the Wi-Fi connection. A keyring that cannot be used gives errorKeyring.

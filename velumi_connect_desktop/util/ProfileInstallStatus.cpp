@@ -1,7 +1,9 @@
 #include "velumi_connect_desktop/util/ProfileInstallStatus.h"
 
+#include "platform/PlatformException.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/util/KeyringFailure.h"
+#include "velumi_wifi/WifiModule.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +23,10 @@ QString memberName(ProfileInstallStatus status) {
         return QStringLiteral("errorUnknown");
     case ProfileInstallStatus::errorKeyring:
         return QStringLiteral("errorKeyring");
+    case ProfileInstallStatus::errorNetworkManagerTooOld:
+        return QStringLiteral("errorNetworkManagerTooOld");
+    case ProfileInstallStatus::errorRadiusCaUnusable:
+        return QStringLiteral("errorRadiusCaUnusable");
     }
     return QStringLiteral("errorUnknown");
 }
@@ -50,12 +56,35 @@ QString profileInstallMessage(ProfileInstallStatus status) {
                                            "Your session expired please reauthenticate and try again.");
     case ProfileInstallStatus::errorKeyring:
         return keyringFailureMessage();
+    case ProfileInstallStatus::errorNetworkManagerTooOld:
+        return QCoreApplication::translate("ProfileInstallStatus",
+                                           "NetworkManager on this computer is too old to check the name of "
+                                           "the eduroam server. Please update your system and try again.");
+    case ProfileInstallStatus::errorRadiusCaUnusable:
+        return QCoreApplication::translate("ProfileInstallStatus",
+                                           "The server certificates of this profile cannot be used on this "
+                                           "computer. Please contact your institutions admin.");
     case ProfileInstallStatus::errorUnknown:
         break;
     }
     return QCoreApplication::translate("ProfileInstallStatus",
                                        "An unknown error occurred. Check your device for installed eduroam "
                                        "configurations. Check your internet connection.");
+}
+
+ProfileInstallStatus wifiInstallFailureStatus(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlatformException& error) {
+        if (error.code() == wifi_module::networkManagerTooOld) {
+            return ProfileInstallStatus::errorNetworkManagerTooOld;
+        }
+        if (error.code() == wifi_module::caWithoutRoot || error.code() == wifi_module::caTooLarge) {
+            return ProfileInstallStatus::errorRadiusCaUnusable;
+        }
+    } catch (...) {
+    }
+    return ProfileInstallStatus::errorUnknown;
 }
 
 ProfileInstallFailure profileInstallFailureFor(const VelumiApiException& error) {
