@@ -372,16 +372,25 @@ TEST_F(EapTlsProofTest, EverySafeguardRefusesWhatItGuardsAgainst) {
 TEST_F(EapTlsProofTest, RevokedProfileIsRejectedWithTheSameFiles) {
     PFXProfile profile = installIssuedProfile();
     const QTemporaryDir saved;
-    const test::EapTlsProofResult before =
-        proof({QStringLiteral("--save"), saved.path() + QStringLiteral("/files")});
-    ASSERT_TRUE(before.accepted()) << before;
+    const auto folderFor = [&](const test::SupplicantSetUp& setUp) {
+        return saved.path() + (setUp.files == test::SupplicantSetUp::Files::paths ? QStringLiteral("/files")
+                                                                                  : QStringLiteral("/blobs"));
+    };
+    for (const test::SupplicantSetUp& setUp : bothWays) {
+        const test::EapTlsProofResult before = proof({QStringLiteral("--save"), folderFor(setUp)}, setUp);
+        ASSERT_TRUE(before.accepted()) << setUp.name() << ": " << before;
+    }
+    EXPECT_THAT(fileText(fs::path(folderFor(test::asBlobs).toStdString()) / "network.conf"),
+                HasSubstr("ca_cert=\"blob://"))
+        << "the blobs are kept with the network block";
 
     runTask(profile.revoke());
 
-    const test::EapTlsProofResult after =
-        test::eapTlsReplay(*service, saved.path() + QStringLiteral("/files"));
-    EXPECT_TRUE(after.rejected()) << after;
-    EXPECT_THAT(after.output, HasSubstr("certificate revoked")) << after;
+    for (const test::SupplicantSetUp& setUp : bothWays) {
+        const test::EapTlsProofResult after = test::eapTlsReplay(*service, folderFor(setUp));
+        EXPECT_TRUE(after.rejected()) << setUp.name() << ": " << after;
+        EXPECT_THAT(after.output, HasSubstr("certificate revoked")) << setUp.name() << ": " << after;
+    }
     EXPECT_THAT(fileText(service->radiusDir() / "client-ca.pem"), HasSubstr("-----BEGIN X509 CRL-----"));
 }
 
