@@ -95,6 +95,71 @@ TEST(DevServiceExecutable, InitCaCreatesTheAuthorityOnceAndRefusesBadArguments) 
     EXPECT_EQ(QProcess::execute(executable(), {"--state-dir", root.path(), "--profile-limit", "many"}), 1);
 }
 
+// Starts the executable with `arguments` on free ports, gives its READY line's JSON and stops it.
+nlohmann::ordered_json readyWith(const QString& stateDir, const QStringList& arguments) {
+    QProcess process;
+    process.start(executable(),
+                  QStringList{"--state-dir", stateDir, "--ca-dir",
+                              QString::fromStdString(devservice::DevService::buildCaDir().string()),
+                              "--auth-port", "0", "--api-port", "0", "--control-port", "0"} +
+                      arguments);
+    nlohmann::ordered_json ready;
+    if (process.waitForStarted() && process.waitForReadyRead(30000)) {
+        while (!process.canReadLine() && process.waitForReadyRead(5000)) {
+        }
+        const auto line = process.readLine().toStdString();
+        if (line.starts_with("READY ")) {
+            ready = nlohmann::ordered_json::parse(line.substr(6));
+        }
+    }
+    process.terminate();
+    process.waitForFinished(10000);
+    return ready;
+}
+
+TEST(DevServiceExecutable, RadiusChainOptionsIssueTheServerCertificateUnderTheRootTheyName) {
+    const struct {
+        QStringList arguments;
+        const char* issuer;        // the state file of the CA that issues the server certificate
+        bool chainHasIntermediate; // server-chain.pem: the server certificate and its intermediate
+    } cases[] = {
+        {{"--radius-chain", "root-intermediate-other-root"}, "radius-intermediate.pem", true},
+        {{"--radius-chain", "rollover-old-first"}, "radius-ca.pem", false},
+        {{"--radius-chain", "rollover-new-first", "--radius-server-root", "old"}, "radius-ca.pem", false},
+        {{"--radius-chain", "rollover-old-first", "--radius-server-root", "new"},
+         "radius-second-ca.pem",
+         false},
+        {{"--radius-chain", "rollover-new-first", "--radius-server-root", "new"},
+         "radius-second-ca.pem",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QTemporaryDir state;
+        const auto ready = readyWith(state.path(), c.arguments);
+        ASSERT_TRUE(ready.contains("radiusDir"));
+        const std::filesystem::path radius = ready["radiusDir"].get<std::string>();
+        const std::string server = devservice::readStateFile(radius / "server.pem").value_or("");
+        const auto issuer = devservice::certificateFromPem(
+            devservice::readStateFile(std::filesystem::path(state.path().toStdString()) / c.issuer)
+                .value_or(""));
+        const auto certificate = devservice::certificateFromPem(server);
+        EXPECT_EQ(X509_check_issued(issuer.get(), certificate.get()), X509_V_OK);
+        EXPECT_EQ(X509_verify(certificate.get(), X509_get0_pubkey(issuer.get())), 1) << "signed by it";
+        const std::string chain = devservice::readStateFile(radius / "server-chain.pem").value_or("");
+        EXPECT_EQ(chain,
+                  c.chainHasIntermediate ? server + devservice::certificateToPem(issuer.get()) : server);
+    }
+
+    QTemporaryDir state;
+    for (const QStringList& refused :
+         {QStringList{"--radius-chain", "sideways"}, QStringList{"--radius-server-root", "newest"},
+          QStringList{"--radius-chain", "root-first", "--radius-server-root", "new"}}) {
+        EXPECT_EQ(QProcess::execute(executable(), QStringList{"--state-dir", state.path()} + refused), 1)
+            << refused.join(' ').toStdString();
+    }
+}
+
 class RestartTest : public ServiceTest {};
 
 TEST_F(RestartTest, StateSurvivesARestart) {
