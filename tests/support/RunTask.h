@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 
 namespace test {
@@ -69,6 +70,17 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
     if constexpr (!std::is_void_v<T>) {
         return std::move(*outcome->value);
     }
+}
+
+// Runs the task to completion; gives the what() of the exception it ends with, or "(no error)".
+template <typename T>
+std::string errorOf(QCoro::Task<T> task) {
+    try {
+        runTask(std::move(task));
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(no error)";
 }
 
 // Processes events until the predicate holds or the time is up; returns the predicate's last value.

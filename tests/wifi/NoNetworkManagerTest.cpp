@@ -16,17 +16,9 @@
 using testing::HasSubstr;
 using testing::Not;
 
-namespace {
+using test::errorOf;
 
-template <typename T>
-std::string errorOf(QCoro::Task<T> task) {
-    try {
-        test::runTask(std::move(task));
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+namespace {
 
 // Both calls fail within two seconds saying that NetworkManager is not running; gives the error texts.
 std::string expectQuickClearFailure() {

@@ -16,17 +16,9 @@
 
 using testing::HasSubstr;
 
-namespace {
+using test::errorOf;
 
-template <typename T>
-std::string errorOf(QCoro::Task<T> task) {
-    try {
-        test::runTask(std::move(task));
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(installed)";
-}
+namespace {
 
 void reportVersion(const char* version) {
     GError* rawError = nullptr;
@@ -56,17 +48,17 @@ TEST(OldNetworkManagerTest, OnlyANetworkManagerThatMatchesTheServerNameGetsTheCo
         {"0.9.6", "NetworkManager 0.9.6 is too old: the eduroam connection needs 1.24 or later"},
         {"1.22.16", "NM_TOO_OLD"},
         {"1.23.90", "NM_TOO_OLD"},
-        {"1.24.0", "(installed)"},
-        {"1.42.4", "(installed)"},
-        {"1.56.0-1ubuntu1", "(installed)"},
-        {"2.0", "(installed)"},
+        {"1.24.0", "(no error)"},
+        {"1.42.4", "(no error)"},
+        {"1.56.0-1ubuntu1", "(no error)"},
+        {"2.0", "(no error)"},
         {"", "NetworkManager does not tell its version"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         reportVersion(c.version);
         EXPECT_THAT(errorOf(installer.install(credentials)), HasSubstr(c.outcome));
-        const bool installed = std::string(c.outcome) == "(installed)";
+        const bool installed = std::string(c.outcome) == "(no error)";
         EXPECT_EQ(nm.eduroamPaths().size(), installed ? 1 : 0);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), installed ? 3 : 0)
             << "a refusal writes no file";

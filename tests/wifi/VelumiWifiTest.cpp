@@ -16,20 +16,12 @@
 
 using testing::HasSubstr;
 
+using test::errorOf;
+
 namespace {
 
 PFXProfile profile(const QString& password = QString()) {
     return TestCertificates::shared().profile(password);
-}
-
-template <typename T>
-std::string errorOf(QCoro::Task<T> task) {
-    try {
-        test::runTask(std::move(task));
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 // Registers a handler that records every call and answers with `answer` (or throws `failure`).
