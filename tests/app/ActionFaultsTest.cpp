@@ -259,6 +259,8 @@ protected:
         if (withNetworkManager()) {
             refuseAdding(false);
             refuseDeleting(false);
+        }
+        if (GetParam().fault == Fault::networkManagerTooOld) {
             reportVersion(QStringLiteral("1.42.4"));
         }
         page.reset();
