@@ -27,6 +27,12 @@ QCoro::Task<bool> Dialogs::askyesno(QString text) {
     co_return co_await std::move(dialog) == confirm;
 }
 
+QCoro::Task<bool> Dialogs::askToProceed(QString text, QString actionName) {
+    constexpr int proceed = 0;
+    auto dialog = show({tr("Please confirm"), std::move(text), {std::move(actionName), tr("Cancel")}, 1});
+    co_return co_await std::move(dialog) == proceed;
+}
+
 QCoro::Task<> Dialogs::showErrorDialog(QString message) {
     auto dialog = show({tr("Something went wrong"), std::move(message), {tr("Ok")}, 0});
     co_await std::move(dialog);

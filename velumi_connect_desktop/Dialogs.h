@@ -27,6 +27,8 @@ public:
     // "Please confirm" with the question, "Confirm" (plain, answers true) and "Cancel" (emphasised,
     // answers false); dismissing answers false.
     QCoro::Task<bool> askyesno(QString text);
+    // As askyesno, with the action's own name on the confirming button instead of "Confirm".
+    QCoro::Task<bool> askToProceed(QString text, QString actionName);
     // "Something went wrong" with the message and an emphasised "Ok".
     QCoro::Task<> showErrorDialog(QString message);
     // "Information" with the message and an emphasised "Ok".

@@ -2,6 +2,7 @@
 
 #include "my_logger/core/CallerLocation.h"
 #include "my_logger/models/LogLevel.h"
+#include "velumi_wifi/EduroamConnectionFacts.h"
 #include "velumi_wifi/MethodCall.h"
 
 #include <QCoroTask>
@@ -30,8 +31,8 @@ struct Host {
 struct Functions {
     // Serves one call of the Wi-Fi installer channel (see NetworkManagerInstaller::handleMethodCall).
     QCoro::Task<QVariant> (*handleMethodCall)(MethodCall call);
-    // The 802.1X identities of NetworkManager's eduroam connections (see EduroamIdentities::read).
-    QCoro::Task<QStringList> (*readEduroamIdentities)(std::chrono::milliseconds timeLimit);
+    // NetworkManager's eduroam connections (see EduroamIdentities::readConnections).
+    QCoro::Task<QList<EduroamConnectionFacts>> (*readEduroamConnections)(std::chrono::milliseconds timeLimit);
 };
 
 // The module's one exported function, by this name: called once, right after loading, with the

@@ -13,7 +13,7 @@ QCoro::Task<QVariant> handleMethodCall(MethodCall call) {
     return NetworkManagerInstaller::handleMethodCall(std::move(call), hostLog);
 }
 
-constexpr wifi_module::Functions functions{&handleMethodCall, &wifi::queryEduroamIdentities};
+constexpr wifi_module::Functions functions{&handleMethodCall, &wifi::queryEduroamConnections};
 
 } // namespace
 

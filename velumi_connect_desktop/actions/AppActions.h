@@ -4,6 +4,7 @@
 #include "velumi_connect_desktop/actions/DeviceProfileActions.h"
 #include "velumi_connect_desktop/actions/ProxySettingsActions.h"
 #include "velumi_connect_desktop/actions/ResetAction.h"
+#include "velumi_wifi/EduroamIdentities.h"
 
 class Api;
 
@@ -12,10 +13,12 @@ class Api;
 // App, which hands each part to the state objects that need it; nothing reaches it through a global.
 struct AppActions {
     AppActions(Api& api, Preferences preferences)
-        : deviceProfiles(api)
+        : deviceProfiles(api, eduroamConnections)
         , proxySettings(api, std::move(preferences))
         , reset(api) {}
 
+    // What NetworkManager holds, for the card's "set up on this computer".
+    const EduroamIdentities eduroamConnections;
     DeviceProfileActions deviceProfiles;
     ProxySettingsActions proxySettings;
     ResetAction reset;

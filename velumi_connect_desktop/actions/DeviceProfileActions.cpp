@@ -3,13 +3,16 @@
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
 #include "platform/OsRelease.h"
+#include "velumi_api_package/AccountStatus.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/DeviceType.h"
+#include "velumi_api_package/Realm.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/util/FailureKind.h"
 #include "velumi_connect_desktop/util/FixedWait.h"
 #include "velumi_connect_desktop/util/KeyringFailure.h"
+#include "velumi_wifi/EduroamIdentities.h"
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <stdexcept>
@@ -20,10 +23,17 @@ void logError(const std::exception_ptr& failure, const QString& text) {
     MyLogger::log(failure, text, LogLevel::ERROR, StackTrace::current());
 }
 
+void report(const ProgressReport& progress, ProfileStep step) {
+    if (progress) {
+        progress(step);
+    }
+}
+
 } // namespace
 
-DeviceProfileActions::DeviceProfileActions(Api& api)
-    : m_api(api) {}
+DeviceProfileActions::DeviceProfileActions(Api& api, const EduroamIdentities& connections)
+    : m_api(api)
+    , m_connections(connections) {}
 
 ProfileInstallStatus DeviceProfileActions::statusFor(const std::exception_ptr& failure, LogLevel noteLevel) {
     try {
@@ -43,49 +53,150 @@ ProfileInstallStatus DeviceProfileActions::statusFor(const std::exception_ptr& f
     }
 }
 
-QCoro::Task<ProfileInstallStatus> DeviceProfileActions::installNew() {
-    MyLogger::info(QStringLiteral("Requesting new profile for ") + operatingSystemName() +
-                   QStringLiteral(" on ") + toString(DeviceType::linux));
-    auto flow = requestAndInstall(QStringLiteral("Failed to request new profile"), LogLevel::INFO);
-    co_return co_await std::move(flow);
+QCoro::Task<ProfileInstallStatus> DeviceProfileActions::installNew(ProgressReport progress) {
+    const QString name = operatingSystemName();
+    MyLogger::info(QStringLiteral("Requesting new profile for ") + name + QStringLiteral(" on ") +
+                   toString(DeviceType::linux));
+    report(progress, ProfileStep::requesting);
+    auto request = requestProfile(name, QStringLiteral("Failed to request new profile"), LogLevel::INFO);
+    auto requested = co_await std::move(request);
+    if (!requested.profile) {
+        co_return requested.status;
+    }
+    report(progress, ProfileStep::installing);
+    auto install = installOnWifi(std::move(*requested.profile), QStringLiteral("Failed to install profile"));
+    co_return co_await std::move(install);
 }
 
-QCoro::Task<ProfileInstallStatus> DeviceProfileActions::requestNew(ProfileStatus profileStatus,
-                                                                   std::optional<PFXProfile> profile) {
-    const QString failureText = QStringLiteral("Failed to rerequest new profile");
-    MyLogger::info(QStringLiteral("Rerequesting new profile for ") + operatingSystemName() +
-                   QStringLiteral(" on ") + toString(DeviceType::linux));
+QCoro::Task<RequestNewPlan> DeviceProfileActions::planRequestNew(ProfileStatus profileStatus) {
     std::exception_ptr failure;
+    RequestNewPlan plan;
     try {
-        if (profileStatus == ProfileStatus::Valid && profile) {
-            co_await profile->revoke();
+        auto statusReading = AccountStatus::getUserAccountStatus();
+        const AccountStatus status = co_await std::move(statusReading);
+        if (status.restricted) {
+            MyLogger::info(QStringLiteral("The account is restricted: no new profile is requested"));
+            co_return RequestNewPlan{RequestNewPlan::Route::refused, ProfileInstallStatus::errorRestricted};
+        }
+        if (profileStatus == ProfileStatus::Valid) {
+            // A profile that is no longer valid takes no place; a valid one does until it is revoked.
+            auto realmReading = Realm::getRealmSettings();
+            const Realm realm = co_await std::move(realmReading);
+            auto listing = Profile::getUserProfiles();
+            const QList<Profile> profiles = co_await std::move(listing);
+            if (profiles.size() >= realm.maxProfiles) {
+                MyLogger::info(QStringLiteral("The account holds %1 of %2 profiles: the current one must be "
+                                              "revoked first")
+                                   .arg(profiles.size())
+                                   .arg(realm.maxProfiles));
+                plan.route = RequestNewPlan::Route::revokeFirst;
+            }
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        logError(failure, failureText);
-        co_return statusFor(failure, LogLevel::WARNING);
+        logError(failure, QStringLiteral("Failed to read the account before requesting a new profile"));
+        co_return RequestNewPlan{RequestNewPlan::Route::refused, statusFor(failure, LogLevel::WARNING)};
     }
-    co_return co_await requestAndInstall(failureText, LogLevel::WARNING);
+    co_return plan;
 }
 
-QCoro::Task<ProfileInstallStatus> DeviceProfileActions::requestAndInstall(QString failureText,
-                                                                          LogLevel noteLevel) {
-    std::optional<PFXProfile> profile;
+QCoro::Task<RequestNewOutcome> DeviceProfileActions::requestNew(RequestNewPlan plan,
+                                                                ProfileStatus profileStatus,
+                                                                std::optional<PFXProfile> profile,
+                                                                ProgressReport progress) {
+    using Result = RequestNewOutcome::Result;
+    if (plan.route == RequestNewPlan::Route::refused) {
+        co_return RequestNewOutcome{Result::nothingChanged, plan.refusal};
+    }
+    const QString failureText = QStringLiteral("Failed to rerequest new profile");
+    // The name the user gave the profile goes with it to the new one.
+    const QString name = profile && !profile->name.isEmpty() ? profile->name : operatingSystemName();
+    MyLogger::info(QStringLiteral("Rerequesting new profile for ") + name + QStringLiteral(" on ") +
+                   toString(DeviceType::linux));
+    const bool revokeOld = profileStatus == ProfileStatus::Valid && profile.has_value();
+
+    if (plan.route == RequestNewPlan::Route::revokeFirst && revokeOld) {
+        report(progress, ProfileStep::revokingPrevious);
+        std::exception_ptr failure;
+        try {
+            co_await profile->revoke();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            logError(failure, failureText);
+            co_return RequestNewOutcome{Result::nothingChanged, statusFor(failure, LogLevel::WARNING)};
+        }
+    }
+
+    report(progress, ProfileStep::requesting);
+    auto request = requestProfile(name, failureText, LogLevel::WARNING);
+    auto requested = co_await std::move(request);
+    if (!requested.profile) {
+        const bool revokedFirst = plan.route == RequestNewPlan::Route::revokeFirst && revokeOld;
+        co_return RequestNewOutcome{revokedFirst ? Result::withoutProfile : Result::nothingChanged,
+                                    requested.status};
+    }
+    report(progress, ProfileStep::installing);
+    auto install = installOnWifi(std::move(*requested.profile), QStringLiteral("Failed to install profile"));
+    const auto installed = co_await std::move(install);
+    if (installed != ProfileInstallStatus::ok) {
+        // The old connection is still there and still works: its profile stays unrevoked.
+        co_return RequestNewOutcome{Result::notInstalled, installed};
+    }
+    if (plan.route == RequestNewPlan::Route::revokeFirst || !revokeOld) {
+        co_return RequestNewOutcome{};
+    }
+
+    report(progress, ProfileStep::revokingPrevious);
+    // Only at the service: the keyring holds the new profile now.
+    Profile previous = *profile;
     std::exception_ptr failure;
     try {
-        auto request = PFXProfile::requestProfile(operatingSystemName());
-        profile = co_await std::move(request);
+        co_await previous.revoke();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logError(failure, QStringLiteral("Failed to revoke the previous profile"));
+        co_return RequestNewOutcome{Result::previousKept, statusFor(failure, LogLevel::WARNING)};
+    }
+    co_return RequestNewOutcome{};
+}
+
+QCoro::Task<bool> DeviceProfileActions::isSetUpHere(PFXProfile profile) {
+    std::exception_ptr failure;
+    QList<EduroamConnectionFacts> connections;
+    try {
+        auto reading = m_connections.readConnections();
+        connections = co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        MyLogger::log(failure, QStringLiteral("Could not read the eduroam connections"), LogLevel::WARNING);
+        co_return false;
+    }
+    co_return holdsProfile(connections, profile.identity, profile.serial);
+}
+
+QCoro::Task<DeviceProfileActions::Requested>
+DeviceProfileActions::requestProfile(QString name, QString failureText, LogLevel noteLevel) {
+    std::exception_ptr failure;
+    Requested requested;
+    try {
+        auto request = PFXProfile::requestProfile(std::move(name));
+        requested.profile = co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         logError(failure, failureText);
-        co_return statusFor(failure, noteLevel);
+        requested.status = statusFor(failure, noteLevel);
     }
-    auto install = installOnWifi(std::move(*profile), QStringLiteral("Failed to install profile"));
-    co_return co_await std::move(install);
+    co_return requested;
 }
 
 QCoro::Task<ProfileInstallStatus> DeviceProfileActions::installOnWifi(PFXProfile profile,

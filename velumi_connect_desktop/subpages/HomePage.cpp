@@ -7,6 +7,8 @@
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
+#include "velumi_connect_desktop/actions/DeviceProfileActions.h"
+#include "velumi_connect_desktop/util/CertificateStart.h"
 #include "velumi_connect_desktop/util/FixedWait.h"
 #include "velumi_connect_desktop/widgets/ProfileCard.h"
 #include "velumi_connect_desktop/widgets/ProfileTile.h"
@@ -127,9 +129,21 @@ QCoro::Task<QList<Profile>> HomePage::_fetchProfiles() {
         });
         status = listed ? ProfileStatus::Valid : ProfileStatus::Invalid;
     }
+    // "Valid" also needs this computer's part: the eduroam connection of this very profile, and a clock
+    // that has reached the certificate's start.
+    auto installation = ProfileCard::Installation::Unchecked;
+    std::optional<QDateTime> notBefore;
+    if (status == ProfileStatus::Valid) {
+        auto checking = m_actions.isSetUpHere(*localProfile);
+        installation = co_await std::move(checking) ? ProfileCard::Installation::SetUp
+                                                    : ProfileCard::Installation::NotSetUp;
+        notBefore = startInTheFuture(*localProfile, QDateTime::currentDateTimeUtc());
+    }
     if (shown && number == m_loadNumber) {
         m_localProfile = std::move(localProfile);
         m_profileStatus = status;
+        m_installation = installation;
+        m_notBefore = notBefore;
     }
     co_return profiles;
 }
@@ -142,6 +156,7 @@ void HomePage::showProfiles(const QList<Profile>& profiles) {
         }
     };
     m_card = new ProfileCard(*app(), m_actions, m_profileStatus, m_localProfile, onRefresh, this);
+    m_card->setInstallation(m_installation, m_notBefore);
     const QString localSerial = m_localProfile ? m_localProfile->serial : QString();
     for (const auto& profile : profiles) {
         if (profile.serial != localSerial) {

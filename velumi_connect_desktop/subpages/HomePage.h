@@ -78,7 +78,8 @@ public:
     ProfileStatus profileStatus() const { return m_profileStatus; }
 
     // Waits a second, fetches the user's profiles and reads the stored device profile, refreshes it
-    // from the service and decides its state from the list; completes with the list. The state is
+    // from the service and decides its state from the list (and, for a valid one, whether NetworkManager
+    // holds its connection and whether its certificate has begun); completes with the list. The state is
     // written only while this is the latest load.
     QCoro::Task<QList<Profile>> _fetchProfiles();
 
@@ -104,6 +105,8 @@ private:
     QList<ProfileTile*> m_tiles;
     std::optional<PFXProfile> m_localProfile;
     ProfileStatus m_profileStatus = ProfileStatus::None;
+    ProfileCard::Installation m_installation = ProfileCard::Installation::Unchecked;
+    std::optional<QDateTime> m_notBefore;
     // Counts the loads; a load whose number is no longer the latest leaves the page alone.
     quint64 m_loadNumber = 0;
     bool m_started = false;

@@ -8,6 +8,8 @@
 #include "velumi_connect_desktop/util/ProfileDate.h"
 #include "velumi_connect_desktop/util/ProfileExpiry.h"
 
+#include <QPointer>
+
 namespace {
 
 QString initialName(const std::optional<PFXProfile>& profile) {
@@ -50,11 +52,68 @@ QString ProfileCard::expiryBadge() const {
                            QTimeZone::systemTimeZone(), *AppLocalizations::of(*this));
 }
 
+QString ProfileCard::clockMessage() const {
+    if (!m_notBefore) {
+        return {};
+    }
+    return tr("This computer's date and time are wrong: the profile only becomes valid on %1. Please "
+              "set the correct date and time.")
+        .arg(formatProfileDate(*m_notBefore, app()->language()));
+}
+
+void ProfileCard::setInstallation(Installation installation, std::optional<QDateTime> notBefore) {
+    m_installation = installation;
+    m_notBefore = std::move(notBefore);
+    emit installationChanged();
+}
+
 void ProfileCard::setBusy(bool busy) {
     if (busy != m_isBusy) {
         m_isBusy = busy;
         emit isBusyChanged();
     }
+    if (!busy && !m_progressText.isEmpty()) {
+        m_progressText.clear();
+        emit progressTextChanged();
+    }
+}
+
+void ProfileCard::setProgress(ProfileStep step) {
+    switch (step) {
+    case ProfileStep::checkingAccount:
+        m_progressText = tr("Checking your account…");
+        break;
+    case ProfileStep::requesting:
+        m_progressText = tr("Requesting a new profile…");
+        break;
+    case ProfileStep::installing:
+        m_progressText = tr("Setting up eduroam on this computer…");
+        break;
+    case ProfileStep::revokingPrevious:
+        m_progressText = tr("Revoking the previous profile…");
+        break;
+    case ProfileStep::revoking:
+        m_progressText = tr("Revoking the profile…");
+        break;
+    }
+    emit progressTextChanged();
+}
+
+std::function<void(ProfileStep)> ProfileCard::progressReport() {
+    return [card = QPointer<ProfileCard>(this)](ProfileStep step) {
+        if (card && card->isShown()) {
+            card->setProgress(step);
+        }
+    };
+}
+
+void ProfileCard::finishInstalled(std::function<void()> done) {
+    // The dialogs belong to the App: the notice stays while the reload replaces this card.
+    runInBackground(app()->dialogs()->showInfoDialog(
+                        tr("eduroam is set up. This computer now connects to eduroam by itself whenever "
+                           "it is in range; this app does not need to stay open.")),
+                    QStringLiteral("The notice of the installation failed"));
+    done();
 }
 
 void ProfileCard::pressRename() {
@@ -112,9 +171,13 @@ QCoro::Task<> ProfileCard::installNewProfile() {
         co_return;
     }
     auto finish = endBusyAndReload();
-    auto install = m_actions.installNew();
+    auto install = m_actions.installNew(progressReport());
     const auto status = co_await std::move(install);
     if (!shown) {
+        co_return;
+    }
+    if (status == ProfileInstallStatus::ok) {
+        finishInstalled(std::move(finish));
         co_return;
     }
     auto end = finishAction(profileInstallMessage(status), std::move(finish));
@@ -127,13 +190,75 @@ QCoro::Task<> ProfileCard::requestNew() {
     }
     const ShownGuard shown(this);
     setBusy(true);
+    setProgress(ProfileStep::checkingAccount);
     auto finish = endBusyAndReload();
-    auto request = m_actions.requestNew(m_profileStatus, m_profile);
-    const auto status = co_await std::move(request);
+    auto planning = m_actions.planRequestNew(m_profileStatus);
+    const RequestNewPlan plan = co_await std::move(planning);
     if (!shown) {
         co_return;
     }
-    auto end = finishAction(profileInstallMessage(status), std::move(finish));
+    if (plan.route == RequestNewPlan::Route::refused) {
+        // Nothing was asked for: the account's state, or why it could not be read.
+        QString message = profileInstallMessage(plan.refusal);
+        if (plan.refusal != ProfileInstallStatus::errorRestricted) {
+            message += QLatin1Char(' ') + tr("Nothing was changed: this computer keeps its profile and "
+                                             "its eduroam connection.");
+        }
+        auto end = finishAction(std::move(message), std::move(finish));
+        co_await std::move(end);
+        co_return;
+    }
+
+    QString question;
+    if (plan.route == RequestNewPlan::Route::revokeFirst) {
+        question = tr("Your account holds the most profiles it may have, so the current profile must be "
+                      "revoked first to make room for the new one. Until the new profile is installed, "
+                      "this computer has no eduroam profile. Devices using the current profile will lose "
+                      "connection to eduroam.");
+    } else if (m_profileStatus == ProfileStatus::Valid) {
+        question = tr("A new profile will be installed on this computer and the current one revoked. Devices "
+                      "using the current profile will lose connection to eduroam.");
+    } else {
+        question = tr("A new profile will be installed on this computer in place of the current one, which "
+                      "is no longer valid.");
+    }
+    auto confirmation = confirmAction(
+        std::move(question), [this](bool busy) { setBusy(busy); }, tr("Request new"));
+    if (!co_await std::move(confirmation)) {
+        co_return;
+    }
+    auto request = m_actions.requestNew(plan, m_profileStatus, m_profile, progressReport());
+    const RequestNewOutcome outcome = co_await std::move(request);
+    if (!shown) {
+        co_return;
+    }
+    QString message;
+    using Result = RequestNewOutcome::Result;
+    switch (outcome.result) {
+    case Result::replaced:
+        finishInstalled(std::move(finish));
+        co_return;
+    case Result::nothingChanged:
+        message = profileInstallMessage(outcome.status) + QLatin1Char(' ') +
+                  tr("Nothing was changed: this computer keeps its profile and its eduroam connection.");
+        break;
+    case Result::notInstalled:
+        message = profileInstallMessage(outcome.status) + QLatin1Char(' ') +
+                  tr("The new profile is stored, but eduroam could not be set up with it; the previous "
+                     "profile was not revoked. Press \"Reinstall\" to try again.");
+        break;
+    case Result::previousKept:
+        message = tr("The new profile is installed and eduroam works with it, but the previous profile "
+                     "could not be revoked. It is listed under \"Other velumi profiles\", where you can "
+                     "revoke it.");
+        break;
+    case Result::withoutProfile:
+        message = profileInstallMessage(outcome.status) + QLatin1Char(' ') +
+                  tr("The previous profile was revoked, so this computer has no eduroam profile now. Press "
+                     "\"Install new profile\" to get one once the problem is solved.");
+        break;
+    }
+    auto end = finishAction(std::move(message), std::move(finish));
     co_await std::move(end);
 }
 
@@ -156,9 +281,14 @@ QCoro::Task<> ProfileCard::reinstall() {
     if (!shown) {
         co_return;
     }
+    setProgress(ProfileStep::installing);
     auto reinstallation = m_actions.reinstall();
     const auto status = co_await std::move(reinstallation);
     if (!shown) {
+        co_return;
+    }
+    if (status == ProfileInstallStatus::ok) {
+        finishInstalled(std::move(finish));
         co_return;
     }
     auto end = finishAction(profileInstallMessage(status), std::move(finish));
@@ -181,6 +311,7 @@ QCoro::Task<> ProfileCard::revoke() {
         co_return;
     }
     auto finish = endBusyAndReload();
+    setProgress(ProfileStep::revoking);
     auto revocation = m_actions.revokeDeviceProfile(m_profile);
     const auto status = co_await std::move(revocation);
     if (!shown) {

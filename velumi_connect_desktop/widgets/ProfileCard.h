@@ -6,12 +6,14 @@
 #include "velumi_connect_desktop/widgets/NamedProfileState.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
 class DeviceProfileActions;
+enum class ProfileStep;
 
 // The card at the top of the home page with this device's own profile (the one stored under
 // "user-profile"): its state, name, dates and serial number, the rename, and the four actions on it:
@@ -30,8 +32,20 @@ class ProfileCard : public NamedProfileState {
     Q_PROPERTY(QString validUntil READ validUntil NOTIFY datesChanged)
     Q_PROPERTY(QString serial READ serial CONSTANT)
     Q_PROPERTY(QString expiryBadge READ expiryBadge NOTIFY datesChanged)
+    Q_PROPERTY(Installation installation READ installation NOTIFY installationChanged)
+    Q_PROPERTY(bool clockBehind READ clockBehind NOTIFY installationChanged)
+    Q_PROPERTY(QString clockMessage READ clockMessage NOTIFY installationChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressTextChanged)
 
 public:
+    // What this computer holds of a valid profile, as the home page's load found it.
+    enum class Installation {
+        Unchecked, // not asked (a card made on its own)
+        SetUp,     // NetworkManager holds its eduroam connection with its files
+        NotSetUp,  // no such connection (removed, another profile's, files missing): "Reinstall" first
+    };
+    Q_ENUM(Installation)
+
     // `profile` is absent exactly when `profileStatus` is none; `onRefresh` reloads the home page.
     ProfileCard(App& app, DeviceProfileActions& actions, ProfileStatus profileStatus,
                 std::optional<PFXProfile> profile, std::function<void()> onRefresh,
@@ -52,6 +66,16 @@ public:
     // and time zone see it ("Expires in 12 days"); empty otherwise.
     QString expiryBadge() const;
 
+    Installation installation() const { return m_installation; }
+    // The certificate's validity begins after the computer's present time: its clock is behind.
+    bool clockBehind() const { return m_notBefore.has_value(); }
+    QString clockMessage() const;
+    // Set by the home page's load, before the card is shown. `notBefore`: the certificate's start, when
+    // that lies in the future.
+    void setInstallation(Installation installation, std::optional<QDateTime> notBefore = std::nullopt);
+    // What the running action is doing, for the progress bar; empty when none runs.
+    QString progressText() const { return m_progressText; }
+
     // The buttons, as the view presses them.
     Q_INVOKABLE void pressRename();
     Q_INVOKABLE void pressInstallNewProfile();
@@ -66,7 +90,9 @@ public:
     QCoro::Task<> rename();
     // "Install new profile" (state none): confirmation, the installation, its message unless ok, reload.
     QCoro::Task<> installNewProfile();
-    // "Request new": the new profile (after revoking the old one), its message unless ok, reload.
+    // "Request new": the account is read first (a restricted one gets its message and nothing else),
+    // then the confirmation (which says when the current profile must be revoked first), the new
+    // profile, its message, reload.
     QCoro::Task<> requestNew();
     // "Reinstall": the restart notice, the installation again, its message unless ok.
     QCoro::Task<> reinstall();
@@ -76,9 +102,16 @@ public:
 signals:
     void isBusyChanged();
     void datesChanged();
+    void installationChanged();
+    void progressTextChanged();
 
 private:
     void setBusy(bool busy);
+    void setProgress(ProfileStep step);
+    // Reports the actions' steps to this card while it lives.
+    std::function<void(ProfileStep)> progressReport();
+    // After a successful installation: the page reloads and the notice that eduroam now works alone.
+    void finishInstalled(std::function<void()> done);
     // The end of the four actions: the busy state off, then the reload.
     std::function<void()> endBusyAndReload();
 
@@ -87,4 +120,7 @@ private:
     const std::optional<PFXProfile> m_profile;
     const std::function<void()> m_onRefresh;
     bool m_isBusy = false;
+    Installation m_installation = Installation::Unchecked;
+    std::optional<QDateTime> m_notBefore;
+    QString m_progressText;
 };
