@@ -7,12 +7,17 @@
 #include "platform/OsRelease.h"
 #include "platform/PlatformException.h"
 #include "velumi_api_package/VelumiApiException.h"
+#include "velumi_api_package/src/HttpClient.h"
+#include "velumi_connect_desktop/cli/StatusReport.h"
+#include "velumi_connect_desktop/util/CertificateStart.h"
 #include "velumi_connect_desktop/util/ProfileDate.h"
 #include "velumi_connect_desktop/util/ProfileInstallStatus.h"
+#include "velumi_wifi/EduroamIdentities.h"
 #include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -43,6 +48,29 @@ const QString noSessionMessage = QStringLiteral("Your session expired please rea
 const QString unknownMessage =
     QStringLiteral("An unknown error occurred. Check your device for installed eduroam "
                    "configurations. Check your internet connection.");
+const QString information = QStringLiteral("Information");
+const QString installedNotice =
+    QStringLiteral("eduroam is set up. This computer now connects to eduroam by itself whenever it is in "
+                   "range; this app does not need to stay open.");
+const QString requestNewQuestion =
+    QStringLiteral("A new profile will be installed on this computer and the current one revoked. Devices "
+                   "using the current profile will lose connection to eduroam.");
+const QString requestNewInvalidQuestion =
+    QStringLiteral("A new profile will be installed on this computer in place of the current one, which is "
+                   "no longer valid.");
+const QString requestNewAtLimitQuestion = QStringLiteral(
+    "Your account holds the most profiles it may have, so the current profile must be revoked first to "
+    "make room for the new one. Until the new profile is installed, this computer has no eduroam profile. "
+    "Devices using the current profile will lose connection to eduroam.");
+const QString nothingChanged =
+    QStringLiteral(" Nothing was changed: this computer keeps its profile and its eduroam connection.");
+const QString previousKept = QStringLiteral(
+    "The new profile is installed and eduroam works with it, but the previous profile could not be "
+    "revoked. It is listed under \"Other velumi profiles\", where you can revoke it.");
+const QString withoutProfile = QStringLiteral(
+    " The previous profile was revoked, so this computer has no eduroam profile now. Press \"Install new "
+    "profile\" to get one once the problem is solved.");
+const QString emptyNameRefused = QStringLiteral("Please enter a name for the profile.");
 
 devservice::Scenario restricted() {
     devservice::Scenario scenario;
@@ -204,18 +232,22 @@ TEST_F(ProfileCardTest, FirstInstallationInstallsTheConnectionAndTheReloadShowsV
     runTask(card->installNewProfile());
     EXPECT_EQ(dialogs().openDialogs().size(), 1) << "a second press asks nothing";
     answer(QStringLiteral("Confirm"));
+    EXPECT_TRUE(waitUntil([&] { return !card->progressText().isEmpty(); }))
+        << "the progress says what the installation is doing";
     runTask(std::move(flow));
     EXPECT_EQ(apiRequests("POST").size(), 1u) << "one profile requested";
 
-    EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "a successful installation shows no dialog";
     EXPECT_EQ(home->content(), HomePage::Content::Loading) << "the page reloads";
+    ASSERT_TRUE(dialogShown(information, installedNotice)) << "eduroam works without the app";
+    answer(QStringLiteral("Ok"));
     ASSERT_TRUE(waitForLoad(home));
     ASSERT_NE(home->card(), nullptr);
     EXPECT_EQ(home->card()->profileStatus(), ProfileStatus::Valid);
+    EXPECT_EQ(home->card()->installation(), ProfileCard::Installation::SetUp);
     EXPECT_TRUE(home->tiles().isEmpty());
 
     const QString name = operatingSystemName();
-    EXPECT_EQ(home->card()->nameText(), name.left(ProfileCard::nameLimit));
+    EXPECT_EQ(home->card()->nameText(), name);
     const auto storedProfile = runTask(Api::instance().getLocalUserPFXProfile());
     ASSERT_TRUE(storedProfile);
     EXPECT_EQ(storedProfile->name, name);
@@ -324,32 +356,35 @@ TEST_F(ProfileCardTest, ExpiredSessionGivesTheSessionMessageWithoutLeavingTheScr
     EXPECT_EQ(app->currentRoute(), App::Route::None) << "no navigation to the login screen";
 }
 
-TEST_F(ProfileCardTest, RequestNewInValidRevokesTheOldProfileFirst) {
+TEST_F(ProfileCardTest, RequestNewInValidInstallsTheNewProfileBeforeRevokingTheOld) {
     signIn();
-    const auto old = requestDeviceProfile();
+    const auto old = requestDeviceProfile(QStringLiteral("Büro 📶"));
     runTask(VelumiWifi::install(old));
     const QTemporaryDir oldFiles;
     const auto oldProof = eapTlsCheck(dev.service(), {QStringLiteral("--save"), oldFiles.path()});
     ASSERT_TRUE(oldProof.accepted()) << oldProof;
-    runTask(SecretStore::write(SecretStoreKeys::cert, QStringLiteral("{}")));
     auto card = makeCard(ProfileStatus::Valid, old);
     dev->clearRequests();
 
     auto flow = card->requestNew();
-    EXPECT_TRUE(card->isBusy());
+    EXPECT_TRUE(card->isBusy()) << "progress from the press";
+    ASSERT_TRUE(dialogShown(pleaseConfirm, requestNewQuestion));
+    EXPECT_EQ(dialogs().top()->buttons(), (QStringList{QStringLiteral("Request new"), QStringLiteral("Cancel")}));
+    EXPECT_TRUE(apiRequests("POST").empty() && apiRequests("DELETE").empty()) << "nothing before the consent";
+    answer(QStringLiteral("Request new"));
     runTask(std::move(flow));
 
-    EXPECT_TRUE(dialogs().openDialogs().isEmpty());
+    ASSERT_TRUE(dialogShown(information, installedNotice));
+    answer(QStringLiteral("Ok"));
     EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(card->isBusy()) << "the busy state ends with the flow";
     const auto revoked = serviceProfile(old.serial);
     ASSERT_TRUE(revoked);
     EXPECT_TRUE(revoked->revoked);
-    EXPECT_FALSE(stored(SecretStoreKeys::cert));
     const auto renewed = runTask(Api::instance().getLocalUserPFXProfile());
     ASSERT_TRUE(renewed);
     EXPECT_NE(renewed->serial, old.serial);
-    EXPECT_EQ(renewed->name, operatingSystemName());
+    EXPECT_EQ(renewed->name, QStringLiteral("Büro 📶")) << "the user's name goes with the new profile";
     EXPECT_EQ(apiRequests("DELETE"), std::vector<std::string>{"/api/profile/" + old.serial.toStdString()});
     EXPECT_EQ(apiRequests("POST").size(), 1u);
     const auto all = dev->requests();
@@ -357,15 +392,13 @@ TEST_F(ProfileCardTest, RequestNewInValidRevokesTheOldProfileFirst) {
         std::find_if(all.begin(), all.end(), [](const auto& r) { return r.method == "DELETE"; });
     const auto postAt =
         std::find_if(all.begin(), all.end(), [](const auto& r) { return r.method == "POST"; });
-    EXPECT_LT(deleteAt - all.begin(), postAt - all.begin()) << "the old profile is revoked first";
+    EXPECT_LT(postAt - all.begin(), deleteAt - all.begin()) << "the old profile is revoked last";
     EXPECT_EQ(eduroamConnections().size(), 1);
     const auto renewedProof = eapTlsCheck(dev.service());
     EXPECT_TRUE(renewedProof.accepted()) << "the new files get onto the network: " << renewedProof;
     const auto oldReplay = eapTlsReplay(dev.service(), oldFiles.path());
     EXPECT_TRUE(oldReplay.rejected()) << "the old serial is revoked: " << oldReplay;
-    EXPECT_EQ(logs.records(QStringLiteral("Rerequesting new profile for ") + operatingSystemName() +
-                           QStringLiteral(" on DeviceType.linux"))
-                  .size(),
+    EXPECT_EQ(logs.records(QStringLiteral("Rerequesting new profile for Büro 📶 on DeviceType.linux")).size(),
               1u);
 }
 
@@ -378,12 +411,14 @@ TEST_F(ProfileCardTest, RequestNewInInvalidRevokesNothingAndShowsTheServiceRefus
     const struct {
         devservice::Scenario scenario;
         std::optional<ForcedAnswer> forced;
+        QString question; // empty: refused before any question
         QString message;
     } cases[] = {
-        {restricted(), std::nullopt, restrictedMessage},
+        {restricted(), std::nullopt, QString(), restrictedMessage},
         {{},
          ForcedAnswer{.path = "/api/profile/*", .method = "POST", .status = 400, .errorSubId = "not_today"},
-         unknownMessage},
+         requestNewInvalidQuestion,
+         unknownMessage + nothingChanged},
     };
     for (const auto& c : cases) {
         dev->setScenario(c.scenario);
@@ -393,6 +428,10 @@ TEST_F(ProfileCardTest, RequestNewInInvalidRevokesNothingAndShowsTheServiceRefus
         refreshes = 0;
         auto card = makeCard(ProfileStatus::Invalid, old);
         auto flow = card->requestNew();
+        if (!c.question.isEmpty()) {
+            ASSERT_TRUE(dialogShown(pleaseConfirm, c.question));
+            answer(QStringLiteral("Request new"));
+        }
         ASSERT_TRUE(dialogShown(somethingWentWrong, c.message));
         EXPECT_TRUE(card->isBusy());
         answer(QStringLiteral("Ok"));
@@ -400,7 +439,8 @@ TEST_F(ProfileCardTest, RequestNewInInvalidRevokesNothingAndShowsTheServiceRefus
         EXPECT_EQ(refreshes, 1);
     }
     EXPECT_TRUE(apiRequests("DELETE").empty()) << "nothing is revoked in state invalid";
-    EXPECT_EQ(logs.records(QStringLiteral("Failed to rerequest new profile"), LogLevel::ERROR).size(), 2u);
+    EXPECT_EQ(apiRequests("POST").size(), 1u) << "a restricted account asks for nothing";
+    EXPECT_EQ(logs.records(QStringLiteral("Failed to rerequest new profile"), LogLevel::ERROR).size(), 1u);
     EXPECT_EQ(logs.records(QStringLiteral("Api error response sub id was unknown ApiErrorSubId.unknown"),
                            LogLevel::WARNING)
                   .size(),
@@ -415,7 +455,9 @@ TEST_F(ProfileCardTest, RequestNewShowsTheUnknownErrorOnAnErrorThatIsNoServiceEr
     dev->forceNext({.path = "/api/profile/*", .method = "POST", .kind = ForcedAnswer::Kind::garbage});
     auto card = makeCard(ProfileStatus::Invalid, old);
     auto flow = card->requestNew();
-    ASSERT_TRUE(dialogShown(somethingWentWrong, unknownMessage));
+    ASSERT_TRUE(dialogShown(pleaseConfirm, requestNewInvalidQuestion));
+    answer(QStringLiteral("Request new"));
+    ASSERT_TRUE(dialogShown(somethingWentWrong, unknownMessage + nothingChanged));
     EXPECT_EQ(refreshes, 0) << "the reload waits for the dialog";
     answer(QStringLiteral("Ok"));
     runTask(std::move(flow));
@@ -424,6 +466,232 @@ TEST_F(ProfileCardTest, RequestNewShowsTheUnknownErrorOnAnErrorThatIsNoServiceEr
     const auto failed = logs.records(QStringLiteral("Failed to rerequest new profile"), LogLevel::ERROR);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_FALSE(failed.front().stacktrace.value_or(QString()).isEmpty());
+}
+
+// "Request new" on a valid, installed profile against each answer of the service. For every row: the
+// requests the service received, the keyring's "user-profile" and NetworkManager's eduroam connections
+// before and after, and that the computer never was without an eduroam connection meanwhile.
+TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
+    signIn();
+    enum class After {
+        replaced,     // the new profile stored and installed, the old one revoked
+        untouched,    // the old profile, its record and its connection exactly as before
+        previousKept, // the new profile stored and installed, the old one still listed
+    };
+    using Kind = ForcedAnswer::Kind;
+    const ForcedAnswer postFails{.path = "/api/profile/*", .method = "POST", .status = 500};
+    const struct {
+        const char* what;
+        devservice::Scenario scenario;
+        std::optional<ForcedAnswer> forced;
+        bool atLimit;     // the realm's limit is the account's count of profiles
+        bool shortLimit;  // the client's time limit is shorter than the answer's delay
+        QString question; // empty: no question
+        QString message;  // empty: the installed notice
+        std::vector<std::string> requests;
+        After after;
+    } rows[] = {
+        {"normal account", {}, std::nullopt, false, false, requestNewQuestion, QString(),
+         {"GET status", "GET realm", "GET list", "POST new", "DELETE old"}, After::replaced},
+        {"restricted account", restricted(), std::nullopt, false, false, QString(), restrictedMessage,
+         {"GET status"}, After::untouched},
+        {"at the limit, the old order after consent", {}, std::nullopt, true, false,
+         requestNewAtLimitQuestion, QString(), {"GET status", "GET realm", "GET list", "DELETE old", "POST new"},
+         After::replaced},
+        {"request fails with 500", {}, postFails, false, false, requestNewQuestion, unknownMessage + nothingChanged,
+         {"GET status", "GET realm", "GET list", "POST new"}, After::untouched},
+        {"request dropped",
+         {},
+         ForcedAnswer{.path = "/api/profile/*", .method = "POST", .kind = Kind::drop, .times = 5},
+         false, false, requestNewQuestion, noConnectionMessage + nothingChanged,
+         {"GET status", "GET realm", "GET list", "POST new"}, After::untouched},
+        {"request times out",
+         {},
+         ForcedAnswer{.path = "/api/profile/*", .method = "POST", .kind = Kind::delay,
+                      .delay = std::chrono::seconds(4), .times = 5},
+         false, true, requestNewQuestion, noConnectionMessage + nothingChanged,
+         {"GET status", "GET realm", "GET list", "POST new"}, After::untouched},
+        {"the account cannot be read",
+         {},
+         ForcedAnswer{.path = "/api/user/status", .method = "GET", .status = 500},
+         false, false, QString(), unknownMessage + nothingChanged, {"GET status"}, After::untouched},
+        {"the final revoke fails",
+         {},
+         ForcedAnswer{.path = "/api/profile/*", .method = "DELETE", .status = 500},
+         false, false, requestNewQuestion, previousKept,
+         {"GET status", "GET realm", "GET list", "POST new", "DELETE old"}, After::previousKept},
+    };
+    const EduroamIdentities identities;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        dev->resetScenario();
+        removeAllConnections();
+        const auto old = requestDeviceProfile(QStringLiteral("Büro 📶"));
+        ASSERT_TRUE(runTask(VelumiWifi::install(old)));
+        auto scenario = row.scenario;
+        if (row.atLimit) {
+            scenario.maxProfiles = static_cast<int>(runTask(Profile::getUserProfiles()).size());
+        }
+        dev->setScenario(scenario);
+        const auto recordBefore = stored(SecretStoreKeys::userProfile);
+        const auto connectionsBefore = eduroamConnections();
+        ASSERT_EQ(connectionsBefore.size(), 1);
+        if (row.shortLimit) {
+            Api::instance().httpClient().setRequestTimeout(std::chrono::seconds(2));
+        }
+        if (row.forced) {
+            dev->forceNext(*row.forced);
+        }
+        dev->clearRequests();
+        refreshes = 0;
+        bool everWithout = false;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] { everWithout = everWithout || eduroamConnections().isEmpty(); });
+        sampler.start(25);
+
+        auto card = makeCard(ProfileStatus::Valid, old);
+        auto flow = card->requestNew();
+        if (!row.question.isEmpty()) {
+            ASSERT_TRUE(dialogShown(pleaseConfirm, row.question));
+            answer(QStringLiteral("Request new"));
+        }
+        ASSERT_TRUE(dialogShown(row.message.isEmpty() ? information : somethingWentWrong,
+                                row.message.isEmpty() ? installedNotice : row.message));
+        answer(QStringLiteral("Ok"));
+        runTask(std::move(flow));
+        sampler.stop();
+        Api::instance().httpClient().setRequestTimeout(HttpClient::buildRequestTimeout());
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_FALSE(card->isBusy());
+
+        std::vector<std::string> requests;
+        for (const auto& request : dev->requests()) {
+            if (request.listener != "api") {
+                continue;
+            }
+            std::string entry;
+            if (request.path == "/api/user/status") {
+                entry = "GET status";
+            } else if (request.path == "/api/realm") {
+                entry = "GET realm";
+            } else if (request.path == "/api/profile" || request.path == "/api/profile/") {
+                entry = "GET list";
+            } else if (request.method == "POST") {
+                entry = "POST new";
+            } else if (request.method == "DELETE" && request.path == "/api/profile/" + old.serial.toStdString()) {
+                entry = "DELETE old";
+            } else {
+                entry = request.method + " " + request.path;
+            }
+            if (requests.empty() || requests.back() != entry) { // a dropped answer may be asked again
+                requests.push_back(entry);
+            }
+        }
+        EXPECT_EQ(requests, row.requests);
+
+        const auto now = runTask(Api::instance().getLocalUserPFXProfile());
+        ASSERT_TRUE(now);
+        const auto connections = eduroamConnections();
+        ASSERT_EQ(connections.size(), 1) << "one eduroam connection";
+        const auto listed = runTask(Profile::getUserProfiles());
+        const bool oldListed = std::any_of(listed.begin(), listed.end(),
+                                           [&](const Profile& p) { return p.serial == old.serial; });
+        const auto facts = runTask(identities.readConnections());
+        if (row.after == After::untouched) {
+            EXPECT_EQ(stored(SecretStoreKeys::userProfile), recordBefore) << "the keyring's record as it was";
+            EXPECT_EQ(connections, connectionsBefore) << "the same connection";
+            EXPECT_TRUE(oldListed) << "the old profile is not revoked";
+            EXPECT_TRUE(holdsProfile(facts, old.identity, old.serial));
+        } else {
+            EXPECT_NE(now->serial, old.serial);
+            EXPECT_EQ(now->name, QStringLiteral("Büro 📶"));
+            EXPECT_NE(connections, connectionsBefore) << "the new connection";
+            EXPECT_TRUE(holdsProfile(facts, now->identity, now->serial));
+            EXPECT_EQ(oldListed, row.after == After::previousKept)
+                << "a previous profile that could not be revoked is listed as another profile";
+        }
+        if (!row.atLimit) {
+            EXPECT_FALSE(everWithout) << "never without an eduroam connection";
+        }
+        // What the next row starts from: the old profile of this row out of the way.
+        if (oldListed && now->serial != old.serial) {
+            revokeElsewhere(old);
+        }
+        runTask(SecretStore::remove(SecretStoreKeys::userProfile));
+        while (dialogs().top()) {
+            answer(QStringLiteral("Ok"));
+        }
+    }
+}
+
+// NetworkManager's connection removed behind the app's back: "Valid" would be untrue. The card says
+// what is missing, offers "Reinstall" first, and the reinstallation brings it back.
+TEST_F(ProfileCardTest, ConnectionRemovedBehindTheAppIsNotSetUpUntilReinstalled) {
+    signIn();
+    const auto profile = requestDeviceProfile();
+    ASSERT_TRUE(runTask(VelumiWifi::install(profile)));
+    auto* home = openHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home->card(), nullptr);
+    EXPECT_EQ(home->card()->installation(), ProfileCard::Installation::SetUp);
+
+    removeAllConnections();
+    home->refresh();
+    ASSERT_TRUE(waitForLoad(home));
+    auto* card = home->card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->profileStatus(), ProfileStatus::Valid) << "the service still lists it";
+    EXPECT_EQ(card->installation(), ProfileCard::Installation::NotSetUp);
+
+    // Another profile's connection is no better.
+    const auto other = issueProfile(QStringLiteral("Phone"));
+    ASSERT_TRUE(runTask(VelumiWifi::install(other)));
+    runTask(SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump())));
+    home->refresh();
+    ASSERT_TRUE(waitForLoad(home));
+    card = home->card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->installation(), ProfileCard::Installation::NotSetUp);
+
+    auto flow = card->reinstall();
+    ASSERT_TRUE(dialogShown(information, restartNotice));
+    answer(QStringLiteral("Ok"));
+    runTask(std::move(flow));
+    ASSERT_TRUE(dialogShown(information, installedNotice));
+    answer(QStringLiteral("Ok"));
+    ASSERT_TRUE(waitForLoad(home));
+    ASSERT_NE(home->card(), nullptr);
+    EXPECT_EQ(home->card()->installation(), ProfileCard::Installation::SetUp);
+    const auto proof = eapTlsCheck(dev.service());
+    EXPECT_TRUE(proof.accepted()) << proof;
+}
+
+// A computer whose clock is behind the certificate's start: not usable, and said so.
+TEST_F(ProfileCardTest, CertificateThatHasNotBegunIsNotValid) {
+    signIn();
+    const auto profile = requestDeviceProfile();
+    const auto start = certificateNotBefore(profile);
+    ASSERT_TRUE(start);
+    EXPECT_LE(*start, profile.creationTime);
+    const QDateTime behind = start->addDays(-2);
+    EXPECT_EQ(startInTheFuture(profile, behind), start);
+    EXPECT_FALSE(startInTheFuture(profile, QDateTime::currentDateTimeUtc()));
+
+    auto card = makeCard(ProfileStatus::Valid, profile);
+    card->setInstallation(ProfileCard::Installation::SetUp, startInTheFuture(profile, behind));
+    EXPECT_TRUE(card->clockBehind());
+    EXPECT_TRUE(card->clockMessage().startsWith(QStringLiteral("This computer's date and time are wrong")))
+        << card->clockMessage().toStdString();
+    EXPECT_TRUE(card->clockMessage().contains(formatProfileDate(*start, QStringLiteral("en"))));
+
+    const EduroamIdentities identities;
+    const StatusReport report(identities, QTimeZone::utc());
+    const auto facts = runTask(report.collect(behind));
+    ASSERT_TRUE(facts.profile);
+    EXPECT_TRUE(facts.profile->notYetValid);
+    EXPECT_EQ(statusStateOf(facts), StatusState::unusable);
+    EXPECT_EQ(statusStateName(facts), QStringLiteral("notYetValid"));
+    EXPECT_FALSE(runTask(report.collect(QDateTime::currentDateTimeUtc())).profile->notYetValid);
 }
 
 TEST_F(ProfileCardTest, ReinstallShowsItsNoticeBeforeAnythingIsRemoved) {
@@ -449,6 +717,8 @@ TEST_F(ProfileCardTest, ReinstallShowsItsNoticeBeforeAnythingIsRemoved) {
     ASSERT_EQ(after.size(), 1);
     EXPECT_NE(after, before) << "the connection was made anew";
     EXPECT_EQ(refreshes, 1) << "the page reloads";
+    ASSERT_TRUE(dialogShown(information, installedNotice));
+    answer(QStringLiteral("Ok"));
     EXPECT_TRUE(dialogs().openDialogs().isEmpty());
     EXPECT_EQ(logs.records(QStringLiteral("Reinstalling local profile"), LogLevel::INFO).size(), 1u);
 
@@ -586,13 +856,21 @@ TEST_F(ProfileCardTest, RenameRules) {
                   .size(),
               1u);
 
-    // An empty name is no failure: the service names it "No Name"; the box stays empty.
+    // An empty name is refused with a message; the box stays open and nothing is sent.
+    dev->clearRequests();
     runTask(card->rename());
-    card->setNameText(QString());
+    card->setNameText(QStringLiteral("  "));
+    auto empty = card->rename();
+    ASSERT_TRUE(dialogShown(somethingWentWrong, emptyNameRefused));
+    answer(QStringLiteral("Ok"));
+    runTask(std::move(empty));
+    EXPECT_EQ(card->editStatus(), CardEditStatus::Editing);
+    EXPECT_TRUE(apiRequests("PUT").empty());
+    EXPECT_EQ(serviceProfile(profile.serial)->name, "Work laptop");
+    card->setNameText(QStringLiteral("Work laptop"));
     runTask(card->rename());
-    EXPECT_TRUE(dialogs().openDialogs().isEmpty());
-    EXPECT_EQ(card->nameText(), QString());
-    EXPECT_EQ(serviceProfile(profile.serial)->name, "No Name");
+    EXPECT_EQ(card->editStatus(), CardEditStatus::Def);
+    EXPECT_TRUE(apiRequests("PUT").empty()) << "confirming the unchanged name sends nothing";
 
     // A refused rename: the dialog, then def; the box keeps the typed text.
     dev->forceNext({.path = "/api/profile/*", .method = "PUT", .status = 500});
@@ -605,9 +883,43 @@ TEST_F(ProfileCardTest, RenameRules) {
     runTask(std::move(refused));
     EXPECT_EQ(card->editStatus(), CardEditStatus::Def);
     EXPECT_EQ(card->nameText(), QStringLiteral("Refused"));
-    EXPECT_EQ(serviceProfile(profile.serial)->name, "No Name");
+    EXPECT_EQ(serviceProfile(profile.serial)->name, "Work laptop");
     EXPECT_EQ(logs.records(QStringLiteral("Failed to update profile name"), LogLevel::ERROR).size(), 1u);
     EXPECT_EQ(refreshes, 0) << "a rename does not reload the page";
+}
+
+// A name given on another device, longer than the box takes: shown whole and never cut by a confirm.
+TEST_F(ProfileCardTest, LongerNameFromAnotherDeviceSurvivesAConfirm) {
+    signIn();
+    const QString longName = QStringLiteral("Arbeitsrechner im Büro Nord 42"); // 30 characters
+    const QString longer = longName + QStringLiteral("!");
+    ASSERT_EQ(longer.size(), 31);
+    const auto profile = requestDeviceProfile(longer);
+    auto card = makeCard(ProfileStatus::Valid, profile);
+    auto tile = std::make_unique<ProfileTile>(*app.app, app->actions().deviceProfiles,
+                                              issueProfile(longer), [] {});
+    dev->clearRequests();
+    for (NamedProfileState* state : {static_cast<NamedProfileState*>(card.get()),
+                                     static_cast<NamedProfileState*>(tile.get())}) {
+        EXPECT_EQ(state->nameText(), longer) << "shown whole";
+        EXPECT_EQ(state->nameCapacity(), 31);
+        state->setNameText(longer + QStringLiteral("x"));
+        EXPECT_EQ(state->nameText(), longer) << "no longer than it was";
+    }
+    runTask(card->rename());
+    runTask(card->rename());
+    runTask(tile->rename());
+    runTask(tile->rename());
+    EXPECT_TRUE(apiRequests("PUT").empty()) << "an unchanged name is not sent";
+    EXPECT_EQ(card->nameText(), longer);
+    EXPECT_EQ(serviceProfile(profile.serial)->name, longer.toStdString());
+
+    // Shortening it is a change like any other.
+    runTask(card->rename());
+    card->setNameText(longName);
+    runTask(card->rename());
+    EXPECT_EQ(serviceProfile(profile.serial)->name, longName.toStdString());
+    EXPECT_EQ(card->nameCapacity(), 30);
 }
 
 TEST_F(ProfileCardTest, FlowOfADiscardedCardEndsWithoutDialog) {

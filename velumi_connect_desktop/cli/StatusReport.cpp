@@ -3,6 +3,7 @@
 #include "platform/SecretStore.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_connect_desktop/util/CertificateStart.h"
 #include "velumi_connect_desktop/util/ProfileExpiry.h"
 #include "velumi_wifi/EduroamIdentities.h"
 
@@ -10,7 +11,7 @@
 #include <QJsonObject>
 
 StatusState statusStateOf(const StatusFacts& facts) {
-    if (!facts.profile || facts.profile->expired) {
+    if (!facts.profile || facts.profile->expired || facts.profile->notYetValid) {
         return StatusState::unusable;
     }
     return facts.profile->daysLeft <= expiryBadgeDays ? StatusState::expiring : StatusState::valid;
@@ -22,6 +23,9 @@ QString statusStateName(const StatusFacts& facts) {
     }
     if (facts.profile->expired) {
         return QStringLiteral("expired");
+    }
+    if (facts.profile->notYetValid) {
+        return QStringLiteral("notYetValid");
     }
     return statusStateOf(facts) == StatusState::expiring ? QStringLiteral("expiring")
                                                          : QStringLiteral("valid");
@@ -39,6 +43,10 @@ QString statusText(const StatusFacts& facts, const QTimeZone& zone) {
                      .arg(profile.validUntil.toTimeZone(zone).toString(
                          QStringLiteral("yyyy-MM-dd HH:mm:ss t")))
               << QStringLiteral("Days left:           %1").arg(profile.expired ? 0 : profile.daysLeft);
+        if (profile.notYetValid) {
+            lines << QStringLiteral("Not valid yet:       the computer's date and time are behind the "
+                                    "certificate's start");
+        }
     } else {
         lines << QStringLiteral("Device profile:      none");
     }
@@ -57,7 +65,8 @@ QByteArray statusJson(const StatusFacts& facts) {
                         {QStringLiteral("serial"), profile.serial},
                         {QStringLiteral("validUntil"), profile.validUntil.toUTC().toString(Qt::ISODate)},
                         {QStringLiteral("daysLeft"), profile.expired ? 0 : profile.daysLeft},
-                        {QStringLiteral("expired"), profile.expired}});
+                        {QStringLiteral("expired"), profile.expired},
+                        {QStringLiteral("notYetValid"), profile.notYetValid}});
     } else {
         object.insert(QStringLiteral("profile"), QJsonValue::Null);
     }
@@ -88,6 +97,7 @@ QCoro::Task<StatusFacts> StatusReport::collect(QDateTime now) const {
             .validUntil = profile->expirationTime,
             .daysLeft = daysUntilExpiry(profile->expirationTime, now, m_zone),
             .expired = profileHasExpired(profile->expirationTime, now),
+            .notYetValid = startInTheFuture(*profile, now).has_value(),
         };
     }
     auto identitiesReading = m_wifi.read();

@@ -17,6 +17,7 @@ struct StatusFacts {
         QDateTime validUntil;
         int daysLeft = 0; // calendar days in the user's time zone; negative once expired on an earlier day
         bool expired = false;
+        bool notYetValid = false; // the certificate's validity begins after now: the clock is behind
     };
 
     bool sessionStored = false; // the keyring holds the tokens of a sign-in
@@ -31,18 +32,19 @@ struct StatusFacts {
 enum class StatusState {
     valid = 0,    // the device profile is valid for more than 30 days
     expiring = 1, // it expires within 30 days
-    unusable = 2, // it has expired, or no profile is stored (a revoked profile is removed from the keyring)
+    unusable = 2, // it has expired, is not valid yet (the computer's clock is behind), or no profile is
+                  // stored (a revoked profile is removed from the keyring)
     error = 3,    // the keyring or NetworkManager could not be asked
 };
 
 StatusState statusStateOf(const StatusFacts& facts);
-// "valid", "expiring", "expired" or "none".
+// "valid", "expiring", "expired", "notYetValid" or "none".
 QString statusStateName(const StatusFacts& facts);
 
 // The report as lines of "label: value" for people, the time in the user's time zone.
 QString statusText(const StatusFacts& facts, const QTimeZone& zone);
 // The report as one JSON object (one line): "sessionStored", "profile" (null, or "name", "serial",
-// "validUntil" in ISO 8601 UTC, "daysLeft", "expired"), "eduroamConnection" and "state".
+// "validUntil" in ISO 8601 UTC, "daysLeft", "expired", "notYetValid"), "eduroamConnection" and "state".
 QByteArray statusJson(const StatusFacts& facts);
 
 // Gathers the facts. Makes no network request.

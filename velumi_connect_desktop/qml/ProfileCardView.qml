@@ -11,8 +11,10 @@ Rectangle {
     required property ProfileCard state
     readonly property bool hasProfile: state.profileStatus !== ProfileStatus.None
     readonly property bool dark: Universal.theme === Universal.Dark
+    readonly property bool reinstallFirst: state.profileStatus === ProfileStatus.Valid
+                                           && state.installation === ProfileCard.NotSetUp
 
-    implicitHeight: hasProfile ? 188 : 180
+    implicitHeight: hasProfile ? (state.clockBehind ? 230 : 188) : 180
     radius: 4
     color: dark ? "#2b2b2b" : "#fbfbfb"
     border.color: dark ? Qt.rgba(0, 0, 0, 0.3) : Qt.rgba(0, 0, 0, 0.08)
@@ -34,8 +36,15 @@ Rectangle {
 
         AccentButton {
             objectName: "installButton"
+            visible: !card.state.isBusy
             text: qsTr("Install new profile")
             onClicked: card.state.pressInstallNewProfile()
+        }
+
+        BusyProgress {
+            Layout.fillWidth: true
+            visible: card.state.isBusy
+            text: card.state.progressText
         }
     }
 
@@ -50,6 +59,7 @@ Rectangle {
             Layout.maximumWidth: 400
             nameText: card.state.nameText
             maxLength: card.state.maxNameLength
+            capacity: card.state.nameCapacity
             editStatus: card.state.editStatus
             onEdited: text => card.state.nameText = text
             onRenamePressed: card.state.pressRename()
@@ -61,9 +71,13 @@ Rectangle {
             StatusBadge {
                 objectName: "profileStatusBadge"
                 readonly property bool valid: card.state.profileStatus === ProfileStatus.Valid
-                color: valid ? "#ff107c10" : "#ffa80000"
-                icon: valid ? "status" : "error"
-                text: valid ? qsTr("Valid") : qsTr("Expired/Revoked")
+                readonly property bool notSetUp: valid && card.state.installation === ProfileCard.NotSetUp
+                readonly property bool usable: valid && !notSetUp && !card.state.clockBehind
+                color: usable ? "#ff107c10" : "#ffa80000"
+                icon: usable ? "status" : "error"
+                text: !valid ? qsTr("Expired/Revoked")
+                             : card.state.clockBehind ? qsTr("Not valid yet")
+                             : notSetUp ? qsTr("Not set up on this computer") : qsTr("Valid")
             }
 
             // Amber while the profile runs out within 30 days; "Request new" below renews it.
@@ -74,6 +88,18 @@ Rectangle {
                 icon: "warning"
                 text: card.state.expiryBadge
             }
+        }
+
+        // The computer's clock lies before the certificate's start.
+        Label {
+            objectName: "clockMessage"
+            Layout.fillWidth: true
+            visible: card.state.clockBehind
+            text: card.state.clockMessage
+            wrapMode: Text.Wrap
+            color: "#ffa80000"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         Label {
@@ -125,6 +151,15 @@ Rectangle {
                 visible: !card.state.isBusy
                 spacing: 8
 
+                // Not set up on this computer: "Reinstall" comes first.
+                Button {
+                    Accessible.onPressAction: if (enabled) clicked()
+                    objectName: "reinstallFirstButton"
+                    visible: card.reinstallFirst
+                    text: qsTr("Reinstall")
+                    Accessible.name: text
+                    onClicked: card.state.pressReinstall()
+                }
                 Button {
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "requestNewButton"
@@ -135,6 +170,7 @@ Rectangle {
                 Button {
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallButton"
+                    visible: !card.reinstallFirst
                     text: qsTr("Reinstall")
                     Accessible.name: text
                     onClicked: card.state.pressReinstall()
@@ -149,13 +185,11 @@ Rectangle {
                 }
             }
 
-            ProgressBar {
-                objectName: "busyProgress"
+            BusyProgress {
                 anchors.centerIn: parent
                 width: Math.min(parent.width, 300)
-                indeterminate: true
                 visible: card.state.isBusy
-                Accessible.name: qsTr("Working on the profile")
+                text: card.state.progressText
             }
         }
     }

@@ -27,6 +27,7 @@ Rectangle {
             Layout.maximumWidth: 400
             nameText: tile.state.nameText
             maxLength: tile.state.maxNameLength
+            capacity: tile.state.nameCapacity
             editStatus: tile.state.editStatus
             onEdited: text => tile.state.nameText = text
             onRenamePressed: tile.state.pressRename()
