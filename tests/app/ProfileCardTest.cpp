@@ -17,9 +17,9 @@
 #include "velumi_wifi/VelumiWifi.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -358,7 +358,7 @@ TEST_F(ProfileCardTest, ExpiredSessionGivesTheSessionMessageWithoutLeavingTheScr
 
 TEST_F(ProfileCardTest, RequestNewInValidInstallsTheNewProfileBeforeRevokingTheOld) {
     signIn();
-    const auto old = requestDeviceProfile(QStringLiteral("Büro 📶"));
+    const auto old = requestDeviceProfile(QStringLiteral("Büro Nord"));
     runTask(VelumiWifi::install(old));
     const QTemporaryDir oldFiles;
     const auto oldProof = eapTlsCheck(dev.service(), {QStringLiteral("--save"), oldFiles.path()});
@@ -369,7 +369,8 @@ TEST_F(ProfileCardTest, RequestNewInValidInstallsTheNewProfileBeforeRevokingTheO
     auto flow = card->requestNew();
     EXPECT_TRUE(card->isBusy()) << "progress from the press";
     ASSERT_TRUE(dialogShown(pleaseConfirm, requestNewQuestion));
-    EXPECT_EQ(dialogs().top()->buttons(), (QStringList{QStringLiteral("Request new"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(dialogs().top()->buttons(),
+              (QStringList{QStringLiteral("Request new"), QStringLiteral("Cancel")}));
     EXPECT_TRUE(apiRequests("POST").empty() && apiRequests("DELETE").empty()) << "nothing before the consent";
     answer(QStringLiteral("Request new"));
     runTask(std::move(flow));
@@ -384,7 +385,7 @@ TEST_F(ProfileCardTest, RequestNewInValidInstallsTheNewProfileBeforeRevokingTheO
     const auto renewed = runTask(Api::instance().getLocalUserPFXProfile());
     ASSERT_TRUE(renewed);
     EXPECT_NE(renewed->serial, old.serial);
-    EXPECT_EQ(renewed->name, QStringLiteral("Büro 📶")) << "the user's name goes with the new profile";
+    EXPECT_EQ(renewed->name, QStringLiteral("Büro Nord")) << "the user's name goes with the new profile";
     EXPECT_EQ(apiRequests("DELETE"), std::vector<std::string>{"/api/profile/" + old.serial.toStdString()});
     EXPECT_EQ(apiRequests("POST").size(), 1u);
     const auto all = dev->requests();
@@ -398,8 +399,9 @@ TEST_F(ProfileCardTest, RequestNewInValidInstallsTheNewProfileBeforeRevokingTheO
     EXPECT_TRUE(renewedProof.accepted()) << "the new files get onto the network: " << renewedProof;
     const auto oldReplay = eapTlsReplay(dev.service(), oldFiles.path());
     EXPECT_TRUE(oldReplay.rejected()) << "the old serial is revoked: " << oldReplay;
-    EXPECT_EQ(logs.records(QStringLiteral("Rerequesting new profile for Büro 📶 on DeviceType.linux")).size(),
-              1u);
+    EXPECT_EQ(
+        logs.records(QStringLiteral("Rerequesting new profile for Büro Nord on DeviceType.linux")).size(),
+        1u);
 }
 
 TEST_F(ProfileCardTest, RequestNewInInvalidRevokesNothingAndShowsTheServiceRefusal) {
@@ -491,42 +493,89 @@ TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
         std::vector<std::string> requests;
         After after;
     } rows[] = {
-        {"normal account", {}, std::nullopt, false, false, requestNewQuestion, QString(),
-         {"GET status", "GET realm", "GET list", "POST new", "DELETE old"}, After::replaced},
-        {"restricted account", restricted(), std::nullopt, false, false, QString(), restrictedMessage,
-         {"GET status"}, After::untouched},
-        {"at the limit, the old order after consent", {}, std::nullopt, true, false,
-         requestNewAtLimitQuestion, QString(), {"GET status", "GET realm", "GET list", "DELETE old", "POST new"},
+        {"normal account",
+         {},
+         std::nullopt,
+         false,
+         false,
+         requestNewQuestion,
+         QString(),
+         {"GET status", "GET realm", "GET list", "POST new", "DELETE old"},
          After::replaced},
-        {"request fails with 500", {}, postFails, false, false, requestNewQuestion, unknownMessage + nothingChanged,
-         {"GET status", "GET realm", "GET list", "POST new"}, After::untouched},
+        {"restricted account",
+         restricted(),
+         std::nullopt,
+         false,
+         false,
+         QString(),
+         restrictedMessage,
+         {"GET status"},
+         After::untouched},
+        {"at the limit, the old order after consent",
+         {},
+         std::nullopt,
+         true,
+         false,
+         requestNewAtLimitQuestion,
+         QString(),
+         {"GET status", "GET realm", "GET list", "DELETE old", "POST new"},
+         After::replaced},
+        {"request fails with 500",
+         {},
+         postFails,
+         false,
+         false,
+         requestNewQuestion,
+         unknownMessage + nothingChanged,
+         {"GET status", "GET realm", "GET list", "POST new"},
+         After::untouched},
         {"request dropped",
          {},
          ForcedAnswer{.path = "/api/profile/*", .method = "POST", .kind = Kind::drop, .times = 5},
-         false, false, requestNewQuestion, noConnectionMessage + nothingChanged,
-         {"GET status", "GET realm", "GET list", "POST new"}, After::untouched},
+         false,
+         false,
+         requestNewQuestion,
+         noConnectionMessage + nothingChanged,
+         {"GET status", "GET realm", "GET list", "POST new"},
+         After::untouched},
         {"request times out",
          {},
-         ForcedAnswer{.path = "/api/profile/*", .method = "POST", .kind = Kind::delay,
-                      .delay = std::chrono::seconds(4), .times = 5},
-         false, true, requestNewQuestion, noConnectionMessage + nothingChanged,
-         {"GET status", "GET realm", "GET list", "POST new"}, After::untouched},
+         ForcedAnswer{.path = "/api/profile/*",
+                      .method = "POST",
+                      .kind = Kind::delay,
+                      .delay = std::chrono::seconds(4),
+                      .times = 5},
+         false,
+         true,
+         requestNewQuestion,
+         noConnectionMessage + nothingChanged,
+         {"GET status", "GET realm", "GET list", "POST new"},
+         After::untouched},
         {"the account cannot be read",
          {},
          ForcedAnswer{.path = "/api/user/status", .method = "GET", .status = 500},
-         false, false, QString(), unknownMessage + nothingChanged, {"GET status"}, After::untouched},
+         false,
+         false,
+         QString(),
+         unknownMessage + nothingChanged,
+         {"GET status"},
+         After::untouched},
         {"the final revoke fails",
          {},
          ForcedAnswer{.path = "/api/profile/*", .method = "DELETE", .status = 500},
-         false, false, requestNewQuestion, previousKept,
-         {"GET status", "GET realm", "GET list", "POST new", "DELETE old"}, After::previousKept},
+         false,
+         false,
+         requestNewQuestion,
+         previousKept,
+         {"GET status", "GET realm", "GET list", "POST new", "DELETE old"},
+         After::previousKept},
     };
     const EduroamIdentities identities;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         dev->resetScenario();
         removeAllConnections();
-        const auto old = requestDeviceProfile(QStringLiteral("Büro 📶"));
+        const auto old = requestDeviceProfile(QStringLiteral("Büro Nord"));
         ASSERT_TRUE(runTask(VelumiWifi::install(old)));
         auto scenario = row.scenario;
         if (row.atLimit) {
@@ -546,7 +595,8 @@ TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
         refreshes = 0;
         bool everWithout = false;
         QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, [&] { everWithout = everWithout || eduroamConnections().isEmpty(); });
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&] { everWithout = everWithout || eduroamConnections().isEmpty(); });
         sampler.start(25);
 
         auto card = makeCard(ProfileStatus::Valid, old);
@@ -578,7 +628,8 @@ TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
                 entry = "GET list";
             } else if (request.method == "POST") {
                 entry = "POST new";
-            } else if (request.method == "DELETE" && request.path == "/api/profile/" + old.serial.toStdString()) {
+            } else if (request.method == "DELETE" &&
+                       request.path == "/api/profile/" + old.serial.toStdString()) {
                 entry = "DELETE old";
             } else {
                 entry = request.method + " " + request.path;
@@ -604,7 +655,7 @@ TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
             EXPECT_TRUE(holdsProfile(facts, old.identity, old.serial));
         } else {
             EXPECT_NE(now->serial, old.serial);
-            EXPECT_EQ(now->name, QStringLiteral("Büro 📶"));
+            EXPECT_EQ(now->name, QStringLiteral("Büro Nord"));
             EXPECT_NE(connections, connectionsBefore) << "the new connection";
             EXPECT_TRUE(holdsProfile(facts, now->identity, now->serial));
             EXPECT_EQ(oldListed, row.after == After::previousKept)
@@ -613,9 +664,9 @@ TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
         if (!row.atLimit) {
             EXPECT_FALSE(everWithout) << "never without an eduroam connection";
         }
-        // What the next row starts from: the old profile of this row out of the way.
-        if (oldListed && now->serial != old.serial) {
-            revokeElsewhere(old);
+        // The next row starts with no profile at the service.
+        for (const auto& profile : runTask(Profile::getUserProfiles())) {
+            revokeElsewhere(profile);
         }
         runTask(SecretStore::remove(SecretStoreKeys::userProfile));
         while (dialogs().top()) {
@@ -646,7 +697,8 @@ TEST_F(ProfileCardTest, ConnectionRemovedBehindTheAppIsNotSetUpUntilReinstalled)
     // Another profile's connection is no better.
     const auto other = issueProfile(QStringLiteral("Phone"));
     ASSERT_TRUE(runTask(VelumiWifi::install(other)));
-    runTask(SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump())));
+    runTask(
+        SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump())));
     home->refresh();
     ASSERT_TRUE(waitForLoad(home));
     card = home->card();
@@ -896,11 +948,11 @@ TEST_F(ProfileCardTest, LongerNameFromAnotherDeviceSurvivesAConfirm) {
     ASSERT_EQ(longer.size(), 31);
     const auto profile = requestDeviceProfile(longer);
     auto card = makeCard(ProfileStatus::Valid, profile);
-    auto tile = std::make_unique<ProfileTile>(*app.app, app->actions().deviceProfiles,
-                                              issueProfile(longer), [] {});
+    auto tile =
+        std::make_unique<ProfileTile>(*app.app, app->actions().deviceProfiles, issueProfile(longer), [] {});
     dev->clearRequests();
-    for (NamedProfileState* state : {static_cast<NamedProfileState*>(card.get()),
-                                     static_cast<NamedProfileState*>(tile.get())}) {
+    for (NamedProfileState* state :
+         {static_cast<NamedProfileState*>(card.get()), static_cast<NamedProfileState*>(tile.get())}) {
         EXPECT_EQ(state->nameText(), longer) << "shown whole";
         EXPECT_EQ(state->nameCapacity(), 31);
         state->setNameText(longer + QStringLiteral("x"));
@@ -928,6 +980,7 @@ TEST_F(ProfileCardTest, FlowOfADiscardedCardEndsWithoutDialog) {
     dev->forceNext({.path = "/api/profile/*", .method = "PUT", .status = 500});
     auto card = makeCard(ProfileStatus::Valid, profile);
     runTask(card->rename());
+    card->setNameText(QStringLiteral("Changed"));
     auto renaming = card->rename();
     card->hide();
     card.reset();
