@@ -49,6 +49,16 @@ const QString resetKeyringMessage = QStringLiteral("The app data could not be de
 const QString resetWifiMessage =
     QStringLiteral("The app data was deleted, but the eduroam connection could not be "
                    "removed. Please remove it in the network settings.");
+// What "Request new" adds when it changed nothing, when it could not install the new profile, and when
+// it could not revoke the previous one.
+const QString nothingChanged =
+    QStringLiteral(" Nothing was changed: this computer keeps its profile and its eduroam connection.");
+const QString notInstalled =
+    QStringLiteral(" The new profile is stored, but eduroam could not be set up with it; the previous "
+                   "profile was not revoked. Press \"Reinstall\" to try again.");
+const QString previousKept = QStringLiteral(
+    "The new profile is installed and eduroam works with it, but the previous profile could not be "
+    "revoked. It is listed under \"Other velumi profiles\", where you can revoke it.");
 const QString authenticationError = QStringLiteral("Authentication error");
 const QString tokenRequestError = QStringLiteral("Exception: Error during token request: ");
 const QString htmlBody = QStringLiteral("<html><body><h1>Access denied by the firewall</h1></body></html>");
@@ -63,6 +73,8 @@ const QString noDownloadFolderMessage =
 enum class Flow {
     firstInstall,
     requestNew,
+    requestNewCheck,       // "Request new" reading the account's status before anything else
+    requestNewFinalRevoke, // "Request new" revoking the previous profile once the new one is installed
     reinstall,
     cardRevoke,
     cardRename,
@@ -119,8 +131,13 @@ ForcedAnswer forcedFor(Flow flow, Fault fault) {
     case Flow::requestNew:
         answer.method = "POST";
         break;
+    case Flow::requestNewCheck:
+        answer.path = "/api/user/status";
+        answer.method = "GET";
+        break;
     case Flow::cardRevoke:
     case Flow::tileRevoke:
+    case Flow::requestNewFinalRevoke:
         answer.method = "DELETE";
         break;
     default:
@@ -280,6 +297,8 @@ protected:
         signIn();
         switch (flow) {
         case Flow::requestNew:
+        case Flow::requestNewCheck:
+        case Flow::requestNewFinalRevoke:
         case Flow::reinstall:
         case Flow::cardRevoke:
         case Flow::cardRename:
@@ -355,6 +374,12 @@ protected:
             return flow;
         }
         case Flow::requestNew:
+        case Flow::requestNewFinalRevoke: {
+            auto flow = card->requestNew();
+            confirm(QStringLiteral("Request new"));
+            return flow;
+        }
+        case Flow::requestNewCheck:
             return card->requestNew();
         case Flow::reinstall: {
             auto flow = card->reinstall();
@@ -398,9 +423,9 @@ protected:
         throw std::logic_error("The flow " + row.name + " shows no dialog");
     }
 
-    void confirm() {
+    void confirm(const QString& button = QStringLiteral("Confirm")) {
         ASSERT_NE(waitForDialog(dialogs()), nullptr);
-        answer(QStringLiteral("Confirm"));
+        answer(button);
     }
 
     // The login screen after a restore (or a sign-in) that failed on the keyring.
@@ -499,12 +524,14 @@ protected:
     }
 
     bool reloads(Flow flow) const {
-        return flow == Flow::firstInstall || flow == Flow::requestNew || flow == Flow::reinstall ||
-               flow == Flow::cardRevoke || flow == Flow::tileRevoke;
+        return flow == Flow::firstInstall || flow == Flow::requestNew || flow == Flow::requestNewCheck ||
+               flow == Flow::requestNewFinalRevoke || flow == Flow::reinstall || flow == Flow::cardRevoke ||
+               flow == Flow::tileRevoke;
     }
 
     // Whether a device profile is stored afterwards: the one there was, unless the service revoked it,
-    // or the one the service issued when only the Wi-Fi installation failed.
+    // or the one the service issued when only the Wi-Fi installation (or the previous profile's
+    // revocation) failed. "Request new" never leaves the computer without one.
     static bool profileStoredAfter(const Row& row) {
         const bool installerFault = row.fault == Fault::networkManagerRefusing ||
                                     row.fault == Fault::networkManagerAbsent ||
@@ -513,7 +540,8 @@ protected:
         case Flow::firstInstall:
             return installerFault;
         case Flow::requestNew:
-            return !isServiceFault(row.fault);
+        case Flow::requestNewCheck:
+        case Flow::requestNewFinalRevoke:
         case Flow::reinstall:
         case Flow::cardRevoke:
         case Flow::cardRename:
@@ -567,7 +595,9 @@ TEST_P(ActionFaultsTest, EndsInOneVisibleOutcome) {
         EXPECT_EQ(stored(SecretStoreKeys::userProfile).has_value(), profileStoredAfter(row))
             << "the stored device profile";
     }
-    if (withNetworkManager()) {
+    if (withNetworkManager() && row.flow == Flow::requestNewFinalRevoke) {
+        EXPECT_EQ(eduroamConnections().size(), 1) << "the new profile's connection, in place of the old";
+    } else if (withNetworkManager()) {
         EXPECT_EQ(eduroamConnections(), connectionsBefore) << "NetworkManager's connections are unchanged";
     }
     if (row.flow == Flow::logExport) {
@@ -583,12 +613,20 @@ std::vector<Row> serviceRows() {
         QString serviceFailure; // what the user sees when the service fails
         QString apiError;       // logged for a service error
         QString otherError;     // logged for any other error (a body that is no error record)
+        QString added{};        // what the message adds after the outcome's text
+        bool fixedText = false; // serviceFailure whatever the fault
     };
     const FlowTexts flows[] = {
         {Flow::firstInstall, "FirstInstall", unknownMessage, QStringLiteral("Failed to request new profile"),
          QStringLiteral("Failed to request new profile")},
         {Flow::requestNew, "RequestNew", unknownMessage, QStringLiteral("Failed to rerequest new profile"),
-         QStringLiteral("Failed to rerequest new profile")},
+         QStringLiteral("Failed to rerequest new profile"), nothingChanged},
+        {Flow::requestNewCheck, "RequestNewCheck", unknownMessage,
+         QStringLiteral("Failed to read the account before requesting a new profile"),
+         QStringLiteral("Failed to read the account before requesting a new profile"), nothingChanged},
+        {Flow::requestNewFinalRevoke, "RequestNewFinalRevoke", previousKept,
+         QStringLiteral("Failed to revoke the previous profile"),
+         QStringLiteral("Failed to revoke the previous profile"), QString(), true},
         {Flow::cardRevoke, "CardRevoke", serverRefusedMessage, QStringLiteral("Failed to revoke profile"),
          QStringLiteral("Failed to revoke profile")},
         {Flow::tileRevoke, "TileRevoke", serverRefusedMessage,
@@ -612,16 +650,20 @@ std::vector<Row> serviceRows() {
     std::vector<Row> rows;
     for (const auto& flow : flows) {
         for (const auto& fault : faults) {
-            const bool mutating = flow.flow != Flow::firstInstall && flow.flow != Flow::requestNew;
+            const bool mutating = flow.flow != Flow::firstInstall && flow.flow != Flow::requestNew &&
+                                  flow.flow != Flow::requestNewCheck;
             if (fault.fault == Fault::garbage && mutating) {
                 continue; // a 200 answer to a rename or a revocation is its success, whatever the body
             }
             QString text = flow.serviceFailure;
-            if (fault.fault == Fault::dropped && flow.serviceFailure != renameFailedMessage) {
+            if (fault.fault == Fault::dropped && flow.serviceFailure != renameFailedMessage &&
+                !flow.fixedText) {
                 text = noConnectionMessage;
             }
+            // The status request fails any answer but 200 as unknownFailure, so as a service error.
+            const bool serviceError = fault.serviceError || flow.flow == Flow::requestNewCheck;
             rows.push_back({std::string(flow.name) + fault.name, flow.flow, fault.fault, somethingWentWrong,
-                            text, fault.serviceError ? flow.apiError : flow.otherError});
+                            text + flow.added, serviceError ? flow.apiError : flow.otherError});
         }
     }
     return rows;
@@ -679,7 +721,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Row{"FirstInstall", Flow::firstInstall, Fault::keyringLocked, somethingWentWrong,
                           unknownMessage, QStringLiteral("Failed to request new profile")},
                       Row{"RequestNew", Flow::requestNew, Fault::keyringLocked, somethingWentWrong,
-                          unknownMessage, QStringLiteral("Failed to rerequest new profile")},
+                          unknownMessage + nothingChanged, QStringLiteral("Failed to rerequest new profile")},
                       Row{"Reinstall", Flow::reinstall, Fault::keyringLocked, somethingWentWrong,
                           unknownMessage, QStringLiteral("Failed to reinstall local profile")},
                       // The service has revoked the profile; the keyring, locked, still holds it.
@@ -702,7 +744,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Row{"FirstInstall", Flow::firstInstall, Fault::networkManagerRefusing,
                           somethingWentWrong, unknownMessage, QStringLiteral("Failed to install profile")},
                       Row{"RequestNew", Flow::requestNew, Fault::networkManagerRefusing, somethingWentWrong,
-                          unknownMessage, QStringLiteral("Failed to install profile")},
+                          unknownMessage + notInstalled, QStringLiteral("Failed to install profile")},
                       Row{"Reinstall", Flow::reinstall, Fault::networkManagerRefusing, somethingWentWrong,
                           unknownMessage, QStringLiteral("Failed to reinstall local profile")},
                       Row{"Reset", Flow::reset, Fault::networkManagerRefusing, somethingWentWrong,
