@@ -57,6 +57,13 @@
     </message>
 </context>
 <context>
+    <name>BusyProgress</name>
+    <message>
+        <source>Working on the profile</source>
+        <translation>Profil wird bearbeitet</translation>
+    </message>
+</context>
+<context>
     <name>CaptionBar</name>
     <message>
         <source>Dark mode</source>
@@ -237,6 +244,10 @@
         <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
         <translation>Wir konnten das Profil nicht umbenennen. Bitte die Internetverbindng oder den Profilnamen überprüfen</translation>
     </message>
+    <message>
+        <source>Please enter a name for the profile.</source>
+        <translation>Bitte geben Sie einen Namen für das Profil ein.</translation>
+    </message>
 </context>
 <context>
     <name>NavigationPane</name>
@@ -274,6 +285,66 @@
     <message>
         <source>Devices using this profile will lose connection to eduroam.</source>
         <translation>Geräte die dieses Profil verwenden, verlieren die Verbindung zu eduroam.</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s date and time are wrong: the profile only becomes valid on %1. Please set the correct date and time.</source>
+        <translation>Datum und Uhrzeit dieses Computers sind falsch: Das Profil wird erst am %1 gültig. Bitte stellen Sie Datum und Uhrzeit richtig ein.</translation>
+    </message>
+    <message>
+        <source>Checking your account…</source>
+        <translation>Ihr Account wird geprüft…</translation>
+    </message>
+    <message>
+        <source>Requesting a new profile…</source>
+        <translation>Ein neues Profil wird angefordert…</translation>
+    </message>
+    <message>
+        <source>Setting up eduroam on this computer…</source>
+        <translation>eduroam wird auf diesem Computer eingerichtet…</translation>
+    </message>
+    <message>
+        <source>Revoking the previous profile…</source>
+        <translation>Das bisherige Profil wird widerrufen…</translation>
+    </message>
+    <message>
+        <source>Revoking the profile…</source>
+        <translation>Das Profil wird widerrufen…</translation>
+    </message>
+    <message>
+        <source>eduroam is set up. This computer now connects to eduroam by itself whenever it is in range; this app does not need to stay open.</source>
+        <translation>eduroam ist eingerichtet. Dieser Computer verbindet sich jetzt von selbst mit eduroam, sobald es in Reichweite ist; diese App muss dafür nicht geöffnet bleiben.</translation>
+    </message>
+    <message>
+        <source>Nothing was changed: this computer keeps its profile and its eduroam connection.</source>
+        <translation>Es wurde nichts geändert: Dieser Computer behält sein Profil und seine eduroam Verbindung.</translation>
+    </message>
+    <message>
+        <source>Your account holds the most profiles it may have, so the current profile must be revoked first to make room for the new one. Until the new profile is installed, this computer has no eduroam profile. Devices using the current profile will lose connection to eduroam.</source>
+        <translation>Ihr Account hat die maximale Anzahl an Profilen erreicht. Deshalb muss das aktuelle Profil zuerst widerrufen werden, um Platz für das neue zu schaffen. Bis das neue Profil installiert ist, hat dieser Computer kein eduroam Profil. Geräte die das aktuelle Profil verwenden, verlieren die Verbindung zu eduroam.</translation>
+    </message>
+    <message>
+        <source>A new profile will be installed on this computer and the current one revoked. Devices using the current profile will lose connection to eduroam.</source>
+        <translation>Auf diesem Computer wird ein neues Profil installiert und das aktuelle widerrufen. Geräte die das aktuelle Profil verwenden, verlieren die Verbindung zu eduroam.</translation>
+    </message>
+    <message>
+        <source>A new profile will be installed on this computer in place of the current one, which is no longer valid.</source>
+        <translation>Auf diesem Computer wird ein neues Profil anstelle des aktuellen installiert, das nicht mehr gültig ist.</translation>
+    </message>
+    <message>
+        <source>Request new</source>
+        <translation>Neues anfordern</translation>
+    </message>
+    <message>
+        <source>The new profile is stored, but eduroam could not be set up with it; the previous profile was not revoked. Press &quot;Reinstall&quot; to try again.</source>
+        <translation>Das neue Profil ist gespeichert, aber eduroam konnte damit nicht eingerichtet werden; das bisherige Profil wurde nicht widerrufen. Drücken Sie &quot;Reinstallieren&quot;, um es erneut zu versuchen.</translation>
+    </message>
+    <message>
+        <source>The new profile is installed and eduroam works with it, but the previous profile could not be revoked. It is listed under &quot;Other velumi profiles&quot;, where you can revoke it.</source>
+        <translation>Das neue Profil ist installiert und eduroam funktioniert damit, aber das bisherige Profil konnte nicht widerrufen werden. Es steht unter &quot;Andere velumi Profile&quot;, wo Sie es widerrufen können.</translation>
+    </message>
+    <message>
+        <source>The previous profile was revoked, so this computer has no eduroam profile now. Press &quot;Install new profile&quot; to get one once the problem is solved.</source>
+        <translation>Das bisherige Profil wurde widerrufen, daher hat dieser Computer jetzt kein eduroam Profil. Drücken Sie &quot;Neues Profile installieren&quot;, um eines zu erhalten, sobald das Problem behoben ist.</translation>
     </message>
 </context>
 <context>
@@ -319,8 +390,12 @@
         <translation>Widerrufen</translation>
     </message>
     <message>
-        <source>Working on the profile</source>
-        <translation>Profil wird bearbeitet</translation>
+        <source>Not valid yet</source>
+        <translation>Noch nicht gültig</translation>
+    </message>
+    <message>
+        <source>Not set up on this computer</source>
+        <translation>Auf diesem Computer nicht eingerichtet</translation>
     </message>
 </context>
 <context>
@@ -393,6 +468,10 @@
     <message>
         <source>Renaming</source>
         <translation>Wird umbenannt</translation>
+    </message>
+    <message>
+        <source>%1 of %2 characters</source>
+        <translation>%1 von %2 Zeichen</translation>
     </message>
 </context>
 <context>

@@ -57,6 +57,13 @@
     </message>
 </context>
 <context>
+    <name>BusyProgress</name>
+    <message>
+        <source>Working on the profile</source>
+        <translation type="unfinished">Working on the profile</translation>
+    </message>
+</context>
+<context>
     <name>CaptionBar</name>
     <message>
         <source>Dark mode</source>
@@ -237,6 +244,10 @@
         <source>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</source>
         <translation>We couldn&apos;t rename the profle. Please check if you left the profile name empty or try again later</translation>
     </message>
+    <message>
+        <source>Please enter a name for the profile.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NavigationPane</name>
@@ -274,6 +285,66 @@
     <message>
         <source>Devices using this profile will lose connection to eduroam.</source>
         <translation>Devices using this profile will lose connection to eduroam.</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s date and time are wrong: the profile only becomes valid on %1. Please set the correct date and time.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking your account…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Requesting a new profile…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Setting up eduroam on this computer…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revoking the previous profile…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revoking the profile…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>eduroam is set up. This computer now connects to eduroam by itself whenever it is in range; this app does not need to stay open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was changed: this computer keeps its profile and its eduroam connection.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your account holds the most profiles it may have, so the current profile must be revoked first to make room for the new one. Until the new profile is installed, this computer has no eduroam profile. Devices using the current profile will lose connection to eduroam.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A new profile will be installed on this computer and the current one revoked. Devices using the current profile will lose connection to eduroam.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A new profile will be installed on this computer in place of the current one, which is no longer valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Request new</source>
+        <translation type="unfinished">Request new</translation>
+    </message>
+    <message>
+        <source>The new profile is stored, but eduroam could not be set up with it; the previous profile was not revoked. Press &quot;Reinstall&quot; to try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The new profile is installed and eduroam works with it, but the previous profile could not be revoked. It is listed under &quot;Other velumi profiles&quot;, where you can revoke it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The previous profile was revoked, so this computer has no eduroam profile now. Press &quot;Install new profile&quot; to get one once the problem is solved.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -319,8 +390,12 @@
         <translation>Revoke</translation>
     </message>
     <message>
-        <source>Working on the profile</source>
-        <translation>Working on the profile</translation>
+        <source>Not valid yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not set up on this computer</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -393,6 +468,10 @@
     <message>
         <source>Renaming</source>
         <translation>Renaming</translation>
+    </message>
+    <message>
+        <source>%1 of %2 characters</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
