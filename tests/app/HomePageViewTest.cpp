@@ -1,11 +1,15 @@
 // The home page drawn offscreen by its views, in English and German, with this device's profile and two
-// other profiles of the user from the local provisioning service: the texts of the card and the tiles,
-// the expander, the placeholder, the card without a profile and the info bar of a failed load.
+// other profiles of the user from the local provisioning service (the device's installed on the
+// NetworkManager mock): the texts of the card and the tiles, the expander, the placeholder, the card
+// without a profile, the card of a profile that is not set up on this computer and the info bar of a
+// failed load.
 
 #include "PageViews.h"
 #include "ProfileScreensFixture.h"
 #include "velumi_connect_desktop/Startup.h"
 #include "velumi_connect_desktop/util/ProfileDate.h"
+#include "velumi_wifi/NetworkManagerModule.h"
+#include "velumi_wifi/VelumiWifi.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -17,12 +21,16 @@ namespace {
 
 class HomePageViewTest : public ProfileScreensTest, public ::testing::WithParamInterface<QString> {
 protected:
+    static void SetUpTestSuite() { NetworkManagerModule::registerOnChannel(); }
+
     void SetUp() override {
         ProfileScreensTest::SetUp();
+        removeAllConnections();
         ASSERT_TRUE(initApi());
         phone = issueProfile(QStringLiteral("Phone"));
         tablet = issueProfile(QStringLiteral("Tablet"));
         device = requestDeviceProfile(QStringLiteral("Laptop"));
+        ASSERT_TRUE(runTask(VelumiWifi::install(device)));
         // The App restores the session from the keyring as at a start of the program.
         Api::resetForTesting();
         createApp(GetParam());
@@ -153,12 +161,27 @@ TEST_P(HomePageViewTest, ExpiryBadgeBesideValidWithinThirtyDays) {
     auto scenario = dev->scenario();
     scenario.profileValidityDays = 12;
     dev->setScenario(scenario);
-    requestDeviceProfile(QStringLiteral("Laptop"));
+    ASSERT_TRUE(runTask(VelumiWifi::install(requestDeviceProfile(QStringLiteral("Laptop")))));
     dev->resetScenario();
     home->refresh();
     ASSERT_TRUE(waitUntil([&] { return visibleCount("expiryBadge") == 1; }, std::chrono::seconds(20)));
     EXPECT_EQ(home->card()->expiryBadge(), tr("Expires in 12 days", "Läuft in 12 Tagen ab"));
     EXPECT_TRUE(visibleTexts(window).contains(tr("Valid", "Gültig")));
     EXPECT_EQ(textOf(window, "expiryBadge"), tr("Expires in 12 days", "Läuft in 12 Tagen ab"));
+    EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
+}
+
+// The connection gone from NetworkManager: the badge says so and "Reinstall" comes first.
+TEST_P(HomePageViewTest, NotSetUpOnThisComputerPutsReinstallFirst) {
+    EXPECT_EQ(visibleCount("reinstallFirstButton"), 0);
+    EXPECT_EQ(visibleCount("reinstallButton"), 1);
+    removeAllConnections();
+    home->refresh();
+    ASSERT_TRUE(
+        waitUntil([&] { return visibleCount("reinstallFirstButton") == 1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(textOf(window, "profileStatusBadge"),
+              tr("Not set up on this computer", "Auf diesem Computer nicht eingerichtet"));
+    EXPECT_EQ(visibleCount("reinstallButton"), 0);
+    EXPECT_FALSE(visibleTexts(window).contains(tr("Valid", "Gültig")));
     EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
 }

@@ -304,6 +304,18 @@ class DesktopSession:
                               stdout=subprocess.PIPE, text=True).stdout
         return json.loads(text)
 
+    def nm_delete_connections(self):
+        """Deletes every connection in NetworkManager, as another tool or the user would."""
+        script = (
+            "import dbus\n"
+            "bus = dbus.SystemBus()\n"
+            "NM = 'org.freedesktop.NetworkManager'\n"
+            "settings = dbus.Interface(bus.get_object(NM, '/org/freedesktop/NetworkManager/Settings'),"
+            " NM + '.Settings')\n"
+            "for path in settings.ListConnections():\n"
+            "    dbus.Interface(bus.get_object(NM, path), NM + '.Settings.Connection').Delete()\n")
+        subprocess.run(["/usr/bin/python3", "-c", script], env=self.env, check=True)
+
     def keyring_items(self):
         """The app's keyring items: {key: secret}."""
         schema = ["xdg:schema", "org.velumi.Connect.Secret"]

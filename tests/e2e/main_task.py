@@ -4,7 +4,8 @@
 development build's ports, driven through its accessibility tree with real mouse clicks and key presses
 and, in places, the controls' accessibility actions as a screen reader uses them (ui.py), as a user would:
 
-    sign in -> "No profile installed" -> install -> "Valid" -> request new -> rename -> account page
+    sign in -> "No profile installed" -> install -> "Valid" -> request new -> the connection removed
+    behind the app's back ("Not set up on this computer", "Reinstall") -> rename -> account page
     -> proxy with credentials -> revoke -> export the log -> reset -> close with confirmation (exit status 0)
 
 After each step the outcome is checked from outside: the connection in NetworkManager's own daemon (in a
@@ -70,7 +71,8 @@ class MainTask:
             self.session.start()
             print(f"session in {self.session.root} on display {self.session.env['DISPLAY']}", flush=True)
             self.start_app()
-            for step in (self.sign_in, self.install, self.request_new, self.rename, self.account_page, self.use_proxy,
+            for step in (self.sign_in, self.install, self.request_new, self.not_set_up, self.rename,
+                         self.account_page, self.use_proxy,
                          self.revoke, self.export_log, self.reset, self.close):
                 self.step_name = step.__name__
                 began = time.monotonic()
@@ -168,10 +170,17 @@ class MainTask:
         check("user-profile" not in items, "a device profile is stored before any was installed")
         check(self.session.nm_connections() == [], "NetworkManager holds a connection before any was installed")
 
+    def dismiss_installed_notice(self):
+        """The notice after every installation: eduroam now works without the app."""
+        self.ui.wait_for(contains="connects to eduroam by itself", timeout=60)
+        self.ui.press("Ok")
+        self.ui.wait_gone(contains="connects to eduroam by itself")
+
     def install(self):
         self.ui.press("Install new profile")
         self.confirm("This will remove other eduroam configurations")
-        self.ui.wait_for(contains="Valid", timeout=60)
+        self.dismiss_installed_notice()
+        self.ui.wait_for(name="Valid", timeout=60)
 
         items = self.session.keyring_items()
         check("user-profile" in items, f"no keyring item 'user-profile' after installing (items: {sorted(items)})")
@@ -208,10 +217,23 @@ class MainTask:
 
     def request_new(self):
         serial = self.active_serial()
+        name = json.loads(self.session.keyring_items()["user-profile"])["name"]
+        self.session.control("DELETE", "/control/requests")
         self.ui.press("Request new")
+        self.confirm("A new profile will be installed on this computer and the current one revoked.",
+                     button="Request new")
+        self.dismiss_installed_notice()
         self.wait_until("a new profile at the service", lambda: self.active_serial() not in (None, serial),
                         timeout=60)
-        self.ui.wait_for(contains="Valid", timeout=60)
+        self.ui.wait_for(name="Valid", timeout=60)
+        # The new profile first, the old one revoked only once it is installed.
+        requests = [(r["method"], r["path"]) for r in self.session.control("GET", "/control/requests")
+                    if r["method"] in ("POST", "DELETE") and r["path"].startswith("/api/profile")]
+        check([method for method, _ in requests] == ["POST", "DELETE"],
+              f"Request new asked the service for {requests}, expected the new profile, then the revocation")
+        check(requests[1][1] == f"/api/profile/{serial}", f"Request new revoked {requests[1][1]}, not {serial}")
+        kept = json.loads(self.session.keyring_items()["user-profile"])["name"]
+        check(kept == name, f"the new profile is named {kept!r}, the old one was {name!r}")
         self.wait_until("the new profile's connection in NetworkManager", lambda: [
             c["connection"]["uuid"] for c in self.session.nm_connections()] not in ([], [self.connection_id]),
             timeout=60)
@@ -222,6 +244,21 @@ class MainTask:
         self.scan.add("private key password (new)", connections[0]["802-1x"]["private-key-password"])
         self.expect_proof("the new profile's connection", 0)
         self.expect_replay("the replaced certificate (revoked by Request new)", self.first_files, 1)
+
+    def not_set_up(self):
+        """The eduroam connection removed behind the app's back: the card says so, and Reinstall mends it."""
+        self.session.nm_delete_connections()
+        self.ui.press("Refresh")
+        self.ui.wait_for(name="Not set up on this computer", timeout=60)
+        self.ui.press("Reinstall")
+        self.confirm("You might need to restart your PC", button="Ok")
+        self.dismiss_installed_notice()
+        self.ui.wait_for(name="Valid", timeout=60)
+        connections = self.session.nm_connections()
+        check(len(connections) == 1, f"expected one connection after Reinstall, found {len(connections)}")
+        self.connection_id = connections[0]["connection"]["uuid"]
+        self.scan.add("private key password (reinstalled)", connections[0]["802-1x"]["private-key-password"])
+        self.expect_proof("the reinstalled connection", 0)
 
     def active_serial(self):
         active = [p for p in profiles_of(self.session.control("GET", "/control/profiles")) if not p.get("revoked")]
@@ -241,6 +278,14 @@ class MainTask:
         print(f"     EAP-TLS with {what}: {output.splitlines()[-1] if output else ''}", flush=True)
 
     def rename(self):
+        # Confirming the unchanged name sends nothing.
+        self.session.control("DELETE", "/control/requests")
+        self.ui.press("Rename")
+        self.ui.press("Save the name")
+        self.ui.wait_for("push button", "Rename")
+        puts = [r for r in self.session.control("GET", "/control/requests") if r["method"] == "PUT"]
+        check(not puts, f"an unchanged name was sent: {puts}")
+
         new_name = "e2e laptop"
         self.ui.press("Rename")
         field = self.ui.wait_for("text", "Profile name")
