@@ -248,6 +248,11 @@ QCoro::Task<int> NetworkManagerInstaller::removeEduroamConnections(const Client&
             // Not a UUID of ours: no files of ours either.
         }
     }
+    if (failures.isEmpty()) {
+        // No eduroam connection is left but the kept one: nor are files of one.
+        auto pruning = runOnPool([store = m_files, keepUuid] { store.removeAllBut(keepUuid); });
+        co_await std::move(pruning);
+    }
     if (!failures.isEmpty()) {
         throw PlatformException(QStringLiteral("REMOVE_FAILED"),
                                 QStringLiteral("NetworkManager did not remove the eduroam connection(s) %1")

@@ -102,6 +102,24 @@ void WifiFileStore::remove(const QString& uuid) const {
     }
 }
 
+void WifiFileStore::removeAllBut(const QString& keepUuid) const {
+    const QDir folder(m_directory);
+    const auto names = folder.entryList(
+        {QStringLiteral("*-ca.pem"), QStringLiteral("*-client.pem"), QStringLiteral("*-key.pem")},
+        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString uuid = name.section(QLatin1Char('-'), 0, -2);
+        if (uuid == keepUuid || QUuid::fromString(uuid).isNull()) {
+            continue;
+        }
+        try {
+            remove(uuid);
+        } catch (const PlatformException&) {
+            // Not named after a connection of ours.
+        }
+    }
+}
+
 void WifiFileStore::makeDirectory() const {
     if (!QDir::isAbsolutePath(m_directory)) {
         throw PlatformException(

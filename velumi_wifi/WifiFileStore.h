@@ -35,6 +35,9 @@ public:
 
     // Deletes the files of the connection with this UUID, if there are any.
     void remove(const QString& uuid) const;
+    // Deletes the files of every connection but the one with this UUID (none when empty): what is
+    // left of connections that were removed without the installer (by hand, by another tool).
+    void removeAllBut(const QString& keepUuid) const;
 
 private:
     void makeDirectory() const;

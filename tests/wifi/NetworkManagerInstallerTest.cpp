@@ -226,6 +226,23 @@ TEST_F(NetworkManagerInstallerTest, RemoveWifiRemovesEveryEduroamConnectionAndLe
     EXPECT_EQ(filesInFolder(), QStringList()) << "the files go with their connection";
 }
 
+// A connection deleted without the installer (by hand, by another tool) leaves its files; the next
+// installation or removal takes them away.
+TEST_F(NetworkManagerInstallerTest, FilesOfAConnectionRemovedBehindTheInstallerGoWithTheNextInstall) {
+    ASSERT_TRUE(test::runTask(installer.install(credentials())));
+    nm.deleteAllConnections();
+    ASSERT_EQ(filesInFolder().size(), 3);
+    ASSERT_TRUE(test::runTask(installer.install(credentials())));
+    const QString uuid = nm.settings(nm.eduroamPaths().value(0)).text("connection", "uuid").value_or("?");
+    EXPECT_EQ(filesInFolder().size(), 3) << "only the new connection's";
+    for (const QString& file : filesInFolder()) {
+        EXPECT_TRUE(file.startsWith(uuid)) << file.toStdString();
+    }
+    nm.deleteAllConnections();
+    test::runTask(installer.removeWifi());
+    EXPECT_EQ(filesInFolder(), QStringList());
+}
+
 TEST_F(NetworkManagerInstallerTest, InstallAfterInstallLeavesOne) {
     ASSERT_TRUE(test::runTask(installer.install(credentials())));
     const QString first = nm.settings(nm.connectionPaths().value(0)).text("connection", "uuid").value_or("?");
