@@ -363,6 +363,7 @@ TEST_F(ProfileCardTest, RequestNewInValidInstallsTheNewProfileBeforeRevokingTheO
     const QTemporaryDir oldFiles;
     const auto oldProof = eapTlsCheck(dev.service(), {QStringLiteral("--save"), oldFiles.path()});
     ASSERT_TRUE(oldProof.accepted()) << oldProof;
+    runTask(SecretStore::write(SecretStoreKeys::cert, QStringLiteral("{}")));
     auto card = makeCard(ProfileStatus::Valid, old);
     dev->clearRequests();
 
@@ -382,6 +383,7 @@ TEST_F(ProfileCardTest, RequestNewInValidInstallsTheNewProfileBeforeRevokingTheO
     const auto revoked = serviceProfile(old.serial);
     ASSERT_TRUE(revoked);
     EXPECT_TRUE(revoked->revoked);
+    EXPECT_FALSE(stored(SecretStoreKeys::cert)) << "the legacy record went with the old profile";
     const auto renewed = runTask(Api::instance().getLocalUserPFXProfile());
     ASSERT_TRUE(renewed);
     EXPECT_NE(renewed->serial, old.serial);

@@ -3,10 +3,12 @@
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
 #include "platform/OsRelease.h"
+#include "platform/SecretStore.h"
 #include "velumi_api_package/AccountStatus.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/DeviceType.h"
 #include "velumi_api_package/Realm.h"
+#include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/util/FailureKind.h"
@@ -162,6 +164,15 @@ QCoro::Task<RequestNewOutcome> DeviceProfileActions::requestNew(RequestNewPlan p
     if (failure) {
         logError(failure, QStringLiteral("Failed to revoke the previous profile"));
         co_return RequestNewOutcome{Result::previousKept, statusFor(failure, LogLevel::WARNING)};
+    }
+    // A legacy certificate record belonged to the revoked profile (revoking the device profile deletes
+    // it too); it must not come back as a sign-in certificate.
+    try {
+        auto removing = SecretStore::remove(SecretStoreKeys::cert);
+        co_await std::move(removing);
+    } catch (...) {
+        MyLogger::log(std::current_exception(),
+                      QStringLiteral("Could not delete the legacy certificate record"), LogLevel::WARNING);
     }
     co_return RequestNewOutcome{};
 }
