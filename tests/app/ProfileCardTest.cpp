@@ -369,11 +369,15 @@ TEST_F(ProfileCardTest, RequestNewInValidInstallsTheNewProfileBeforeRevokingTheO
 
     auto flow = card->requestNew();
     EXPECT_TRUE(card->isBusy()) << "progress from the press";
+    EXPECT_EQ(card->progressText(), QStringLiteral("Checking your account…"));
     ASSERT_TRUE(dialogShown(pleaseConfirm, requestNewQuestion));
     EXPECT_EQ(dialogs().top()->buttons(),
               (QStringList{QStringLiteral("Request new"), QStringLiteral("Cancel")}));
     EXPECT_TRUE(apiRequests("POST").empty() && apiRequests("DELETE").empty()) << "nothing before the consent";
+    EXPECT_EQ(card->progressText(), QString()) << "no progress while the question waits for the user";
     answer(QStringLiteral("Request new"));
+    EXPECT_TRUE(
+        waitUntil([&] { return card->progressText() == QStringLiteral("Requesting a new profile…"); }));
     runTask(std::move(flow));
 
     ASSERT_TRUE(dialogShown(information, installedNotice));

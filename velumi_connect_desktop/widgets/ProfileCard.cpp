@@ -222,6 +222,9 @@ QCoro::Task<> ProfileCard::requestNew() {
         question = tr("A new profile will be installed on this computer in place of the current one, which "
                       "is no longer valid.");
     }
+    // The account is read; what remains open is the user's answer.
+    m_progressText.clear();
+    emit progressTextChanged();
     auto confirmation = confirmAction(
         std::move(question), [this](bool busy) { setBusy(busy); }, tr("Request new"));
     if (!co_await std::move(confirmation)) {
