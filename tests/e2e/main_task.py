@@ -250,6 +250,7 @@ class MainTask:
         self.session.nm_delete_connections()
         self.ui.press("Refresh")
         self.ui.wait_for(name="Not set up on this computer", timeout=60)
+        self.screenshot("not-set-up")
         self.ui.press("Reinstall")
         self.confirm("You might need to restart your PC", button="Ok")
         self.dismiss_installed_notice()
