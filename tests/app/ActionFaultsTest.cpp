@@ -756,7 +756,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Row{"FirstInstall", Flow::firstInstall, Fault::networkManagerTooOld, somethingWentWrong,
                           tooOldMessage, QStringLiteral("Failed to install profile")},
                       Row{"RequestNew", Flow::requestNew, Fault::networkManagerTooOld, somethingWentWrong,
-                          tooOldMessage, QStringLiteral("Failed to install profile")},
+                          tooOldMessage + notInstalled, QStringLiteral("Failed to install profile")},
                       Row{"Reinstall", Flow::reinstall, Fault::networkManagerTooOld, somethingWentWrong,
                           tooOldMessage, QStringLiteral("Failed to reinstall local profile")}),
     [](const auto& info) { return info.param.name; });
