@@ -38,6 +38,10 @@ Listener::Listener(std::unique_ptr<httplib::Server> server, Handler handler)
     m_server->Patch(anyPath, call);
     m_server->Options(anyPath, call);
     m_server->set_payload_max_length(maxBody);
+    // An answer goes out as several writes (headers, body, TLS records); with Nagle's algorithm the
+    // later ones wait for the client's delayed acknowledgement, some 40 ms per answer. Linux hands
+    // the listening socket's TCP_NODELAY on to every accepted connection.
+    m_server->set_tcp_nodelay(true);
     m_server->set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
             std::string message = "internal error";

@@ -1,13 +1,15 @@
 """Measures time to the first frame and peak resident memory of Qt Quick programs, in alternating runs.
 
 The first frame is the first line the Qt Quick render loop logs for a rendered frame
-(qt.scenegraph.time.renderloop); the time runs from starting the process. The peak resident memory is
+(qt.scenegraph.time.renderloop): "Frame rendered ..." from the software and basic loops (offscreen),
+"... frame rendered in ..." from the threaded loop (under X); the time runs from starting the process. The peak resident memory is
 taken twice: when the first frame is drawn (VmHWM), and over the whole run (ru_maxrss), which goes on
 SETTLE seconds after the first frame, so that what the program does right after starting counts too.
 """
 
 import os
 import resource
+import select
 import signal
 import statistics
 import subprocess
@@ -16,7 +18,7 @@ import time
 
 SETTLE = 1.0
 TIMEOUT = 30.0
-FRAME_LINE = b"Frame rendered"
+FRAME_LINE = b"frame rendered"
 
 
 def peak_so_far(pid):
@@ -35,10 +37,14 @@ def run_once(program):
     first_frame = None
     deadline = start + TIMEOUT
     while time.monotonic() < deadline:
+        # A program that logs nothing more must not hold the run past the deadline.
+        ready, _, _ = select.select([process.stderr], [], [], deadline - time.monotonic())
+        if not ready:
+            break
         line = process.stderr.readline()
         if not line:
             break
-        if FRAME_LINE in line:
+        if FRAME_LINE in line.lower():
             first_frame = time.monotonic() - start
             at_first_frame = peak_so_far(process.pid)
             break

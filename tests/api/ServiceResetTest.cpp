@@ -19,7 +19,8 @@ namespace {
 using ResetTest = test::ServiceClientTest;
 using devservice::ForcedAnswer;
 
-constexpr auto held = 5s;
+// Long enough that the reset comes while the service still holds the answer back.
+constexpr auto held = 2s;
 
 // A task left running: its outcome once it ends.
 struct Outcome {

@@ -19,10 +19,12 @@ using TimeLimitTest = test::ServiceClientTest;
 using devservice::ForcedAnswer;
 using Kind = ForcedAnswer::Kind;
 
-constexpr auto limit = 2s;
+// Short, so that the cases do not wait for nothing, yet long enough for a TLS handshake and an answer
+// on a loaded machine in the sanitizer build (the requests that must succeed run under it too).
+constexpr auto limit = 750ms;
 // Long enough that a request which waited for the answer cannot pass for one that hit the limit.
-constexpr auto held = 12s;
-constexpr auto endedEarly = held - 3s;
+constexpr auto held = 4s;
+constexpr auto endedEarly = held - 1s;
 
 // The failures the service can force on a path: a late answer, a broken one, none at all. Closed
 // connections are closed again when the client resends the request.
@@ -88,7 +90,7 @@ TEST_F(TimeLimitTest, ProfileRequestsAndTheLogoEndWithinTheLimit) {
     // A late answer names the limit; nothing is retried, and the client works on afterwards.
     service().forceNext(failuresOn("/api/profile")[0].second);
     const auto late = failureOf<VelumiApiException>(list());
-    EXPECT_TRUE(late.description().contains(QStringLiteral("within 2 s")))
+    EXPECT_TRUE(late.description().contains(QStringLiteral("within 0.75 s")))
         << late.description().toStdString();
     service().clearForcedAnswers();
     EXPECT_EQ(runTask(Profile::getUserProfiles()).size(), 1);

@@ -14,6 +14,7 @@
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/SettingsPage.h"
+#include "velumi_connect_desktop/util/FixedWait.h"
 #include "velumi_connect_desktop/util/KeyringFailure.h"
 #include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
@@ -257,7 +258,12 @@ void unlockKeyring() {
 
 class ActionFaultsTest : public ProfileScreensTest, public ::testing::WithParamInterface<Row> {
 protected:
-    static void SetUpTestSuite() { NetworkManagerModule::registerOnChannel(); }
+    static void SetUpTestSuite() {
+        NetworkManagerModule::registerOnChannel();
+        // The rows assert outcomes, not the screens' fixed one-second wait (the home page's and the
+        // profile card's tests do).
+        setFixedWaitForTesting(std::chrono::milliseconds(10));
+    }
 
     void SetUp() override {
         ProfileScreensTest::SetUp();
