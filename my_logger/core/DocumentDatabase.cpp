@@ -163,7 +163,7 @@ struct LineFacts {
     enum class Kind { undecodable, header, record, deletion };
     Kind kind = Kind::undecodable;
     std::int64_t key = 0;
-    std::string store;
+    std::string_view store; // points into the scanner's parse, valid until its next scan
     std::optional<std::int64_t> order;
     std::int64_t version = 0;
 };
@@ -218,7 +218,7 @@ public:
                 return facts;
             }
             facts.key = *key;
-            facts.store = std::string(*store);
+            facts.store = *store;
         } else if (!key && version && marker == 1) {
             facts.kind = LineFacts::Kind::header;
             facts.version = *version;
@@ -262,6 +262,21 @@ std::string storeText(std::string_view store) {
 }
 
 } // namespace
+
+DocumentDatabase::Entry& DocumentDatabase::Store::entryFor(std::int64_t key, bool& existed) {
+    if (entries.empty() || entries.back().first < key) {
+        existed = false;
+        return entries.emplace_back(key, Entry{}).second;
+    }
+    const auto place =
+        std::lower_bound(entries.begin(), entries.end(), key,
+                         [](const auto& item, std::int64_t wanted) { return item.first < wanted; });
+    existed = place != entries.end() && place->first == key;
+    if (existed) {
+        return place->second;
+    }
+    return entries.insert(place, {key, Entry{}})->second;
+}
 
 bool DocumentDatabase::Criterion::matches(std::optional<std::int64_t> value) const {
     if (!value) {
@@ -367,19 +382,19 @@ void DocumentDatabase::replay(bool& needsRewrite) {
         }
         auto store = m_stores.find(facts.store);
         if (store == m_stores.end()) {
-            store = m_stores.emplace(std::move(facts.store), Store{}).first;
+            store = m_stores.emplace(std::string(facts.store), Store{}).first;
         }
         Store& target = store->second;
-        auto [entry, inserted] = target.entries.try_emplace(facts.key);
-        if (!inserted) {
+        bool existed = false;
+        Entry& entry = target.entryFor(facts.key, existed);
+        if (existed) {
             ++m_obsoleteLines; // the earlier line for this key is superseded
         }
         if (facts.kind == LineFacts::Kind::record) {
-            entry->second =
-                Entry{start, line.size(), facts.order.value_or(0), facts.order.has_value(), false};
+            entry = Entry{start, line.size(), facts.order.value_or(0), facts.order.has_value(), false};
         } else {
-            entry->second = Entry{};
-            entry->second.deleted = true;
+            entry = Entry{};
+            entry.deleted = true;
         }
         target.highestKey = std::max(target.highestKey.value_or(facts.key), facts.key);
     };
@@ -503,8 +518,9 @@ std::vector<std::int64_t> DocumentDatabase::addAll(std::string_view store, std::
     Store& target = found->second;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const auto order = orderOf(values[i]);
-        target.entries.insert_or_assign(
-            keys[i], Entry{places[i].first, places[i].second, order.value_or(0), order.has_value(), false});
+        bool existed = false;
+        target.entryFor(keys[i], existed) =
+            Entry{places[i].first, places[i].second, order.value_or(0), order.has_value(), false};
     }
     target.highestKey = keys.back();
     compactIfWasteful();

@@ -135,8 +135,13 @@ private:
         bool deleted = false; // the last line for this key is a deletion line
     };
     struct Store {
-        std::map<std::int64_t, Entry> entries;
+        // Ordered by key. Keys come in rising order from the file and from add, so a vector takes them
+        // at its end; a map's node per record costs more to build at opening than reading the line.
+        std::vector<std::pair<std::int64_t, Entry>> entries;
         std::optional<std::int64_t> highestKey;
+
+        // The entry of `key`, made empty when there was none; `existed` says which.
+        Entry& entryFor(std::int64_t key, bool& existed);
     };
 
     DocumentDatabase(std::filesystem::path path, std::string orderField, ProblemReporter reportProblem);

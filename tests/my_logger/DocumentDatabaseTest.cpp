@@ -234,6 +234,44 @@ TEST_F(DatabaseFile, SkipsUndecodableLinesAndRewritesWithoutThem) {
     EXPECT_TRUE(m_problems.empty());
 }
 
+// A file of several of opening's read blocks, each read in parts: damaged lines, a superseded key,
+// a deletion and a line longer than a block wherever they fall, read as in a small file.
+TEST_F(DatabaseFile, LargeFileReadsAsASmallOne) {
+    const std::string padding(200, 'p');
+    std::string content = std::string(header) + "\n";
+    std::vector<std::int64_t> expected;
+    std::int64_t key = 0;
+    const auto records = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ++key;
+            content += recordLine(key, key, padding) + "\n";
+            expected.push_back(key);
+        }
+    };
+    records(30'000);
+    content += "\xff\xfe garbage\n" + recordLine(7, 7, "again") + "\n" + deletionLine(8) + "\n";
+    std::erase(expected, 8);
+    records(10'000);
+    ++key;
+    content += recordLine(key, key, std::string(9 << 20, 'l')) + "\n";
+    expected.push_back(key);
+    records(20'000);
+    content += "{\"key\":1,\"store\":\"my_logger\"\n"; // torn, then written on
+    records(5'000);
+    content += recordLine(key + 1, key + 1).substr(0, 40); // torn at the end
+    writeFile(file(), content);
+
+    const std::vector<std::int64_t> keys = [&] {
+        DocumentDatabase database = open();
+        const auto found = database.find("my_logger", {});
+        EXPECT_EQ(found.at(6).value["text"], "again");
+        return keysOf(found);
+    }();
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(lines().size(), 1 + expected.size()) << "the damaged and superseded lines are gone";
+    EXPECT_TRUE(m_problems.empty());
+}
+
 TEST_F(DatabaseFile, AppendsOnAFreshLineWhenATornLineCannotBeRewrittenAway) {
     writeFile(file(), std::string(header) + "\n" + recordLine(1, 1) + "\n" + recordLine(2, 2).substr(0, 20));
     fs::create_directory(temporary()); // blocks the rewrite
