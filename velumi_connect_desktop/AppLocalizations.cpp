@@ -1,8 +1,5 @@
 #include "velumi_connect_desktop/AppLocalizations.h"
 
-#include "velumi_connect_desktop/App.h"
-#include "velumi_connect_desktop/ScreenState.h"
-
 #include <QLibraryInfo>
 #include <algorithm>
 
@@ -50,10 +47,6 @@ const QStringList& AppLocalizations::supportedLanguages() {
 
 bool AppLocalizations::isSupported(const QString& languageCode) {
     return supportedLanguages().contains(languageCode);
-}
-
-std::shared_ptr<const AppLocalizations> AppLocalizations::of(const ScreenState& context) {
-    return context.app()->localizations();
 }
 
 QString AppLocalizations::translate(const char* context, const char* sourceText, const char* disambiguation,

@@ -31,3 +31,8 @@ QCoro::Task<> ScreenState::onWindowClose() {
         app->exit(0);
     }
 }
+
+// Here rather than with the catalogues, which the commands use without the app.
+std::shared_ptr<const AppLocalizations> AppLocalizations::of(const ScreenState& context) {
+    return context.app()->localizations();
+}

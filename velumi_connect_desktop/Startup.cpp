@@ -10,6 +10,7 @@
 #include "velumi_connect_desktop/CommandLine.h"
 #include "velumi_connect_desktop/SingleInstance.h"
 #include "velumi_connect_desktop/StallProbe.h"
+#include "velumi_connect_desktop/VersionText.h"
 #include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/cli/CommandRunner.h"
 #include "velumi_wifi/NetworkManagerModule.h"
@@ -28,7 +29,7 @@ Startup::StoredSettings Startup::readStoredSettings(const Preferences& preferenc
 }
 
 QString Startup::versionText() {
-    return QStringLiteral("velumi ") + QCoreApplication::applicationVersion();
+    return ::versionText();
 }
 
 void Startup::registerPlatformServices() {

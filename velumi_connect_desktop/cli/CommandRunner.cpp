@@ -5,7 +5,7 @@
 #include "platform/Preferences.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
 #include "velumi_connect_desktop/CommandLine.h"
-#include "velumi_connect_desktop/Startup.h"
+#include "velumi_connect_desktop/VersionText.h"
 #include "velumi_connect_desktop/cli/DesktopNotifications.h"
 #include "velumi_connect_desktop/cli/ExpiryReminder.h"
 #include "velumi_connect_desktop/cli/StatusReport.h"
@@ -89,7 +89,7 @@ int runCommand(const CommandLine& commandLine, int argc, char** argv) {
         write(stdout, CommandLine::helpText().toUtf8());
         return 0;
     case CommandLine::Command::version:
-        write(stdout, (Startup::versionText() + QLatin1Char('\n')).toUtf8());
+        write(stdout, (versionText() + QLatin1Char('\n')).toUtf8());
         return 0;
     case CommandLine::Command::invalid:
         write(stderr,
