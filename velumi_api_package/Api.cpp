@@ -233,6 +233,8 @@ QCoro::Task<> Api::authenticateUser() {
                                  {QStringLiteral("code_challenge"), codeChallengeS256(verifier)},
                                  {QStringLiteral("scope"), m_scope}});
 
+    // While the user signs in: the trust store and the connection of the token request.
+    httpClient().prepare(m_authUri);
     auto signingIn = signInWindow().authenticate(url, callbackScheme);
     const QUrl callback = co_await std::move(signingIn);
     const QString code = checkSignInCallback(callback, state);

@@ -8,6 +8,7 @@
 #include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -132,6 +133,34 @@ TEST_F(HttpClientTest, TlsIsVerifiedAgainstTheTrustedCasOnly) {
     EXPECT_THROW(get(unreadableExtra, https->url("/")), HttpTransportError);
     EXPECT_EQ(get(*client(), https->url("/")).body, "hello");
     EXPECT_EQ(rogue->requests().size(), 0);
+}
+
+// prepare(), while the user is on the sign-in page: the connection is open before the request, which
+// then goes over it; TLS is verified as for a request; a client that goes first leaves nothing behind.
+TEST_F(HttpClientTest, PreparedConnectionCarriesTheNextRequest) {
+    const auto https = server();
+    https->setAnswer("/token", TestHttpsServer::answer(200, "text/plain", "tokens"));
+    auto prepared = client();
+    prepared->prepare(https->url("/"));
+    EXPECT_TRUE(test::waitUntil([&] { return https->connections() == 1; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(https->requests().isEmpty()) << "prepare sends no request";
+    EXPECT_EQ(get(*prepared, https->url("/token")).body, "tokens");
+    EXPECT_EQ(https->connections(), 1) << "the request used the prepared connection";
+
+    const auto rogue = server(QStringLiteral("rogue"));
+    rogue->setAnswer("/token", TestHttpsServer::answer(200, "text/plain", "tokens"));
+    auto untrusted = client();
+    untrusted->prepare(rogue->url("/"));
+    EXPECT_THROW(get(*untrusted, rogue->url("/token")), HttpTransportError);
+    EXPECT_TRUE(rogue->requests().isEmpty());
+
+    auto gone = client();
+    gone->prepare(https->url("/"));
+    gone.reset();
+    QElapsedTimer clock;
+    clock.start();
+    test::waitUntil([&] { return clock.elapsed() > 300; }, std::chrono::seconds(1));
+    EXPECT_EQ(https->connections(), 1) << "no connection for a client that is gone";
 }
 
 TEST_F(HttpClientTest, TransportFailures) {

@@ -38,6 +38,7 @@ TestHttpsServer::TestHttpsServer(const QString& certificateFile, const QString& 
     QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), [this] {
         while (m_server->hasPendingConnections()) {
             QPointer<QSslSocket> socket(qobject_cast<QSslSocket*>(m_server->nextPendingConnection()));
+            ++m_connections;
             auto buffer = std::make_shared<QByteArray>();
             QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, buffer] {
                 if (socket) {

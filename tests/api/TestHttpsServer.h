@@ -38,6 +38,8 @@ public:
                              const QByteArray& extraHeaders = {});
 
     const QList<ReceivedRequest>& requests() const { return m_requests; }
+    // The connections accepted so far (their TLS handshake done).
+    int connections() const { return m_connections; }
 
 private:
     void serve(QSslSocket* socket, QByteArray& buffer);
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<QSslServer> m_server;
     QMap<QByteArray, QByteArray> m_answers;
     QList<ReceivedRequest> m_requests;
+    int m_connections = 0;
 };
 
 } // namespace test

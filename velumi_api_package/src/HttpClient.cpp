@@ -127,6 +127,32 @@ QNetworkAccessManager& HttpClient::manager() {
     return *m_manager;
 }
 
+QFuture<QSslConfiguration> HttpClient::tlsReading() {
+    if (!m_tlsReading) {
+        m_tlsReading = tlsConfigurationInBackground(m_extraCaFile);
+    }
+    return *m_tlsReading;
+}
+
+void HttpClient::prepare(const QUrl& server) {
+    if (server.scheme() != QLatin1String("https") || server.host().isEmpty()) {
+        return;
+    }
+    // The manager is the context: when the client goes, the connection is not opened.
+    QNetworkAccessManager* const network = &manager();
+    tlsReading().then(network, [this, network, server](const QSslConfiguration& read) {
+        if (!m_tls) {
+            m_tls = read;
+        }
+        // Offering HTTP/2 as the requests do (Qt's default for them), so that they find the connection
+        // open: Qt keeps connections that may speak HTTP/2 apart from those that may not.
+        QSslConfiguration tls = *m_tls;
+        tls.setAllowedNextProtocols(
+            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        network->connectToHostEncrypted(server.host(), static_cast<quint16>(server.port(443)), tls);
+    });
+}
+
 const QSslConfiguration& HttpClient::tls() {
     if (!m_tls) {
         m_tls = tlsConfiguration(m_extraCaFile);
@@ -145,7 +171,7 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
                                                                  std::optional<qint64> maxBodyBytes) {
     if (!m_tls) {
         const quint64 serial = liveClients().at(this);
-        QFuture<QSslConfiguration> reading = tlsConfigurationInBackground(m_extraCaFile);
+        QFuture<QSslConfiguration> reading = tlsReading();
         QSslConfiguration read = co_await reading;
         const auto client = liveClients().find(this);
         if (client == liveClients().end() || client->second != serial) {
@@ -165,9 +191,9 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
         request.setRawHeader(name, value);
     }
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body.isNull() ? manager().sendCustomRequest(request, verb)
-                      : manager().sendCustomRequest(request, verb, body));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isNull()
+                                                          ? manager().sendCustomRequest(request, verb)
+                                                          : manager().sendCustomRequest(request, verb, body));
     QNetworkReply* const raw = reply.get();
     m_inFlight.insert(raw);
     struct Untrack {

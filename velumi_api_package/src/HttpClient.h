@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QPair>
 #include <QSslConfiguration>
@@ -64,7 +65,16 @@ public:
     QCoro::Task<BinaryResponse> sendForBytes(QByteArray verb, QUrl url, HttpHeaders headers = {},
                                              QByteArray body = {}, std::optional<qint64> maxBodyBytes = {});
 
+    // Gets the client ready for a request to `server` that is yet to come (the token request after
+    // the sign-in page): reads the trust store on a pool thread, then opens an encrypted connection
+    // to the server, which the request then finds open. Nothing waits for it; a failure here shows
+    // again with the request, which reports it.
+    void prepare(const QUrl& server);
+
 private:
+    // The trust store's reading, started once: by prepare() or by the first request.
+    QFuture<QSslConfiguration> tlsReading();
+
     // Built with the first request: trusting an extra CA means reading the whole system trust store,
     // which costs a start-up that never sends a request (no stored session) a good part of its time.
     const QSslConfiguration& tls();
@@ -74,6 +84,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QString m_extraCaFile;
     std::optional<QSslConfiguration> m_tls;
+    std::optional<QFuture<QSslConfiguration>> m_tlsReading;
     std::chrono::milliseconds m_requestTimeout = buildRequestTimeout();
     std::set<QNetworkReply*> m_inFlight;
 };
