@@ -352,8 +352,11 @@ TEST_P(AccountPageViewTest, DataNoticesAndPlaceholders) {
     EXPECT_EQ(textOf(window, "profileCount"), tr("Profile count: 0 / 5", "Profilanzahl: 0 / 5"));
     EXPECT_TRUE(waitUntil([&] { return findItem(window, "logo")->property("status").toInt() == 1; }))
         << "the realm's logo is drawn (Image.Ready)";
-    EXPECT_GE(findItem(window, "logoPanel")->height(), 250);
-    EXPECT_GE(findItem(window, "statusPanel")->height(), 150);
+    // The panels take their size when the window next lays them out, which may come after the logo.
+    EXPECT_TRUE(waitUntil([&] { return findItem(window, "logoPanel")->height() >= 250; }))
+        << findItem(window, "logoPanel")->height();
+    EXPECT_TRUE(waitUntil([&] { return findItem(window, "statusPanel")->height() >= 150; }))
+        << findItem(window, "statusPanel")->height();
     EXPECT_EQ(findItem(window, "logoSkeleton"), nullptr);
     EXPECT_EQ(test::controlsWithoutAccessibleName(window), QStringList());
 
