@@ -8,6 +8,7 @@
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -138,11 +139,14 @@ void HttpClient::prepare(const QUrl& server) {
     if (server.scheme() != QLatin1String("https") || server.host().isEmpty()) {
         return;
     }
-    // The manager is the context: when the client goes, the connection is not opened.
+    // The watcher belongs to the manager: when the client goes first, the connection is not opened.
+    // (Qt 6.4's QFuture::then with a context asserts that the context outlives the future.)
     QNetworkAccessManager* const network = &manager();
-    tlsReading().then(network, [this, network, server](const QSslConfiguration& read) {
+    auto* const watcher = new QFutureWatcher<QSslConfiguration>(network);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, network, [this, network, watcher, server] {
+        watcher->deleteLater();
         if (!m_tls) {
-            m_tls = read;
+            m_tls = watcher->result();
         }
         // Offering HTTP/2 as the requests do (Qt's default for them), so that they find the connection
         // open: Qt keeps connections that may speak HTTP/2 apart from those that may not.
@@ -151,6 +155,7 @@ void HttpClient::prepare(const QUrl& server) {
             {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
         network->connectToHostEncrypted(server.host(), static_cast<quint16>(server.port(443)), tls);
     });
+    watcher->setFuture(tlsReading());
 }
 
 const QSslConfiguration& HttpClient::tls() {
