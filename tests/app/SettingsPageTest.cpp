@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -465,6 +466,8 @@ protected:
         app.reset();
         Api::resetForTesting();
         ProxiedHttpOverrides::resetForTesting();
+        // The switch's saves run on the pool: the next case's empty preferences must not get them.
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     bool german() const { return GetParam() == "de"; }
