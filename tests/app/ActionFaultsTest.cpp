@@ -189,6 +189,10 @@ QCoro::Task<> withoutResult(QCoro::Task<std::optional<QString>> task) {
     co_await std::move(task);
 }
 
+QCoro::Task<> withoutResult(QCoro::Task<bool> task) {
+    co_await std::move(task);
+}
+
 const QString nmService = QStringLiteral("org.freedesktop.NetworkManager");
 const QString settingsPath = QStringLiteral("/org/freedesktop/NetworkManager/Settings");
 const QString settingsInterface = QStringLiteral("org.freedesktop.NetworkManager.Settings");
@@ -336,7 +340,7 @@ protected:
             page->start();
             runTask(page->_load());
             if (flow == Flow::settingsSave) {
-                runTask(page->_switchProxy(true));
+                page->switchProxy(true);
                 page->setAddress(QStringLiteral("127.0.0.1"));
                 page->setPort(QStringLiteral("3128"));
             }
@@ -415,7 +419,7 @@ protected:
             return flow;
         }
         case Flow::settingsSave:
-            return page->_save();
+            return withoutResult(page->_save());
         case Flow::reset: {
             auto flow = page->_reset();
             confirm();

@@ -148,6 +148,7 @@ Item {
                             text: view.state.address
                             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                             Accessible.name: qsTr("Address")
+                            Accessible.description: view.state.addressMessage
                             onTextEdited: view.state.address = text
                         }
                     }
@@ -170,6 +171,7 @@ Item {
                         text: view.state.port
                         inputMethodHints: Qt.ImhDigitsOnly
                         Accessible.name: "Port"
+                        Accessible.description: view.state.portMessage
                         onTextEdited: view.state.port = text
                     }
                     FieldMessage {
@@ -190,6 +192,7 @@ Item {
                 text: view.state.username
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 Accessible.name: qsTr("Username")
+                Accessible.description: view.state.usernameMessage
                 onTextEdited: view.state.username = text
             }
             FieldMessage {
@@ -212,6 +215,7 @@ Item {
                 // PasswordFieldAccessibility reads this instead.
                 property string accessibleLabel: qsTr("Password")
                 Accessible.name: qsTr("Password")
+                Accessible.description: view.state.passwordMessage
                 onTextEdited: view.state.password = text
             }
             FieldMessage {
@@ -219,12 +223,24 @@ Item {
                 text: view.state.passwordMessage
             }
 
-            AccentButton {
-                objectName: "saveButton"
+            Row {
                 Layout.topMargin: 8
-                Layout.preferredWidth: Math.max(implicitWidth, 120)
-                text: qsTr("Save")
-                onClicked: view.state.save()
+                spacing: 12
+
+                AccentButton {
+                    objectName: "saveButton"
+                    width: Math.max(implicitWidth, 120)
+                    text: qsTr("Save")
+                    onClicked: view.state.save()
+                }
+                Label {
+                    objectName: "savedNotice"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: view.state.savedNoticeShown
+                    text: qsTr("Saved")
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
             }
 
             Separator {}
