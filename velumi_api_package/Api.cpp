@@ -335,7 +335,8 @@ QCoro::Task<HttpResponse> Api::sendAuthorised(QByteArray verb, QUrl uri, std::op
         }
         co_return co_await m_httpClient->send(verb, uri, headers, payload);
     } catch (const HttpTransportError& error) {
-        throw VelumiApiException(ExceptionType::internetFailure, error.message());
+        throw VelumiApiException(ExceptionType::internetFailure, error.message(), std::nullopt,
+                                 error.proxyFault());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "velumi_connect_desktop/util/FailureKind.h"
 #include "velumi_connect_desktop/util/KeyringFailure.h"
 #include "velumi_connect_desktop/util/ProfileInstallStatus.h"
+#include "velumi_connect_desktop/util/ProxyFaultMessage.h"
 
 LandingPage::LandingPage(App& app, QObject* parent)
     : ScreenState(app, parent) {
@@ -80,7 +81,8 @@ QCoro::Task<> LandingPage::_doRedirect() {
             setFailureMessage(keyringFailureMessage());
         } else if (isFailureOf<HttpTransportError>(failure)) {
             // Signing in again would not reach the service either.
-            setFailureMessage(profileInstallMessage(ProfileInstallStatus::errorNoConnection));
+            setFailureMessage(
+                profileInstallMessage(ProfileInstallStatus::errorNoConnection, proxyFaultOf(failure)));
         }
     } else if (restored) {
         MyLogger::info(QStringLiteral("User is authenticated, redirecting to home page"));

@@ -11,6 +11,7 @@
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
 #include "velumi_connect_desktop/models/RealmLogoLoader.h"
 #include "velumi_connect_desktop/util/FailureKind.h"
+#include "velumi_connect_desktop/util/ProxyFaultMessage.h"
 
 #include <QTimer>
 #include <stdexcept>
@@ -41,6 +42,7 @@ AccountPage::AccountPage(App& app, QObject* parent, QUrl fallbackLogoUri)
     , m_provider(app.accountDataProvider())
     , m_fallbackLogoUri(std::move(fallbackLogoUri)) {
     connect(m_provider, &AccountDataProvider::changed, this, &AccountPage::onProviderChanged);
+    connect(&app, &App::languageChanged, this, &AccountPage::changed);
 }
 
 void AccountPage::start() {
@@ -94,6 +96,14 @@ AccountPage::Notice AccountPage::noticeFor(const std::exception_ptr& failure) {
 
 AccountPage::Notice AccountPage::notice() const {
     return body() == Body::Notice ? noticeFor(m_provider->caughtException()) : Notice::None;
+}
+
+QString AccountPage::proxyFaultMessage() const {
+    if (notice() != Notice::NoConnection) {
+        return {};
+    }
+    const auto fault = proxyFaultOf(m_provider->caughtException());
+    return fault ? ::proxyFaultMessage(*fault) : QString();
 }
 
 bool AccountPage::isRestricted() const {

@@ -10,6 +10,7 @@
 #include "velumi_connect_desktop/actions/DeviceProfileActions.h"
 #include "velumi_connect_desktop/util/CertificateStart.h"
 #include "velumi_connect_desktop/util/FixedWait.h"
+#include "velumi_connect_desktop/util/ProxyFaultMessage.h"
 #include "velumi_connect_desktop/widgets/ProfileCard.h"
 #include "velumi_connect_desktop/widgets/ProfileTile.h"
 
@@ -75,8 +76,9 @@ void HomePage::login() {
 QCoro::Task<> HomePage::load() {
     const ShownGuard shown(this);
     const auto number = ++m_loadNumber;
-    discardContent();
+    // The card and the tiles shown stay until the load ends: a connection failure keeps them.
     m_failure.reset();
+    m_proxyFault.reset();
     setContent(Content::Loading);
 
     std::exception_ptr failure;
@@ -94,9 +96,16 @@ QCoro::Task<> HomePage::load() {
         MyLogger::log(failure, QStringLiteral("Failed to fetch profiles"), LogLevel::ERROR,
                       StackTrace::current());
         m_failure = failureOf(failure);
-        setContent(Content::Failed);
+        m_proxyFault = proxyFaultOf(failure);
+        if (*m_failure == Failure::NoConnection && m_card) {
+            setContent(Content::Loaded);
+        } else {
+            discardContent();
+            setContent(Content::Failed);
+        }
         co_return;
     }
+    discardContent();
     showProfiles(profiles);
 }
 
@@ -208,7 +217,9 @@ QString HomePage::infoText() const {
     case Failure::SessionExpired:
         return tr("Your session expired please log in again to continue");
     case Failure::NoConnection:
-        return tr("We couldn't reach our server. Please check your internet connection and try again");
+        return connectionFailureMessage(
+            m_proxyFault,
+            tr("We couldn't reach our server. Please check your internet connection and try again"));
     case Failure::Other:
         break;
     }
