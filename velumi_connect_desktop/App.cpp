@@ -52,9 +52,16 @@ App::App(Options options, QObject* parent)
     , m_windowManager(options.windowManager ? options.windowManager : new WindowManager())
     , m_colorScheme(new SystemColorScheme(this))
     , m_browserSignIn(new ExternalBrowserSignIn(
-          options.openInBrowser ? std::move(options.openInBrowser)
-                                : ExternalBrowserSignIn::Opener(ExternalBrowserSignIn::openInDefaultBrowser),
-          this)) {
+          options.openInBrowser
+              ? ExternalBrowserSignIn::Opener(
+                    [open = std::move(options.openInBrowser)](const QUrl& url,
+                                                              const ExternalBrowserSignIn::FailureReport& failed) {
+                        if (!open(url)) {
+                            failed(QStringLiteral("The web browser could not be opened"));
+                        }
+                    })
+              : ExternalBrowserSignIn::Opener(ExternalBrowserSignIn::openInDefaultBrowser),
+          this, options.browserSignInTimeLimit)) {
     m_windowManager->setParent(this);
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     updateLanguage();

@@ -10,10 +10,14 @@
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
+#include "velumi_connect_desktop/actions/SignInFailure.h"
 #include "velumi_connect_desktop/util/FailureKind.h"
 #include "velumi_connect_desktop/util/KeyringFailure.h"
 #include "velumi_connect_desktop/util/ProfileInstallStatus.h"
 #include "velumi_connect_desktop/util/ProxyFaultMessage.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 LandingPage::LandingPage(App& app, QObject* parent)
     : ScreenState(app, parent) {
@@ -58,6 +62,21 @@ void LandingPage::cancelBrowserSignIn() {
 
 bool LandingPage::isWaitingForBrowser() const {
     return app()->browserSignIn().isWaiting();
+}
+
+bool LandingPage::browserFailed() const {
+    return app()->browserSignIn().browserFailed();
+}
+
+QString LandingPage::signInAddress() const {
+    return app()->browserSignIn().signInAddress();
+}
+
+void LandingPage::copySignInAddress() {
+    const QString address = signInAddress();
+    if (!address.isEmpty()) {
+        QGuiApplication::clipboard()->setText(address);
+    }
 }
 
 QCoro::Task<> LandingPage::_doRedirect() {
@@ -109,35 +128,35 @@ QCoro::Task<> LandingPage::_tryLogin(bool withBrowser) {
         failure = std::current_exception();
     }
 
-    QString dialogBody;
+    // The technical text goes to the log, once; the user gets what happened and what to do.
+    const SignInFailureKind kind = signInFailureKindOf(failure);
+    bool otherPlatformError = false;
     try {
         std::rethrow_exception(failure);
     } catch (const PlatformException& error) {
-        if (error.code() == PlatformException::canceled) {
+        if (kind == SignInFailureKind::canceled) {
             MyLogger::info(QStringLiteral("User canceled the login process"));
         } else {
             MyLogger::log(failure, QStringLiteral("PlatformException during login"), LogLevel::ERROR,
                           StackTrace::current());
-            if (shown && isKeyringFailure(failure)) {
-                setFailureMessage(keyringFailureMessage());
-            }
+            otherPlatformError = kind == SignInFailureKind::other;
         }
-        co_return;
     } catch (const StateError&) {
         MyLogger::log(failure, QStringLiteral("StateError during login"), LogLevel::ERROR,
                       StackTrace::current());
-        dialogBody = tr("We were unable to start the authentication process because a dependency is missing. "
-                        "Please make sure all dependencies are installed during the installation or install "
-                        "them manually");
-    } catch (const std::exception& error) {
-        MyLogger::log(failure, QStringLiteral("Error during login"), LogLevel::ERROR, StackTrace::current());
-        dialogBody = QString::fromStdString(error.what());
     } catch (...) {
         MyLogger::log(failure, QStringLiteral("Error during login"), LogLevel::ERROR, StackTrace::current());
-        dialogBody = QStringLiteral("Unknown error");
     }
-    if (shown) {
-        auto dialog = app->dialogs()->showAuthenticationError(dialogBody);
-        co_await std::move(dialog);
+    if (!shown || kind == SignInFailureKind::canceled || otherPlatformError) {
+        co_return;
     }
+    const QString message = signInFailureMessage(kind, proxyFaultOf(failure));
+    if (kind == SignInFailureKind::keyring || kind == SignInFailureKind::noConnection ||
+        kind == SignInFailureKind::browserTimedOut) {
+        // Below the Login button, where the restore's failures are told too.
+        setFailureMessage(message);
+        co_return;
+    }
+    auto dialog = app->dialogs()->showAuthenticationError(message);
+    co_await std::move(dialog);
 }

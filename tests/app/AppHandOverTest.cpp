@@ -15,11 +15,15 @@
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/SingleInstance.h"
 
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -98,6 +102,7 @@ protected:
             opened << url;
             return browserOpens;
         };
+        options.browserSignInTimeLimit = timeLimit;
         app.app = std::make_unique<App>(std::move(options));
         QObject::connect(instance.get(), &SingleInstance::activationRequested, app.app.get(),
                          &App::activateWindow);
@@ -140,6 +145,7 @@ protected:
     test::BrowserSignInWindow browser;
     QList<QUrl> opened;
     bool browserOpens = true;
+    std::chrono::milliseconds timeLimit = std::chrono::minutes(10);
     test::AppUnderTest app;
     LogWatch logs;
 };
@@ -205,8 +211,12 @@ TEST_F(HandOverTest, ErrorRedirectEndsTheSignInWithTheErrorDialog) {
     auto* dialog = waitForDialog(*app->dialogs());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title(), QStringLiteral("Authentication error"));
-    EXPECT_TRUE(dialog->body().contains(QStringLiteral("Error during authentication: access_denied")))
-        << dialog->body().toStdString();
+    EXPECT_EQ(dialog->body(), QStringLiteral("The sign-in was cancelled at your institution. Try again, or "
+                                             "contact your institution's helpdesk if it keeps happening."));
+    const auto logged = logs.records(QStringLiteral("Error during login"), LogLevel::ERROR);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged.front().exception.value_or(QString()).contains(
+        QStringLiteral("Error during authentication: access_denied")));
     EXPECT_FALSE(landing->isWaitingForBrowser());
     EXPECT_EQ(app->currentRoute(), App::Route::Login);
 }
@@ -245,7 +255,7 @@ TEST_F(HandOverTest, OfTwoRedirectsInARowOnlyTheFirstCounts) {
     EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
 }
 
-TEST_F(HandOverTest, CancelEndsTheWaitAndFailingBrowserShowsTheMissingDependencyDialog) {
+TEST_F(HandOverTest, CancelEndsTheWait) {
     auto* landing = startApp();
     startBrowserSignIn(*landing);
     landing->cancelBrowserSignIn();
@@ -255,17 +265,50 @@ TEST_F(HandOverTest, CancelEndsTheWaitAndFailingBrowserShowsTheMissingDependency
 
     // The embedded window stays the Login button's: the browser choice does not stick.
     EXPECT_FALSE(app->browserSignIn().isWaiting());
+}
 
+// A browser that cannot be started: the wait shows the address to open in any browser, with "Copy
+// link", and the redirect from there still signs in. The cause is logged once.
+TEST_F(HandOverTest, FailingBrowserShowsTheAddressAndTheRedirectStillSignsIn) {
+    auto* landing = startApp();
     browserOpens = false;
-    landing->loginWithBrowser();
-    auto* dialog = waitForDialog(*app->dialogs());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->body().contains(QStringLiteral("a dependency is missing")))
-        << dialog->body().toStdString();
-    EXPECT_FALSE(landing->isWaitingForBrowser());
-    const auto logged = logs.records(QStringLiteral("StateError during login"), LogLevel::ERROR);
+    startBrowserSignIn(*landing);
+    EXPECT_TRUE(landing->browserFailed());
+    EXPECT_EQ(landing->signInAddress(), opened.last().toString(QUrl::FullyEncoded));
+    landing->copySignInAddress();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), opened.last().toString(QUrl::FullyEncoded));
+    EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty()) << "no dialog: the wait says it";
+    const auto logged =
+        logs.records(QStringLiteral("The web browser could not be started for the sign-in"), LogLevel::ERROR);
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_TRUE(logged.front().exception.value_or(QString()).contains(QStringLiteral("xdg-open")));
+    EXPECT_TRUE(logged.front().exception.value_or(QString()).contains(QStringLiteral("could not be opened")));
+
+    // The user opens the copied address in another browser.
+    const auto redirect = browse();
+    expectHandedOver(startAgain({redirect.toString(QUrl::FullyEncoded)}));
+    ASSERT_TRUE(waitUntil([&] { return app->currentRoute() == App::Route::Home; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(app->browserSignIn().isWaiting());
+}
+
+// Without a redirect the wait ends after its time limit, with a message under Login.
+TEST_F(HandOverTest, WaitWithoutRedirectEndsAfterTheTimeLimit) {
+    timeLimit = std::chrono::milliseconds(500);
+    auto* landing = startApp();
+    startBrowserSignIn(*landing);
+    ASSERT_TRUE(waitUntil([&] { return !landing->isWaitingForBrowser(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(
+        landing->failureMessage(),
+        QStringLiteral("The sign-in in the web browser was not completed within 10 minutes. Please sign in "
+                       "again."));
+    const auto logged = logs.records(QStringLiteral("PlatformException during login"), LogLevel::ERROR);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged.front().exception.value_or(QString()).contains(QStringLiteral("TIMEOUT")));
+    EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
+
+    // A redirect that comes later is ignored.
+    const auto redirect = browse();
+    expectHandedOver(startAgain({redirect.toString()}));
+    EXPECT_EQ(app->currentRoute(), App::Route::Login);
 }
 
 TEST_F(HandOverTest, PlainLaterStartRaisesTheRunningWindow) {
@@ -282,6 +325,41 @@ TEST_F(HandOverTest, PlainLaterStartRaisesTheRunningWindow) {
         [&] { return !window->windowStates().testFlag(Qt::WindowMinimized) && window->isVisible(); }));
     EXPECT_EQ(logs.records(QStringLiteral("Another start of velumi-desktop asks for the window")).size(), 1u);
     EXPECT_EQ(app->currentRoute(), App::Route::Login);
+}
+
+// The opener the program uses: xdg-open, watched. A stand-in that exits with an error, as xdg-open does
+// when it finds no browser, is reported with its status and message; one that opens is not.
+TEST(DefaultBrowserOpener, XdgOpenExitingWithAnErrorIsReported) {
+    QTemporaryDir bin;
+    const auto standIn = [&](const QByteArray& body) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\n" + body);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    const QUrl url(QStringLiteral("https://localhost:47441/oauth/authorize?state=abc&scope=a+b"));
+
+    standIn("echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 1\n");
+    std::optional<QString> cause;
+    ExternalBrowserSignIn::openInDefaultBrowser(url, [&](const QString& failure) { cause = failure; });
+    EXPECT_TRUE(waitUntil([&] { return cause.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(cause.value_or(QString()).contains(QStringLiteral("status 1")));
+    EXPECT_TRUE(cause.value_or(QString()).contains(QStringLiteral("no method available")));
+
+    standIn("printf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+    std::optional<QString> none;
+    ExternalBrowserSignIn::openInDefaultBrowser(url, [&](const QString& failure) { none = failure; });
+    QFile opened(bin.filePath(QStringLiteral("opened")));
+    EXPECT_TRUE(waitUntil([&] { return opened.exists(); }, std::chrono::seconds(10)));
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(none, std::nullopt);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(opened.readAll()), url.toString(QUrl::FullyEncoded))
+        << "the address, unchanged";
+    qputenv("PATH", path);
 }
 
 // Without a running instance the start with a URL runs on its own (the URL is ignored) and becomes the

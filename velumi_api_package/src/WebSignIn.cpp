@@ -1,6 +1,7 @@
 #include "velumi_api_package/src/WebSignIn.h"
 
 #include "velumi_api_package/PlainException.h"
+#include "velumi_api_package/SignInRefusedError.h"
 #include "velumi_api_package/ServiceUrl.h"
 #include "velumi_api_package/TokenExpiry.h"
 
@@ -21,7 +22,7 @@ QUrl authorizeUrl(const QUrl& authUri, const FormFields& parameters) {
 QString checkSignInCallback(const QUrl& callback, const QString& expectedState) {
     const QByteArray query = callback.query(QUrl::FullyEncoded).toLatin1();
     if (const auto error = formValue(query, QStringLiteral("error"))) {
-        throw PlainException(QStringLiteral("Error during authentication: ") + *error);
+        throw SignInRefusedError(*error);
     }
     if (formValue(query, QStringLiteral("state")) != expectedState) {
         throw PlainException(QStringLiteral("Invalid state parameter"));

@@ -17,7 +17,8 @@ QString codeChallengeS256(const QString& verifier);
 QUrl authorizeUrl(const QUrl& authUri, const FormFields& parameters);
 
 // Checks the URL with which the sign-in window came back, in this order, and gives its "code":
-//  - an "error" parameter: PlainException "Error during authentication: " + its value;
+//  - an "error" parameter: SignInRefusedError, a PlainException "Error during authentication: " + its
+//    value;
 //  - "state" missing or other than `expectedState`: PlainException "Invalid state parameter";
 //  - no "code" parameter: PlainException "No code parameter in response".
 QString checkSignInCallback(const QUrl& callback, const QString& expectedState);

@@ -106,7 +106,8 @@ Item {
 
                         BusyIndicator {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            running: true
+                            running: !view.state.browserFailed
+                            visible: running
                             Accessible.name: qsTr("Waiting for the web browser")
                         }
                         Label {
@@ -115,9 +116,33 @@ Item {
                             width: Math.min(implicitWidth, view.width - 32)
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            text: qsTr("Continue the sign-in in your web browser")
-                            Accessible.role: Accessible.StaticText
+                            text: view.state.browserFailed
+                                  ? qsTr("Your web browser could not be opened. Open this address in a web browser to sign in:")
+                                  : qsTr("Continue the sign-in in your web browser")
+                            Accessible.role: view.state.browserFailed ? Accessible.AlertMessage : Accessible.StaticText
                             Accessible.name: text
+                        }
+                        // The address, to select or copy and open in any browser.
+                        TextArea {
+                            objectName: "signInAddress"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.min(560, view.width - 32)
+                            visible: view.state.browserFailed
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAnywhere
+                            font.pixelSize: 12
+                            text: view.state.signInAddress
+                            Accessible.name: qsTr("Sign-in address")
+                        }
+                        Button {
+                            objectName: "copySignInAddressButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: view.state.browserFailed
+                            text: qsTr("Copy link")
+                            Accessible.name: text
+                            Accessible.onPressAction: if (enabled) clicked()
+                            onClicked: view.state.copySignInAddress()
                         }
                         Button {
                             objectName: "browserCancelButton"
