@@ -188,6 +188,10 @@
         <source>Login</source>
         <translation>Login</translation>
     </message>
+    <message>
+        <source>Not refreshed: this is the last known state.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>KeyringFailure</name>
@@ -235,6 +239,18 @@
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your web browser could not be opened. Open this address in a web browser to sign in:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign-in address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy link</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -509,6 +525,21 @@
     </message>
 </context>
 <context>
+    <name>ProxyFault</name>
+    <message>
+        <source>The proxy server %1 could not be reached. Check the proxy settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy server %1 did not accept the user name and password. Check the proxy settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy server %1 closed the connection. Check the proxy settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message>
         <source>A valid proxy address is required</source>
@@ -557,6 +588,22 @@
     <message>
         <source>The log file could not be written to the folder %1.</source>
         <translation>The log file could not be written to the folder %1.</translation>
+    </message>
+    <message>
+        <source>Enter the address without &quot;http://&quot; or another scheme, e.g. proxy.example.org</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter the port in the field &quot;Port&quot;, not in the address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter the user name and password in their own fields, not in the address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a host name (e.g. proxy.example.org), an IPv4 address or an IPv6 address in brackets, without spaces or a path</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -612,6 +659,33 @@
     <message>
         <source>Remind me before my profile expires</source>
         <translation>Remind me before my profile expires</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SignInFailure</name>
+    <message>
+        <source>The sign-in was cancelled at your institution. Try again, or contact your institution&apos;s helpdesk if it keeps happening.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in service refused the sign-in. Try again later, or contact your institution&apos;s helpdesk if it keeps happening.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in could not be completed because the sign-in service answered unexpectedly. Please try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in in the web browser was not completed within 10 minutes. Please sign in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in failed. Please try again.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

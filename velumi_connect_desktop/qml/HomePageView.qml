@@ -103,7 +103,7 @@ Item {
             // After a successful load: the card, the heading and the tiles. The repeaters make new views
             // for the new state objects of every load.
             Repeater {
-                model: view.state.content === HomePage.Loaded && view.state.card ? [view.state.card] : []
+                model: view.state.card ? [view.state.card] : []
                 ProfileCardView {
                     required property var modelData
                     Layout.fillWidth: true
@@ -121,7 +121,7 @@ Item {
                 Accessible.name: text
             }
             Repeater {
-                model: view.state.content === HomePage.Loaded ? view.state.tiles : []
+                model: view.state.tiles
                 ProfileTileView {
                     required property var modelData
                     Layout.fillWidth: true

@@ -195,7 +195,8 @@ void HomePage::setContent(Content content) {
 }
 
 QList<QObject*> HomePage::tileObjects() const {
-    return {m_tiles.cbegin(), m_tiles.cend()};
+    const QList<ProfileTile*> shown = tiles();
+    return {shown.cbegin(), shown.cend()};
 }
 
 HomePage::InfoSeverity HomePage::infoSeverity() const {

@@ -73,8 +73,12 @@ public:
     Content content() const { return m_content; }
     // The failure of the last load, when the content is failed.
     std::optional<Failure> failure() const { return m_failure; }
-    ProfileCard* card() const { return m_card; }
-    const QList<ProfileTile*>& tiles() const { return m_tiles; }
+    // The card and the tiles shown; none while a load runs (those of the load before are kept, out of
+    // sight, until it ends).
+    ProfileCard* card() const { return m_content == Content::Loaded ? m_card.data() : nullptr; }
+    QList<ProfileTile*> tiles() const {
+        return m_content == Content::Loaded ? m_tiles : QList<ProfileTile*>();
+    }
     // True when the card and the tiles shown are those of an earlier load, because the last one could
     // not reach the service: the info bar stands above them.
     bool isNotRefreshed() const { return m_content == Content::Loaded && m_failure.has_value(); }
