@@ -591,11 +591,11 @@
     </message>
     <message>
         <source>Enter the address without &quot;http://&quot; or another scheme, e.g. proxy.example.org</source>
-        <translation>Geben Sie die Adresse ohne "http://" oder ein anderes Schema ein, z. B. proxy.example.org</translation>
+        <translation>Geben Sie die Adresse ohne &quot;http://&quot; oder ein anderes Schema ein, z. B. proxy.example.org</translation>
     </message>
     <message>
         <source>Enter the port in the field &quot;Port&quot;, not in the address</source>
-        <translation>Geben Sie den Port im Feld "Port" ein, nicht in der Adresse</translation>
+        <translation>Geben Sie den Port im Feld &quot;Port&quot; ein, nicht in der Adresse</translation>
     </message>
     <message>
         <source>Enter the user name and password in their own fields, not in the address</source>
@@ -604,6 +604,22 @@
     <message>
         <source>Enter a host name (e.g. proxy.example.org), an IPv4 address or an IPv6 address in brackets, without spaces or a path</source>
         <translation>Geben Sie einen Hostnamen (z. B. proxy.example.org), eine IPv4-Adresse oder eine IPv6-Adresse in eckigen Klammern ein, ohne Leerzeichen oder Pfad</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished">Information</translation>
+    </message>
+    <message>
+        <source>Show in folder</source>
+        <translation>Im Ordner zeigen</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished">Ok</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened. The log file is at %1</source>
+        <translation>Der Ordner konnte nicht geöffnet werden. Die Log-Datei liegt unter %1</translation>
     </message>
 </context>
 <context>

@@ -47,7 +47,8 @@ ScreenState* MainPage::createPage(int index) {
     if (index == accountIndex) {
         return new AccountPage(*app(), this);
     }
-    return new SettingsPage(*app(), app()->actions().proxySettings, app()->actions().reset, this);
+    return new SettingsPage(*app(), app()->actions().proxySettings, app()->actions().reset,
+                            app()->actions().showInFolder, this);
 }
 
 void MainPage::showPage(int index) {

@@ -339,8 +339,8 @@ protected:
             if (withNetworkManager() && flow != Flow::logExport) {
                 ASSERT_TRUE(runTask(VelumiWifi::install(requestDeviceProfile())));
             }
-            page =
-                std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset);
+            page = std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings,
+                                                  app->actions().reset, app->actions().showInFolder);
             page->start();
             runTask(page->_load());
             if (flow == Flow::settingsSave) {

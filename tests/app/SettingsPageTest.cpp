@@ -30,11 +30,13 @@
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -213,7 +215,8 @@ protected:
 
     // The page shown, with its stored settings loaded.
     SettingsPage& openPage() {
-        page = std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset);
+        page = std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset,
+                                              app->actions().showInFolder);
         page->start();
         runTask(page->_load());
         return *page;
@@ -524,6 +527,83 @@ TEST_F(LogExportTest, RecordsOldestFirstInAFileNamedAfterTheTime) {
     EXPECT_GE(first, 0);
     EXPECT_LT(first, content.indexOf("second export record  \n\n"));
     EXPECT_LT(content.indexOf("second export record"), content.indexOf("third export record"));
+}
+
+namespace {
+
+// A file manager on the test's session bus, on a connection of its own: it records the ShowItems
+// calls of org.freedesktop.FileManager1 and answers them.
+class FakeFileManager : public QDBusVirtualObject {
+public:
+    FakeFileManager()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"))) {
+        EXPECT_TRUE(m_bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), this));
+        EXPECT_TRUE(m_bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    }
+    ~FakeFileManager() override {
+        m_bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        m_bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == QLatin1String("ShowItems") && message.arguments().size() == 2) {
+            shown << message.arguments().at(0).toStringList();
+            connection.send(message.createReply());
+            return true;
+        }
+        return false;
+    }
+
+    QStringList shown;
+
+private:
+    QDBusConnection m_bus;
+};
+
+} // namespace
+
+// "Show in folder" asks the desktop's file manager to show the file; without one, the folder is opened
+// with xdg-open.
+TEST_F(LogExportTest, ShowInFolderAsksTheFileManagerElseOpensTheFolder) {
+    QTemporaryDir bin;
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    openPage();
+
+    const auto exportAndShow = [&]() -> QString {
+        page->exportLogs();
+        auto* dialog = waitForDialog(*app->dialogs());
+        if (!dialog) {
+            return {};
+        }
+        EXPECT_EQ(dialog->buttons(), (QStringList{QStringLiteral("Show in folder"), QStringLiteral("Ok")}));
+        const QString file = dialog->body().mid(QStringLiteral("Log file exported to ").size());
+        press(*app->dialogs(), QStringLiteral("Show in folder"));
+        return file;
+    };
+    {
+        FakeFileManager fileManager;
+        const QString file = exportAndShow();
+        ASSERT_FALSE(file.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return !fileManager.shown.isEmpty(); }, std::chrono::seconds(10)));
+        EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+        EXPECT_FALSE(QFile::exists(bin.filePath(QStringLiteral("opened")))) << "the file manager took it";
+    }
+    const QString file = exportAndShow();
+    ASSERT_FALSE(file.isEmpty());
+    QFile opened(bin.filePath(QStringLiteral("opened")));
+    ASSERT_TRUE(waitUntil([&] { return opened.exists() && opened.size() > 0; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(opened.readAll()), downloads.path()) << "the folder, opened with xdg-open";
+    EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
+    qputenv("PATH", path);
 }
 
 TEST_F(LogExportTest, EmptyLogStillCreatesTheNamedFile) {

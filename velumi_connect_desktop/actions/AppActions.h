@@ -4,6 +4,7 @@
 #include "velumi_connect_desktop/actions/DeviceProfileActions.h"
 #include "velumi_connect_desktop/actions/ProxySettingsActions.h"
 #include "velumi_connect_desktop/actions/ResetAction.h"
+#include "velumi_connect_desktop/actions/ShowInFolder.h"
 #include "velumi_wifi/EduroamIdentities.h"
 
 class Api;
@@ -22,4 +23,5 @@ struct AppActions {
     DeviceProfileActions deviceProfiles;
     ProxySettingsActions proxySettings;
     ResetAction reset;
+    ShowInFolder showInFolder;
 };

@@ -46,26 +46,27 @@ QString signInFailureMessage(SignInFailureKind kind, const std::optional<ProxyFa
     case SignInFailureKind::canceled:
         return {};
     case SignInFailureKind::denied:
-        return QCoreApplication::translate("SignInFailure",
-                                           "The sign-in was cancelled at your institution. Try again, or contact "
-                                           "your institution's helpdesk if it keeps happening.");
+        return QCoreApplication::translate(
+            "SignInFailure", "The sign-in was cancelled at your institution. Try again, or contact "
+                             "your institution's helpdesk if it keeps happening.");
     case SignInFailureKind::serviceRefused:
-        return QCoreApplication::translate("SignInFailure",
-                                           "The sign-in service refused the sign-in. Try again later, or contact "
-                                           "your institution's helpdesk if it keeps happening.");
+        return QCoreApplication::translate(
+            "SignInFailure", "The sign-in service refused the sign-in. Try again later, or contact "
+                             "your institution's helpdesk if it keeps happening.");
     case SignInFailureKind::invalidAnswer:
         return QCoreApplication::translate("SignInFailure",
                                            "The sign-in could not be completed because the sign-in service "
                                            "answered unexpectedly. Please try again.");
     case SignInFailureKind::browserTimedOut:
-        return QCoreApplication::translate("SignInFailure",
-                                           "The sign-in in the web browser was not completed within 10 minutes. "
-                                           "Please sign in again.");
+        return QCoreApplication::translate(
+            "SignInFailure", "The sign-in in the web browser was not completed within 10 minutes. "
+                             "Please sign in again.");
     case SignInFailureKind::missingComponent:
         return QCoreApplication::translate(
-            "LandingPage", "We were unable to start the authentication process because a dependency is missing. "
-                           "Please make sure all dependencies are installed during the installation or install "
-                           "them manually");
+            "LandingPage",
+            "We were unable to start the authentication process because a dependency is missing. "
+            "Please make sure all dependencies are installed during the installation or install "
+            "them manually");
     case SignInFailureKind::noConnection:
         return profileInstallMessage(ProfileInstallStatus::errorNoConnection, proxyFault);
     case SignInFailureKind::keyring:

@@ -25,4 +25,5 @@ SignInFailureKind signInFailureKindOf(const std::exception_ptr& failure);
 // What the user is told for a failure of this kind, in the language in effect: what happened and what
 // to do, never the technical text (which goes to the log). Empty for canceled. For noConnection, the
 // proxy's message when the proxy failed.
-QString signInFailureMessage(SignInFailureKind kind, const std::optional<ProxyFault>& proxyFault = std::nullopt);
+QString signInFailureMessage(SignInFailureKind kind,
+                             const std::optional<ProxyFault>& proxyFault = std::nullopt);

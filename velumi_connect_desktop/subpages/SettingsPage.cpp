@@ -12,6 +12,7 @@
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/actions/ProxySettingsActions.h"
 #include "velumi_connect_desktop/actions/ResetAction.h"
+#include "velumi_connect_desktop/actions/ShowInFolder.h"
 #include "velumi_connect_desktop/cli/ExpiryReminder.h"
 
 #include <QFile>
@@ -31,10 +32,11 @@ QString logExportFileName(const QString& logTime) {
 }
 
 SettingsPage::SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetAction& resetAction,
-                           QObject* parent)
+                           ShowInFolder& showInFolder, QObject* parent)
     : ScreenState(app, parent)
     , m_proxySettings(proxySettings)
-    , m_resetAction(resetAction) {
+    , m_resetAction(resetAction)
+    , m_showInFolder(showInFolder) {
     connect(&app, &App::languageChanged, this, &SettingsPage::languageChanged);
     connect(&app, &App::languageChanged, this, &SettingsPage::messagesChanged);
     m_savedNoticeTimer = new QTimer(this);
@@ -260,8 +262,19 @@ QCoro::Task<std::optional<QString>> SettingsPage::_exportLogs() {
         co_return std::nullopt;
     }
     if (shown) {
-        auto dialog = app->dialogs()->showInfoDialog(tr("Log file exported to") + QLatin1Char(' ') + path);
-        co_await std::move(dialog);
+        constexpr int showInFolder = 0;
+        auto dialog = app->dialogs()->show({tr("Information"),
+                                            tr("Log file exported to") + QLatin1Char(' ') + path,
+                                            {tr("Show in folder"), tr("Ok")},
+                                            1});
+        if (co_await std::move(dialog) == showInFolder) {
+            auto showing = m_showInFolder.show(path);
+            if (!co_await std::move(showing) && shown) {
+                auto failed = app->dialogs()->showErrorDialog(
+                    tr("The folder could not be opened. The log file is at %1").arg(path));
+                co_await std::move(failed);
+            }
+        }
     }
     co_return path;
 }

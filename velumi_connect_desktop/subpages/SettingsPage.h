@@ -13,6 +13,7 @@
 class Log;
 class ProxySettingsActions;
 class ResetAction;
+class ShowInFolder;
 
 // The name of the exported log file: "velumi_connect_log_" + the local time in the log's time format
 // with every ":" replaced by "_" + ".log".
@@ -45,7 +46,7 @@ class SettingsPage : public ScreenState {
 
 public:
     SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetAction& resetAction,
-                 QObject* parent = nullptr);
+                 ShowInFolder& showInFolder, QObject* parent = nullptr);
 
     // Loads the proxy switch and the stored proxy configuration (once).
     void start() override;
@@ -100,7 +101,8 @@ public:
     QCoro::Task<> _reset();
     // Completes with true when Save stored the settings and installed their route.
     QCoro::Task<bool> _save();
-    // Completes with the path of the written file, or nothing when the export ended without one.
+    // Completes with the path of the written file, or nothing when the export ended without one. The
+    // message about the written file offers "Show in folder".
     QCoro::Task<std::optional<QString>> _exportLogs();
 
 signals:
@@ -118,6 +120,7 @@ private:
 
     ProxySettingsActions& m_proxySettings;
     ResetAction& m_resetAction;
+    ShowInFolder& m_showInFolder;
     bool m_started = false;
     bool m_proxyOn = false;
     QString m_address;
