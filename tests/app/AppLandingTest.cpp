@@ -9,12 +9,14 @@
 #include "RunTask.h"
 #include "platform/ExternalBrowserSignIn.h"
 #include "platform/PlatformException.h"
+#include "platform/Preferences.h"
 #include "platform/SecretStore.h"
 #include "platform/StateError.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/SignInRefusedError.h"
 #include "velumi_api_package/src/HttpTransportError.h"
+#include "velumi_api_package/src/ProxiedHttpOverrides.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QQmlApplicationEngine>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -178,6 +181,51 @@ TEST_F(LandingPageTest, MissingBrowserComponentShowsTheMissingDependencyDialog) 
         press(*app->dialogs(), QStringLiteral("Ok"));
         EXPECT_EQ(app->currentScreen(), landing) << "the screen stays; Login can be pressed again";
     }
+}
+
+// A restore whose renewal cannot pass the stored proxy: the message under Login names the proxy, in the
+// display language; the technical cause is logged once.
+TEST_F(LandingPageTest, RestoreThroughAFailingProxyNamesIt) {
+    quint16 refusingPort = 0;
+    {
+        QTcpServer vanished;
+        ASSERT_TRUE(vanished.listen(QHostAddress::LocalHost, 0));
+        refusingPort = vanished.serverPort();
+    }
+    const QString proxy = QStringLiteral("127.0.0.1:%1").arg(refusingPort);
+    Preferences().setBool(Preferences::useProxy, true);
+    for (const auto& [language, message] :
+         {std::pair{QStringLiteral("en"),
+                    QStringLiteral("The proxy server %1 could not be reached. Check the proxy settings.")
+                        .arg(proxy)},
+          std::pair{QStringLiteral("de"),
+                    QStringLiteral("Der Proxy-Server %1 ist nicht erreichbar. Bitte prüfen "
+                                   "Sie die Proxy-Einstellungen.")
+                        .arg(proxy)}}) {
+        SCOPED_TRACE(language.toStdString());
+        Api::resetForTesting();
+        const auto tokens = dev->mintTokens({.access = std::chrono::seconds(-60)});
+        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
+        runTask(
+            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
+        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+        runTask(SecretStore::write(
+            SecretStoreKeys::proxyConfig,
+            QStringLiteral(R"({"address":"127.0.0.1","port":"%1","username":null,"password":null})")
+                .arg(refusingPort)));
+        const LogWatch attempt;
+        auto* landing = startApp(language);
+        ASSERT_TRUE(waitUntil([&] { return restoreEnded(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(landing->failureMessage(), message);
+        const auto logged =
+            attempt.records(QStringLiteral("Error in landing page snapshot"), LogLevel::ERROR);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_FALSE(logged.front().exception.value_or(QString()).isEmpty());
+        EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
+        runTask(SecretStore::removeAll());
+    }
+    Preferences().setBool(Preferences::useProxy, false);
+    ProxiedHttpOverrides::resetForTesting();
 }
 
 // A sign-in denied at the service: the dialog says what happened and what to do, in the display

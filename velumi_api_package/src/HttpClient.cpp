@@ -6,10 +6,10 @@
 #include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
-#include <QCoroAbstractSocket>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QFutureWatcher>
+#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -122,7 +122,15 @@ QCoro::Task<bool> proxyAnswers(QNetworkProxy proxy) {
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(proxy.hostName(), proxy.port());
-    const bool connected = co_await qCoro(socket).waitForConnected(3000);
+    // Until it is connected, or back to unconnected after a refusal, or the time is up.
+    while (socket.state() != QAbstractSocket::ConnectedState &&
+           socket.state() != QAbstractSocket::UnconnectedState) {
+        auto changed = qCoro(&socket, &QAbstractSocket::stateChanged, std::chrono::seconds(3));
+        if (!co_await std::move(changed)) {
+            break;
+        }
+    }
+    const bool connected = socket.state() == QAbstractSocket::ConnectedState;
     socket.abort();
     co_return connected;
 }
@@ -248,7 +256,11 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
     struct Untrack {
         std::set<QNetworkReply*>& inFlight;
         QNetworkReply* reply;
-        ~Untrack() { inFlight.erase(reply); }
+        ~Untrack() {
+            if (reply) {
+                inFlight.erase(reply);
+            }
+        }
     } untrack{m_inFlight, raw};
 
     // One deadline for the whole request (Qt's transfer timeout restarts with every byte that comes).
@@ -282,10 +294,15 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
     }
     if (isTransportFailure(*raw)) {
         const QString message = raw->errorString();
-        std::optional<ProxyFault> fault = proxyFaultOf(raw->error(), route);
+        const QNetworkReply::NetworkError error = raw->error();
+        std::optional<ProxyFault> fault = proxyFaultOf(error, route);
         if (!fault && route.type() == QNetworkProxy::HttpProxy &&
-            raw->error() == QNetworkReply::UnknownNetworkError) {
-            // Qt reports a proxy that refuses the connection so for HTTPS requests: try it.
+            error == QNetworkReply::UnknownNetworkError) {
+            // Qt reports a proxy that refuses the connection so for HTTPS requests: try it. Done with the
+            // reply and with this client first: either may be gone when the try ends.
+            m_inFlight.erase(raw);
+            untrack.reply = nullptr;
+            reply.reset();
             auto probe = proxyAnswers(route);
             if (!co_await std::move(probe)) {
                 fault = ProxyFault{ProxyFault::Kind::unreachable, proxyName(route)};
