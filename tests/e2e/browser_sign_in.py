@@ -181,6 +181,7 @@ def main():
         check(record.get("handler_status") == 0, f"the redirect's velumi-desktop ended with {record.get('handler_status')}")
         ui.wait_for("list item", "My Account", timeout=60)
         check({"access-token", "refresh-token"} <= set(session.keyring_items()), "not signed in again")
+        print(f"with an xdg-open that fails, the wait showed {address[:40]}... and its redirect signed in")
 
         ui.press("Close")
         ui.press("Yes")
