@@ -26,6 +26,7 @@
 #include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_wifi/VelumiWifi.h"
 
+#include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
@@ -712,8 +713,25 @@ TEST_P(SettingsPageViewTest, TextsFieldsMessagesAndLanguage) {
     EXPECT_EQ(findItem(window, "passwordMessage"), nullptr);
     EXPECT_NE(findItem(window, "passwordField")->property("displayText").toString(),
               QStringLiteral("hidden"));
+    // Each message also is its field's accessible description.
+    const auto description = [&](const char* field) {
+        auto* accessible = QAccessible::queryAccessibleInterface(findItem(window, field));
+        return accessible ? accessible->text(QAccessible::Description) : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(description("portField"), tr("Invalid value for port", "Ungültiger Port"));
+    typeInto("addressField", QStringLiteral("proxy example"));
+    const QString notAHost =
+        tr("Enter a host name (e.g. proxy.example.org), an IPv4 address or an IPv6 address "
+           "in brackets, without spaces or a path",
+           "Geben Sie einen Hostnamen (z. B. proxy.example.org), eine IPv4-Adresse oder eine "
+           "IPv6-Adresse in eckigen Klammern ein, ohne Leerzeichen oder Pfad");
+    EXPECT_EQ(textOf(window, "addressMessage"), notAHost);
+    EXPECT_EQ(description("addressField"), notAHost);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Backspace);
     typeInto("addressField", QStringLiteral("proxy.example"));
     EXPECT_EQ(findItem(window, "addressMessage"), nullptr);
+    EXPECT_EQ(description("addressField"), QString());
     EXPECT_EQ(test::controlsWithoutAccessibleName(window), QStringList());
 
     // The reset asks first.
