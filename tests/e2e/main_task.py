@@ -341,6 +341,7 @@ class MainTask:
         self.ui.fill(self.ui.wait_for(role="text", name="Username"), PROXY_USER)
         self.ui.fill(self.ui.wait_for(role="password text"), PROXY_PASSWORD, hidden=True)
         self.ui.press("Save")
+        self.ui.wait_for(name="Saved", timeout=10)
         self.wait_until("the proxy configuration in the keyring",
                         lambda: "proxy-config" in self.session.keyring_items())
         check(PROXY_PASSWORD in self.session.keyring_items()["proxy-config"],
