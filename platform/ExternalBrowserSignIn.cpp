@@ -29,8 +29,9 @@ void ExternalBrowserSignIn::openInDefaultBrowser(const QUrl& url, FailureReport 
     if (xdgOpen.isEmpty()) {
         // Qt's own way: $DEFAULT_BROWSER or $BROWSER.
         if (!QDesktopServices::openUrl(url)) {
-            failed(QStringLiteral("No xdg-open (xdg-utils), and QDesktopServices could not open a web browser "
-                                  "($BROWSER not set)"));
+            failed(
+                QStringLiteral("No xdg-open (xdg-utils), and QDesktopServices could not open a web browser "
+                               "($BROWSER not set)"));
         }
         return;
     }
@@ -47,25 +48,31 @@ void ExternalBrowserSignIn::openInDefaultBrowser(const QUrl& url, FailureReport 
             errors->remove(0, errors->size() - maxErrorOutput);
         }
     });
+    const QString address = url.toString(QUrl::FullyEncoded);
     QObject::connect(process, &QProcess::finished, process,
-                     [process, errors, failed](int exitCode, QProcess::ExitStatus status) {
+                     [process, errors, failed, address](int exitCode, QProcess::ExitStatus status) {
                          if (status != QProcess::NormalExit || exitCode != 0) {
+                             // The log gets what xdg-open said, without the sign-in's address.
                              failed(QStringLiteral("xdg-open exited with status %1: %2")
                                         .arg(exitCode)
-                                        .arg(QString::fromLocal8Bit(*errors).trimmed()));
+                                        .arg(QString::fromLocal8Bit(*errors)
+                                                 .replace(address, QStringLiteral("<the sign-in address>"))
+                                                 .trimmed()));
                          }
                          process->deleteLater();
                      });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            failed(QStringLiteral("xdg-open could not be started: ") + process->errorString());
-            process->deleteLater();
-        }
-    });
+    QObject::connect(
+        process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                failed(QStringLiteral("xdg-open could not be started: ") + process->errorString());
+                process->deleteLater();
+            }
+        });
     process->start();
 }
 
-ExternalBrowserSignIn::ExternalBrowserSignIn(Opener open, QObject* parent, std::chrono::milliseconds timeLimit)
+ExternalBrowserSignIn::ExternalBrowserSignIn(Opener open, QObject* parent,
+                                             std::chrono::milliseconds timeLimit)
     : QObject(parent)
     , m_open(std::move(open))
     , m_timeLimit(timeLimit) {
@@ -98,7 +105,8 @@ QCoro::Task<QUrl> ExternalBrowserSignIn::authenticate(QUrl url, QString callback
             return;
         }
         MyLogger::log(std::make_exception_ptr(std::runtime_error(cause.toStdString())),
-                      QStringLiteral("The web browser could not be started for the sign-in"), LogLevel::ERROR);
+                      QStringLiteral("The web browser could not be started for the sign-in"),
+                      LogLevel::ERROR);
         self->m_browserFailed = true;
         emit self->waitingChanged();
     });
@@ -107,10 +115,10 @@ QCoro::Task<QUrl> ExternalBrowserSignIn::authenticate(QUrl url, QString callback
     case End::callback:
         co_return m_callback;
     case End::timedOut:
-        throw PlatformException(timedOutCode, QStringLiteral("No sign-in redirect came back from the web browser "
-                                                             "within %1 minutes")
-                                                  .arg(std::chrono::duration_cast<std::chrono::minutes>(m_timeLimit)
-                                                           .count()));
+        throw PlatformException(
+            timedOutCode, QStringLiteral("No sign-in redirect came back from the web browser "
+                                         "within %1 minutes")
+                              .arg(std::chrono::duration_cast<std::chrono::minutes>(m_timeLimit).count()));
     case End::canceled:
         break;
     }

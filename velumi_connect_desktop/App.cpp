@@ -54,8 +54,8 @@ App::App(Options options, QObject* parent)
     , m_browserSignIn(new ExternalBrowserSignIn(
           options.openInBrowser
               ? ExternalBrowserSignIn::Opener(
-                    [open = std::move(options.openInBrowser)](const QUrl& url,
-                                                              const ExternalBrowserSignIn::FailureReport& failed) {
+                    [open = std::move(options.openInBrowser)](
+                        const QUrl& url, const ExternalBrowserSignIn::FailureReport& failed) {
                         if (!open(url)) {
                             failed(QStringLiteral("The web browser could not be opened"));
                         }

@@ -1,8 +1,8 @@
 #include "velumi_api_package/src/WebSignIn.h"
 
 #include "velumi_api_package/PlainException.h"
-#include "velumi_api_package/SignInRefusedError.h"
 #include "velumi_api_package/ServiceUrl.h"
+#include "velumi_api_package/SignInRefusedError.h"
 #include "velumi_api_package/TokenExpiry.h"
 
 #include <QCryptographicHash>
