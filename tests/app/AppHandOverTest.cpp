@@ -295,7 +295,9 @@ TEST_F(HandOverTest, WaitWithoutRedirectEndsAfterTheTimeLimit) {
     timeLimit = std::chrono::milliseconds(500);
     auto* landing = startApp();
     startBrowserSignIn(*landing);
-    ASSERT_TRUE(waitUntil([&] { return !landing->isWaitingForBrowser(); }, std::chrono::seconds(10)));
+    // The message comes once the sign-in's failure has reached the login screen.
+    ASSERT_TRUE(waitUntil([&] { return !landing->failureMessage().isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(landing->isWaitingForBrowser());
     EXPECT_EQ(
         landing->failureMessage(),
         QStringLiteral("The sign-in in the web browser was not completed within 10 minutes. Please sign in "
