@@ -624,6 +624,8 @@ class SettingsPageViewTest : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
         Api::resetForTesting();
+        // The preference saves of the run before land first (they are written on the pool).
+        QThreadPool::globalInstance()->waitForDone();
         QFile::remove(Preferences().filePath());
         App::Options options;
         options.storedLanguage = GetParam();
