@@ -63,6 +63,17 @@ QQuickItem* findItem(QQuickWindow* window, const QString& objectName) {
     return nullptr;
 }
 
+// The last visible item of that name: a popup's items come after the page's.
+QQuickItem* lastItem(QQuickWindow* window, const QString& objectName) {
+    QQuickItem* found = nullptr;
+    for (auto* item : visibleItems(window)) {
+        if (item->objectName() == objectName) {
+            found = item;
+        }
+    }
+    return found;
+}
+
 QString textOf(QQuickWindow* window, const QString& objectName) {
     auto* item = findItem(window, objectName);
     return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
@@ -262,6 +273,47 @@ TEST_P(ViewsTest, LanguageSwitchesWithoutRestart) {
     }));
     EXPECT_EQ(textOf(window, "paneItem1"),
               nowGerman ? QStringLiteral("Mein Account") : QStringLiteral("My Account"));
+}
+
+// The navigation overlay after a language switch, then a window far below its minimum (nothing
+// enforces the minimum without a window manager): the overlay's items are made anew for the new
+// language, and the resize must not lay out what is gone.
+TEST_P(ViewsTest, OverlayChoiceLanguageSwitchAndResizeBelowTheMinimum) {
+    window->resize(800, 600);
+    showHome();
+    auto* pane = findItem(window, "navigationPane");
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->property("mode").toInt() == int(MainPage::PaneDisplayMode::Compact); }));
+    click(window, findItem(window, "paneMenuButton"));
+    QQuickItem* overlaySettings = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        overlaySettings = lastItem(window, "paneItem2");
+        return overlaySettings && overlaySettings->mapToScene(QPointF()).x() >= 0 &&
+               overlaySettings->width() > 100;
+    }));
+    click(window, overlaySettings);
+    auto* main = qobject_cast<MainPage*>(app()->currentScreen());
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return main->selectedIndex() == MainPage::settingsIndex; }));
+
+    // The settings page's drop-down, from the keyboard: Deutsch is above English.
+    QQuickItem* language = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (language = findItem(window, "languageChoice")) != nullptr; }));
+    click(window, language);
+    QTest::qWait(300);
+    QTest::keyClick(window, german() ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return app()->theme()->locale() == (german() ? "en" : "de"); }));
+    QTest::qWait(100);
+    click(window, findItem(window, "paneItem0"));
+    ASSERT_TRUE(waitUntil([&] { return main->selectedIndex() == MainPage::homeIndex; }));
+    window->resize(400, 300);
+    EXPECT_TRUE(
+        waitUntil([&] { return pane->property("mode").toInt() == int(MainPage::PaneDisplayMode::Minimal); }));
+    QTest::qWait(200);
+    EXPECT_EQ(window->width(), 400);
+    EXPECT_EQ(textOf(window, "pageTitle"), QStringLiteral("Home"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ViewsTest, ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),

@@ -10,6 +10,11 @@ ItemDelegate {
     property bool selected: false
     property bool compact: false
 
+    // Reached with Tab (an item delegate is not by default); Space, Enter and Return open the page.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     implicitHeight: 40
     display: compact ? AbstractButton.IconOnly : AbstractButton.TextBesideIcon
     icon.width: 20
@@ -26,7 +31,7 @@ ItemDelegate {
     Accessible.selectable: true
     Accessible.selected: selected
 
-    ToolTip.visible: compact && hovered
+    ToolTip.visible: compact && (hovered || visualFocus)
     ToolTip.text: text
     ToolTip.delay: 500
 
