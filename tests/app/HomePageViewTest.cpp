@@ -106,12 +106,17 @@ TEST_P(HomePageViewTest, DeviceProfileCardAndTheTilesOfTwoOtherProfiles) {
     EXPECT_EQ(visibleCount("revokeButton"), 2) << "the card's and the opened tile's";
     EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
 
-    // The rename button turns the name box editable and shows a check mark.
-    auto* nameBox = findItem(window, "nameBox");
-    ASSERT_NE(nameBox, nullptr);
-    EXPECT_FALSE(nameBox->isEnabled());
+    EXPECT_EQ(controlsWithSharedAccessibleName(window), QStringList());
+
+    // The name is text until the rename button puts an editable field in its place.
+    EXPECT_EQ(findItem(window, "nameBox"), nullptr);
+    EXPECT_EQ(textOf(window, "nameText"), QStringLiteral("Laptop"));
     click(window, findItem(window, "renameButton"));
-    EXPECT_TRUE(waitUntil([&] { return nameBox->isEnabled(); }));
+    QQuickItem* nameBox = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        nameBox = findItem(window, "nameBox");
+        return nameBox && nameBox->isEnabled() && nameBox->hasActiveFocus();
+    }));
     EXPECT_EQ(home->card()->editStatus(), CardEditStatus::Editing);
 }
 
@@ -131,7 +136,7 @@ TEST_P(HomePageViewTest, PlaceholderCardWithoutProfileAndFailedLoad) {
     EXPECT_TRUE(texts.contains(tr("No profile installed", "Kein Profil installiert")));
     EXPECT_TRUE(texts.contains(tr("Install new profile", "Neues Profile installieren")));
     EXPECT_EQ(visibleCount("moreInfo"), 3);
-    EXPECT_EQ(visibleCount("nameBox"), 3) << "the card has no name box";
+    EXPECT_EQ(visibleCount("nameText"), 3) << "the card shows no name";
     EXPECT_EQ(visibleCount("createdOn"), 0);
     EXPECT_EQ(visibleCount("serialNumber"), 0);
     EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());

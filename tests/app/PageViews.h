@@ -4,6 +4,7 @@
 // their texts, and the controls a user can operate that lack an accessible name.
 
 #include <QAccessible>
+#include <QMultiHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -79,6 +80,29 @@ inline QStringList controlsWithoutAccessibleName(QQuickWindow* window) {
         }
     }
     return unnamed;
+}
+
+// The visible controls whose accessible name another visible control has too ("Rename" four times
+// says nothing about which profile), with the name.
+inline QStringList controlsWithSharedAccessibleName(QQuickWindow* window) {
+    static const std::array operable{"QQuickAbstractButton", "QQuickTextInput", "QQuickComboBox"};
+    QMultiHash<QString, QString> byName;
+    for (auto* item : visibleItems(window)) {
+        if (std::none_of(operable.begin(), operable.end(),
+                         [&](const char* type) { return item->inherits(type); })) {
+            continue;
+        }
+        if (auto* accessible = QAccessible::queryAccessibleInterface(item)) {
+            byName.insert(accessible->text(QAccessible::Name), item->objectName());
+        }
+    }
+    QStringList shared;
+    for (const auto& name : byName.uniqueKeys()) {
+        if (byName.count(name) > 1) {
+            shared << QStringLiteral("%1 (%2)").arg(name, QStringList(byName.values(name)).join(", "));
+        }
+    }
+    return shared;
 }
 
 inline void click(QQuickWindow* window, QQuickItem* item) {

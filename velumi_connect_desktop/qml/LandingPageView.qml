@@ -5,9 +5,11 @@ import Velumi.App
 // The login screen: caption bar, logo, prompt, and a progress bar while the session is being restored,
 // then the Login button and, under it, the sign-in with the user's web browser (or the wait for it);
 // below them the keyring's message when the keyring could not be used. Positioners rather than a
-// layout, as in the caption bar: Qt Quick Layouts are not loaded for the first screen.
-Item {
+// layout, as in the caption bar: Qt Quick Layouts are not loaded for the first screen. The keyboard
+// focus starts on Login (Enter signs in).
+FocusScope {
     id: view
+    focus: true
 
     required property LandingPage state
 
@@ -76,6 +78,13 @@ Item {
                     anchors.centerIn: parent
                     visible: !view.state.redirecting
                     text: qsTr("Login")
+                    focus: true
+                    // Shown once the restore has ended: it takes the focus unless the user moved it.
+                    onVisibleChanged: {
+                        if (visible && (!Window.activeFocusItem || Window.activeFocusItem === view)) {
+                            forceActiveFocus()
+                        }
+                    }
                     onClicked: view.state.login()
                 }
             }

@@ -27,7 +27,8 @@ Rectangle {
 
         StatusBadge {
             objectName: "profileStatusBadge"
-            color: "#ccf73131"
+            // The error red of the other badges' palette: white text on it reads at 5.7:1.
+            color: "#c42b1c"
             icon: "error"
             text: qsTr("No profile installed")
         }
@@ -180,7 +181,7 @@ Rectangle {
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "revokeButton"
                     text: qsTr("Revoke")
-                    Accessible.name: text
+                    Accessible.name: qsTr("Revoke %1").arg(card.state.nameText)
                     onClicked: card.state.pressRevoke()
                 }
             }

@@ -148,6 +148,7 @@ Item {
                             text: view.state.address
                             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                             Accessible.name: qsTr("Address")
+                            // The field's error, read out with the field while it shows.
                             Accessible.description: view.state.addressMessage
                             onTextEdited: view.state.address = text
                         }
@@ -171,6 +172,7 @@ Item {
                         text: view.state.port
                         inputMethodHints: Qt.ImhDigitsOnly
                         Accessible.name: "Port"
+                        // The field's error, read out with the field while it shows.
                         Accessible.description: view.state.portMessage
                         onTextEdited: view.state.port = text
                     }
@@ -192,6 +194,7 @@ Item {
                 text: view.state.username
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 Accessible.name: qsTr("Username")
+                // The field's error, read out with the field while it shows.
                 Accessible.description: view.state.usernameMessage
                 onTextEdited: view.state.username = text
             }
@@ -215,6 +218,7 @@ Item {
                 // PasswordFieldAccessibility reads this instead.
                 property string accessibleLabel: qsTr("Password")
                 Accessible.name: qsTr("Password")
+                // The field's error, read out with the field while it shows.
                 Accessible.description: view.state.passwordMessage
                 onTextEdited: view.state.password = text
             }
