@@ -155,6 +155,61 @@ TEST_P(HomePageViewTest, PlaceholderCardWithoutProfileAndFailedLoad) {
     EXPECT_EQ(visibleCount("moreInfo"), 0);
 }
 
+// With the keyboard alone: Tab goes through the caption, the navigation pane and the page in reading
+// order and round again, Shift+Tab the other way; each control it reaches shows the focus ring; the
+// expander opens with Enter and then offers its Revoke in the order.
+TEST_P(HomePageViewTest, TabReachesEveryControlInReadingOrder) {
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QStringList expected{
+        QStringLiteral("Dark mode"),
+        tr("Minimize", "Minimieren"),
+        tr("Maximize", "Maximieren"),
+        tr("Close", "Schließen"),
+        QStringLiteral("Home"),
+        tr("My Account", "Mein Account"),
+        tr("Settings", "Einstellungen"),
+        tr("Refresh", "Aktualisieren"),
+        tr("Rename Laptop", "Laptop umbenennen"),
+        tr("Request new", "Neues anfordern"),
+        tr("Reinstall", "Reinstallieren"),
+        tr("Revoke Laptop", "Laptop widerrufen"),
+        tr("Rename Phone", "Phone umbenennen"),
+        tr("More info about Phone", "Mehr Informationen zu Phone"),
+        tr("Rename Tablet", "Tablet umbenennen"),
+        tr("More info about Tablet", "Mehr Informationen zu Tablet"),
+    };
+    auto forwards = tabOrder(window);
+    ASSERT_FALSE(forwards.isEmpty());
+    // The order is a ring: start it at the first control of the caption.
+    const auto start = forwards.indexOf(expected.first());
+    ASSERT_GE(start, 0) << forwards.join(" | ").toStdString();
+    forwards = forwards.mid(start) + forwards.mid(0, start);
+    EXPECT_EQ(forwards, expected);
+
+    auto backwards = tabOrder(window, true);
+    std::reverse(backwards.begin(), backwards.end());
+    const auto back = backwards.indexOf(expected.first());
+    ASSERT_GE(back, 0) << backwards.join(" | ").toStdString();
+    EXPECT_EQ(backwards.mid(back) + backwards.mid(0, back), expected);
+
+    // Each control reached shows the ring.
+    for (int step = 0; step < expected.size(); ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(30);
+        EXPECT_TRUE(focusRingAround(window, window->activeFocusItem()));
+    }
+
+    // Enter on the focused expander opens it; its Revoke follows it in the order.
+    while (accessibleName(window->activeFocusItem()) != expected.at(13)) {
+        QTest::keyClick(window, Qt::Key_Tab);
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return visibleCount("createdOn") == 2; }));
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(accessibleName(window->activeFocusItem()), tr("Revoke Phone", "Phone widerrufen"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, HomePageViewTest,
                          ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
                          [](const auto& info) { return info.param.toStdString(); });
