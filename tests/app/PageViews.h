@@ -140,14 +140,15 @@ inline ::testing::AssertionResult focusRingAround(QQuickWindow* window, QQuickIt
         }
     }
     if (!ring) {
-        return ::testing::AssertionFailure() << "no focus ring shown around " << accessibleName(control).toStdString();
+        return ::testing::AssertionFailure()
+               << "no focus ring shown around " << accessibleName(control).toStdString();
     }
     const auto ringBox = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
     const auto box = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
     const auto width = ring->property("border").value<QObject*>()->property("width").toReal();
     if (width < 2 || !ringBox.contains(box)) {
-        return ::testing::AssertionFailure() << "the ring (" << width << " px) does not surround "
-                                             << accessibleName(control).toStdString();
+        return ::testing::AssertionFailure()
+               << "the ring (" << width << " px) does not surround " << accessibleName(control).toStdString();
     }
     return ::testing::AssertionSuccess();
 }
