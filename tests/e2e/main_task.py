@@ -288,13 +288,14 @@ class MainTask:
         check(not puts, f"an unchanged name was sent: {puts}")
 
         new_name = "e2e laptop"
-        self.ui.press("Rename")
+        # The buttons carry the profile's name ("Rename Debian GNU/Linux").
+        self.ui.press(self.ui.wait_for("push button", contains="Rename ").name)
         field = self.ui.wait_for("text", "Profile name")
         self.ui.wait("the name box to be editable", lambda: field.enabled)
         field.type(new_name, replace=True)
         self.ui.wait("the typed name", lambda: field.text == new_name, timeout=10)
-        self.ui.press("Save the name")
-        self.ui.wait_for("push button", "Rename")
+        self.ui.press(f"Save the name of {new_name}")
+        self.ui.wait_for("push button", f"Rename {new_name}")
         self.wait_until("the new name at the service", lambda: any(
             p.get("name") == new_name for p in profiles_of(self.session.control("GET", "/control/profiles"))))
         self.wait_until("the new name in the keyring", lambda: json.loads(
@@ -354,7 +355,7 @@ class MainTask:
     def revoke(self):
         self.revoked_files = os.path.join(self.session.root, "proof-revoked")
         self.expect_proof("the connection before the revocation", 0, "--save", self.revoked_files)
-        self.ui.press("Revoke")
+        self.ui.press(self.ui.wait_for("push button", contains="Revoke ").name)
         self.confirm("Devices using this profile will lose connection to eduroam.")
         self.ui.wait_for(contains="No profile installed", timeout=60)
         self.wait_until("the connection to be removed from NetworkManager",

@@ -19,12 +19,22 @@ FocusScope {
         anchors { left: parent.left; right: parent.right; top: parent.top }
     }
 
-    // Everything under the caption bar, centred vertically in the space left.
-    Item {
+    // Everything under the caption bar, centred vertically in the space left; in a window lower than
+    // that (a tiling window manager may give less than the minimum) it starts at the top and scrolls.
+    Flickable {
+        id: below
+        objectName: "landingContent"
         anchors { left: parent.left; right: parent.right; top: caption.bottom; bottom: parent.bottom }
+        contentWidth: width
+        contentHeight: Math.max(height, content.height)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: content.height > height
+        ScrollBar.vertical: ScrollBar {}
 
         Column {
-            anchors.verticalCenter: parent.verticalCenter
+            id: content
+            y: Math.max(0, (below.height - height) / 2)
             width: parent.width
             spacing: 0
 

@@ -14,7 +14,8 @@ Rectangle {
     readonly property bool reinstallFirst: state.profileStatus === ProfileStatus.Valid
                                            && state.installation === ProfileCard.NotSetUp
 
-    implicitHeight: hasProfile ? (state.clockBehind ? 230 : 188) : 180
+    // Taller with the clock's message, and when a narrow window puts the actions on two lines.
+    implicitHeight: hasProfile ? Math.max(state.clockBehind ? 230 : 188, profileLines.implicitHeight + 16) : 180
     radius: 4
     color: dark ? "#2b2b2b" : "#fbfbfb"
     border.color: dark ? Qt.rgba(0, 0, 0, 0.3) : Qt.rgba(0, 0, 0, 0.08)
@@ -51,6 +52,7 @@ Rectangle {
 
     // States "valid" and "invalid".
     ColumnLayout {
+        id: profileLines
         anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 8; bottomMargin: 8 }
         visible: card.hasProfile
         spacing: 2
@@ -146,14 +148,16 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: actions.implicitHeight
 
-            RowLayout {
+            // A row with Revoke at its right end; where the row is too narrow, the buttons wrap.
+            Flow {
                 id: actions
-                anchors.fill: parent
+                width: parent.width
                 visible: !card.state.isBusy
                 spacing: 8
 
                 // Not set up on this computer: "Reinstall" comes first.
                 Button {
+                    id: reinstallFirst
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallFirstButton"
                     visible: card.reinstallFirst
@@ -162,6 +166,7 @@ Rectangle {
                     onClicked: card.state.pressReinstall()
                 }
                 Button {
+                    id: requestNew
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "requestNewButton"
                     text: qsTr("Request new")
@@ -169,6 +174,7 @@ Rectangle {
                     onClicked: card.state.pressRequestNew()
                 }
                 Button {
+                    id: reinstall
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallButton"
                     visible: !card.reinstallFirst
@@ -176,8 +182,13 @@ Rectangle {
                     Accessible.name: text
                     onClicked: card.state.pressReinstall()
                 }
-                Item { Layout.fillWidth: true }
+                Item {
+                    width: Math.max(0, actions.width - requestNew.width - revoke.width - 3 * actions.spacing
+                                       - (card.reinstallFirst ? reinstallFirst.width : reinstall.width))
+                    height: 1
+                }
                 Button {
+                    id: revoke
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "revokeButton"
                     text: qsTr("Revoke")

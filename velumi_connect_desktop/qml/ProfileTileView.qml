@@ -12,7 +12,7 @@ Rectangle {
     property bool expanded: false
     readonly property bool dark: Universal.theme === Universal.Dark
 
-    implicitHeight: Math.min(247, Math.max(100, column.implicitHeight + 20))
+    implicitHeight: Math.max(100, column.implicitHeight + 20)
     radius: 4
     color: dark ? "#2b2b2b" : "#fbfbfb"
     border.color: dark ? Qt.rgba(0, 0, 0, 0.3) : Qt.rgba(0, 0, 0, 0.08)
