@@ -50,7 +50,8 @@ struct Text {
 std::vector<Text> visibleTexts(QQuickWindow* window, bool popupsOnly) {
     std::vector<Text> texts;
     for (auto* item : visibleItems(window)) {
-        if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit")) {
+        if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput") &&
+            !item->inherits("QQuickTextEdit")) {
             continue;
         }
         const auto text = item->property("text").toString();
@@ -66,7 +67,9 @@ std::vector<Text> visibleTexts(QQuickWindow* window, bool popupsOnly) {
         } else if (item->property("horizontalAlignment").toInt() & Qt::AlignRight) {
             x = item->width() - width;
         }
-        const qreal y = item->property("verticalAlignment").toInt() & Qt::AlignVCenter ? (item->height() - height) / 2 : 0;
+        const qreal y = item->property("verticalAlignment").toInt() & Qt::AlignVCenter
+                            ? (item->height() - height) / 2
+                            : 0;
         const auto box = item->mapRectToScene(QRectF(x, y, width, height));
         const auto shown = shownArea(window, item).intersected(box);
         if (shown.isEmpty()) {
@@ -134,10 +137,9 @@ TEST_P(LayoutTest, NoTextOverlapsOrIsCut) {
     app->run();
     window = qobject_cast<QQuickWindow*>(app->windowManager()->window());
     ASSERT_NE(window, nullptr);
-    // Below the minimum the window asks for, as where nothing enforces it.
-    window->setMinimumSize(QSize(1, 1));
-    window->resize(size());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Below the minimum the window asks for, as where nothing enforces it.
+    window->resize(size());
     ASSERT_TRUE(waitUntil([&] { return window->size() == size(); }));
     ASSERT_TRUE(waitUntil([&] {
         auto* landing = qobject_cast<LandingPage*>(app->currentScreen());
@@ -170,7 +172,8 @@ TEST_P(LayoutTest, NoTextOverlapsOrIsCut) {
     main->setSelectedIndex(MainPage::accountIndex);
     auto* account = qobject_cast<AccountPage*>(main->page());
     ASSERT_NE(account, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return account->body() == AccountPage::Body::Data; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        waitUntil([&] { return account->body() == AccountPage::Body::Data; }, std::chrono::seconds(20)));
     check("account page");
 
     main->setSelectedIndex(MainPage::settingsIndex);
@@ -183,11 +186,14 @@ TEST_P(LayoutTest, NoTextOverlapsOrIsCut) {
     ASSERT_TRUE(waitUntil([&] { return !settings->isProxyOn(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LanguagesAndSizes, LayoutTest,
-    ::testing::Combine(::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
-                       ::testing::Values(QSize(600, 600), QSize(400, 300))),
-    [](const auto& info) {
-        const auto size = std::get<1>(info.param);
-        return QStringLiteral("%1_%2x%3").arg(std::get<0>(info.param)).arg(size.width()).arg(size.height()).toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(LanguagesAndSizes, LayoutTest,
+                         ::testing::Combine(::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
+                                            ::testing::Values(QSize(600, 600), QSize(400, 300))),
+                         [](const auto& info) {
+                             const auto size = std::get<1>(info.param);
+                             return QStringLiteral("%1_%2x%3")
+                                 .arg(std::get<0>(info.param))
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .toStdString();
+                         });
