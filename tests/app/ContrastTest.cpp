@@ -210,6 +210,32 @@ TEST_P(ContrastTest, EveryTextAndIconOfEveryScreen) {
     click(window, findItem(window, "moreInfo"));
     record("home page");
 
+    // The keyboard focus ring on a tile's expander against the tile: at least 3:1.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // (The expander took the focus from the click above, which shows no ring: Tab on from there.)
+    const auto onExpander = [&] {
+        const auto name = accessibleName(window->activeFocusItem());
+        return name.startsWith("More info about ") || name.startsWith("Mehr Informationen zu ");
+    };
+    for (int step = 0; step == 0 || (step < 40 && !onExpander()); ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(20);
+    }
+    QTest::qWait(100);
+    QQuickItem* ring = nullptr;
+    for (auto* item : visibleItems(window)) {
+        if (item->objectName() == QLatin1String("focusRing")) {
+            ring = item;
+        }
+    }
+    ASSERT_NE(ring, nullptr) << "no focus ring on "
+                             << accessibleName(window->activeFocusItem()).toStdString();
+    const auto ringRatio = measure(
+        window, ring, [&] { ring->setOpacity(0); }, [&] { ring->setOpacity(1); });
+    ASSERT_TRUE(ringRatio.has_value());
+    measurements.push_back({"home page", "focus ring", *ringRatio, 3.0});
+
     app->windowManager()->close();
     record("close question", true);
     answerNewest(1);

@@ -41,7 +41,9 @@ ItemDelegate {
         width: 3
         height: 16
         radius: 1.5
-        color: item.Universal.accent
+        // On dark backgrounds a lighter tint of the accent, as the focus ring, for 3:1 against them.
+        color: item.Universal.theme === Universal.Dark ? Qt.tint(item.Universal.accent, "#80ffffff")
+                                                       : item.Universal.accent
         visible: item.selected
     }
 }
