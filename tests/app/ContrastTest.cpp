@@ -6,7 +6,7 @@
 // the screen, the element and the ratio.
 
 #include "PageViews.h"
-#include "ProfileScreensFixture.h"
+#include "ScreenTour.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/Startup.h"
 #include "velumi_connect_desktop/subpages/AccountPage.h"
@@ -96,15 +96,6 @@ QString describe(QQuickItem* item, const QString& text) {
         .arg(name.isEmpty() ? QString::fromUtf8(item->metaObject()->className()) : name, text.left(40));
 }
 
-bool inPopup(QQuickItem* item) {
-    for (auto* up = item; up; up = up->parentItem()) {
-        if (up->inherits("QQuickPopupItem")) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Every text and icon the window shows now; with `popupsOnly`, those of the open popups (a modal
 // dialog dims the window behind it, which then takes no input).
 std::vector<Measurement> measureScreen(QQuickWindow* window, const QString& screen, bool popupsOnly) {
@@ -143,7 +134,7 @@ std::vector<Measurement> measureScreen(QQuickWindow* window, const QString& scre
 
 using Look = std::tuple<QString, QString>; // theme, language
 
-class ContrastTest : public ProfileScreensTest, public ::testing::WithParamInterface<Look> {
+class ContrastTest : public ScreenTourTest, public ::testing::WithParamInterface<Look> {
 protected:
     QString theme() const { return std::get<0>(GetParam()); }
     QString language() const { return std::get<1>(GetParam()); }
@@ -162,7 +153,6 @@ protected:
         waitUntil([&] { return dialogs().openDialogs().isEmpty(); });
     }
 
-    QQuickWindow* window = nullptr;
     std::vector<Measurement> measurements;
 };
 
@@ -170,44 +160,19 @@ protected:
 
 TEST_P(ContrastTest, EveryTextAndIconOfEveryScreen) {
     // The login screen first, without a stored session.
-    runTask(SecretStore::removeAll());
-    App::Options options;
-    options.storedLanguage = language();
-    options.storedMode = theme() == "dark" ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light;
-    options.versionText = QStringLiteral("velumi 1.2.3");
-    options.authUri = authUri();
-    options.apiUri = apiUri();
-    options.exit = [](int) {};
-    app.app = std::make_unique<App>(std::move(options));
-    Startup::prepareWindow(*app->windowManager());
-    app->run();
-    window = qobject_cast<QQuickWindow*>(app->windowManager()->window());
-    ASSERT_NE(window, nullptr);
-    window->resize(1024, 1000);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(waitUntil([&] {
-        auto* landing = qobject_cast<LandingPage*>(app->currentScreen());
-        return landing && !landing->isRedirecting();
-    }));
+    showLoginScreen(language(), theme() == "dark" ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light,
+                    QSize(1024, 1000));
+    if (HasFatalFailure()) {
+        return;
+    }
     record("login screen");
 
     // Signed in, with this device's profile and two others: the home page with the card and the tiles,
     // one of them open.
-    storeTokens(dev->mintTokens());
-    Api::resetForTesting(); // the login screen's restore found no session
-    ASSERT_TRUE(initApi());
-    issueProfile(QStringLiteral("Android phone"));
-    issueProfile(QStringLiteral("Büro"));
-    requestDeviceProfile(QStringLiteral("Laptop"));
-    app->replace(App::Route::Home);
-    ASSERT_TRUE(waitUntil([&] { return findItem(window, "navigationPane") != nullptr; }));
-    auto* main = qobject_cast<MainPage*>(app->currentScreen());
-    ASSERT_NE(main, nullptr);
-    auto* home = qobject_cast<HomePage*>(main->page());
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(waitForLoad(home));
-    ASSERT_TRUE(waitUntil([&] { return findItem(window, "moreInfo") != nullptr; }));
-    click(window, findItem(window, "moreInfo"));
+    showHomePage({QStringLiteral("Android phone"), QStringLiteral("Büro")});
+    if (HasFatalFailure()) {
+        return;
+    }
     record("home page");
 
     // The keyboard focus ring on a tile's expander against the tile: at least 3:1.
@@ -265,7 +230,7 @@ TEST_P(ContrastTest, EveryTextAndIconOfEveryScreen) {
     // Home without a profile on this device: the red badge.
     runTask(SecretStore::remove(SecretStoreKeys::userProfile));
     main->setSelectedIndex(MainPage::homeIndex);
-    home = qobject_cast<HomePage*>(main->page());
+    auto* home = qobject_cast<HomePage*>(main->page());
     ASSERT_NE(home, nullptr);
     home->refresh();
     ASSERT_TRUE(

@@ -4,7 +4,7 @@
 // window's edges or by its own width, and at the minimum no text is elided: what does not fit scrolls.
 
 #include "PageViews.h"
-#include "ProfileScreensFixture.h"
+#include "ScreenTour.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/Startup.h"
 #include "velumi_connect_desktop/subpages/AccountPage.h"
@@ -18,15 +18,6 @@
 using namespace test;
 
 namespace {
-
-bool inPopup(QQuickItem* item) {
-    for (auto* up = item; up; up = up->parentItem()) {
-        if (up->inherits("QQuickPopupItem")) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The part of an item that is drawn: its area cut by every clipping item above it and the window.
 QRectF shownArea(QQuickWindow* window, QQuickItem* item) {
@@ -90,7 +81,7 @@ QString nameOf(const Text& text) {
 
 using Layout = std::tuple<QString, QSize>; // language, window size
 
-class LayoutTest : public ProfileScreensTest, public ::testing::WithParamInterface<Layout> {
+class LayoutTest : public ScreenTourTest, public ::testing::WithParamInterface<Layout> {
 protected:
     QString language() const { return std::get<0>(GetParam()); }
     QSize size() const { return std::get<1>(GetParam()); }
@@ -117,50 +108,21 @@ protected:
             }
         }
     }
-
-    QQuickWindow* window = nullptr;
 };
 
 } // namespace
 
 TEST_P(LayoutTest, NoTextOverlapsOrIsCut) {
-    runTask(SecretStore::removeAll());
-    App::Options options;
-    options.storedLanguage = language();
-    options.storedMode = AppTheme::ThemeMode::light;
-    options.versionText = QStringLiteral("velumi 1.2.3");
-    options.authUri = authUri();
-    options.apiUri = apiUri();
-    options.exit = [](int) {};
-    app.app = std::make_unique<App>(std::move(options));
-    Startup::prepareWindow(*app->windowManager());
-    app->run();
-    window = qobject_cast<QQuickWindow*>(app->windowManager()->window());
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    // Below the minimum the window asks for, as where nothing enforces it.
-    window->resize(size());
-    ASSERT_TRUE(waitUntil([&] { return window->size() == size(); }));
-    ASSERT_TRUE(waitUntil([&] {
-        auto* landing = qobject_cast<LandingPage*>(app->currentScreen());
-        return landing && !landing->isRedirecting();
-    }));
+    showLoginScreen(language(), AppTheme::ThemeMode::light, size());
+    if (HasFatalFailure()) {
+        return;
+    }
     check("login screen");
 
-    storeTokens(dev->mintTokens());
-    Api::resetForTesting(); // the login screen's restore found no session
-    ASSERT_TRUE(initApi());
-    issueProfile(QStringLiteral("Android phone"));
-    requestDeviceProfile(QStringLiteral("Laptop"));
-    app->replace(App::Route::Home);
-    ASSERT_TRUE(waitUntil([&] { return findItem(window, "navigationPane") != nullptr; }));
-    auto* main = qobject_cast<MainPage*>(app->currentScreen());
-    ASSERT_NE(main, nullptr);
-    auto* home = qobject_cast<HomePage*>(main->page());
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(waitForLoad(home));
-    ASSERT_TRUE(waitUntil([&] { return findItem(window, "moreInfo") != nullptr; }));
-    click(window, findItem(window, "moreInfo"));
+    showHomePage({QStringLiteral("Android phone")});
+    if (HasFatalFailure()) {
+        return;
+    }
     check("home page");
 
     app->windowManager()->close();
