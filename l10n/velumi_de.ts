@@ -413,6 +413,10 @@
         <source>Not set up on this computer</source>
         <translation>Auf diesem Computer nicht eingerichtet</translation>
     </message>
+    <message>
+        <source>Revoke %1</source>
+        <translation>%1 widerrufen</translation>
+    </message>
 </context>
 <context>
     <name>ProfileExpiry</name>
@@ -474,20 +478,20 @@
         <translation>Profilname</translation>
     </message>
     <message>
-        <source>Save the name</source>
-        <translation>Namen speichern</translation>
-    </message>
-    <message>
-        <source>Rename</source>
-        <translation>Umbenennen</translation>
-    </message>
-    <message>
         <source>Renaming</source>
         <translation>Wird umbenannt</translation>
     </message>
     <message>
         <source>%1 of %2 characters</source>
         <translation>%1 von %2 Zeichen</translation>
+    </message>
+    <message>
+        <source>Save the name of %1</source>
+        <translation>Den Namen von %1 speichern</translation>
+    </message>
+    <message>
+        <source>Rename %1</source>
+        <translation>%1 umbenennen</translation>
     </message>
 </context>
 <context>
@@ -522,6 +526,14 @@
     <message>
         <source>Revoking the profile</source>
         <translation>Profil wird widerrufen</translation>
+    </message>
+    <message>
+        <source>More info about %1</source>
+        <translation>Mehr Informationen zu %1</translation>
+    </message>
+    <message>
+        <source>Revoke %1</source>
+        <translation>%1 widerrufen</translation>
     </message>
 </context>
 <context>

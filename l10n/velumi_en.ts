@@ -413,6 +413,10 @@
         <source>Not set up on this computer</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Revoke %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ProfileExpiry</name>
@@ -474,19 +478,19 @@
         <translation>Profile name</translation>
     </message>
     <message>
-        <source>Save the name</source>
-        <translation>Save the name</translation>
-    </message>
-    <message>
-        <source>Rename</source>
-        <translation>Rename</translation>
-    </message>
-    <message>
         <source>Renaming</source>
         <translation>Renaming</translation>
     </message>
     <message>
         <source>%1 of %2 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the name of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -522,6 +526,14 @@
     <message>
         <source>Revoking the profile</source>
         <translation>Revoking the profile</translation>
+    </message>
+    <message>
+        <source>More info about %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revoke %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -281,15 +281,17 @@ class MainTask:
     def rename(self):
         # Confirming the unchanged name sends nothing.
         self.session.control("DELETE", "/control/requests")
-        self.ui.press("Rename")
-        self.ui.press("Save the name")
-        self.ui.wait_for("push button", "Rename")
+        # The buttons carry the profile's name ("Rename Debian GNU/Linux").
+        rename = self.ui.wait_for("push button", contains="Rename ").name
+        name = rename[len("Rename "):]
+        self.ui.press(rename)
+        self.ui.press(f"Save the name of {name}")
+        self.ui.wait_for("push button", rename)
         puts = [r for r in self.session.control("GET", "/control/requests") if r["method"] == "PUT"]
         check(not puts, f"an unchanged name was sent: {puts}")
 
         new_name = "e2e laptop"
-        # The buttons carry the profile's name ("Rename Debian GNU/Linux").
-        self.ui.press(self.ui.wait_for("push button", contains="Rename ").name)
+        self.ui.press(rename)
         field = self.ui.wait_for("text", "Profile name")
         self.ui.wait("the name box to be editable", lambda: field.enabled)
         field.type(new_name, replace=True)

@@ -68,11 +68,15 @@ Rectangle {
             onRenamePressed: card.state.pressRename()
         }
 
-        RowLayout {
+        // The badges side by side; in a narrow window one under the other, a long text on two lines.
+        Flow {
+            id: badges
+            Layout.fillWidth: true
             spacing: 8
 
             StatusBadge {
                 objectName: "profileStatusBadge"
+                maximumWidth: badges.width
                 readonly property bool valid: card.state.profileStatus === ProfileStatus.Valid
                 readonly property bool notSetUp: valid && card.state.installation === ProfileCard.NotSetUp
                 readonly property bool usable: valid && !notSetUp && !card.state.clockBehind
@@ -86,6 +90,7 @@ Rectangle {
             // Amber while the profile runs out within 30 days; "Request new" below renews it.
             StatusBadge {
                 objectName: "expiryBadge"
+                maximumWidth: badges.width
                 visible: card.state.expiryBadge !== ""
                 color: "#ffb35c00"
                 icon: "warning"
@@ -100,7 +105,8 @@ Rectangle {
             visible: card.state.clockBehind
             text: card.state.clockMessage
             wrapMode: Text.Wrap
-            color: "#ffa80000"
+            // The error red of the info bars: 4.5:1 and more on the card in either theme.
+            color: card.dark ? "#ff99a4" : "#c42b1c"
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
