@@ -182,6 +182,11 @@ class KeyboardTask:
         self.ui.wait_for(contains="This will remove other eduroam configurations")
         self.wait_focused("Cancel")
         self.answer("This will remove other eduroam configurations", "Confirm")
+        # The notice after the installation: Ok has the focus, Enter closes it.
+        self.ui.wait_for(contains="connects to eduroam by itself", timeout=60)
+        self.wait_focused("Ok")
+        self.key("Return")
+        self.ui.wait_gone(contains="connects to eduroam by itself")
         self.ui.wait_for(contains="Valid", timeout=60)
         check(len(self.session.nm_connections()) == 1, "no eduroam connection in NetworkManager after installing")
 
