@@ -127,20 +127,21 @@ QCoro::Task<QUrl> ExternalBrowserSignIn::authenticate(QUrl url, QString callback
 }
 
 bool ExternalBrowserSignIn::complete(const QUrl& callback) {
-    // Never logs the URL: it carries the authorization code.
+    // Never logs the URL: it carries the authorization code. Any program of the session can hand over
+    // URLs as often as it likes, so a refusal is logged at most once a minute.
     if (!m_waiting) {
-        MyLogger::warning(QStringLiteral("A sign-in URL was handed over, but no sign-in waits for the web "
-                                         "browser: ignored"));
+        m_log.warning(QStringLiteral("A sign-in URL was handed over, but no sign-in waits for the web "
+                                     "browser: ignored"));
         return false;
     }
     if (callback.scheme().toLower() != m_callbackScheme) {
-        MyLogger::warning(QStringLiteral("A URL of another scheme than the sign-in's callback was handed "
-                                         "over: ignored"));
+        m_log.warning(QStringLiteral("A URL of another scheme than the sign-in's callback was handed "
+                                     "over: ignored"));
         return false;
     }
     if (stateOf(callback) != m_state) {
-        MyLogger::warning(QStringLiteral("A sign-in URL with another state than the waiting sign-in's was "
-                                         "handed over: ignored"));
+        m_log.warning(QStringLiteral("A sign-in URL with another state than the waiting sign-in's was "
+                                     "handed over: ignored"));
         return false;
     }
     settle(End::callback, callback);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "my_logger/models/LogThrottle.h"
 #include "platform/SignInWindow.h"
 
 #include <QObject>
@@ -16,8 +17,8 @@
 //
 // Only a URL of the callback scheme that carries the state of the waiting sign-in completes it; the
 // caller checks it fully (error, state, code) as it checks the embedded window's callback. Any other
-// URL, and every URL while no sign-in waits, is logged and ignored, so that neither a stray start of
-// the program nor a second redirect changes anything. cancel() ends the wait as canceled
+// URL, and every URL while no sign-in waits, is ignored and logged (at most once a minute), so that
+// neither a stray start of the program nor a second redirect changes anything. cancel() ends the wait as canceled
 // (PlatformException "CANCELED").
 //
 // When the browser cannot be started (the opener fails at once, or later, as xdg-open exiting with an
@@ -82,4 +83,5 @@ private:
     QString m_state;
     End m_end = End::canceled;
     QUrl m_callback;
+    LogThrottle m_log;
 };

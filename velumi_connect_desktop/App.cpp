@@ -184,8 +184,11 @@ void App::activateWindow() {
 }
 
 void App::openHandedOverUrl(const QUrl& url) {
-    m_browserSignIn->complete(url);
-    m_windowManager->show();
+    // Only the redirect of the waiting sign-in brings the window forward: any program of the session
+    // can hand over URLs.
+    if (m_browserSignIn->complete(url)) {
+        m_windowManager->show();
+    }
 }
 
 bool App::isDarkTheme() const {
