@@ -33,7 +33,9 @@ const QSet<QString>& qtFlags() {
 // A name that may appear in a message: the text of an option name or a URL scheme, not too long. What
 // else an argument holds stays out of every message (a sign-in URL carries its code).
 std::optional<QString> printableName(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{0,31}$"));
+    // Anchored as a whole: "$" would also match before a final line break.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]{0,31}")));
     if (plain.match(name).hasMatch()) {
         return name;
     }

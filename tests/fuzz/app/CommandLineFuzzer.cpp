@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -47,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static const QRegularExpression count(QStringLiteral("not [0-9]+ arguments"));
         QString shape = commandLine.errorText();
         shape.replace(name, QStringLiteral("\"N\"")).replace(count, QStringLiteral("not 9 arguments"));
+        if (!knownErrors().contains(shape)) {
+            std::fprintf(stderr, "unknown error text: %s\n", qPrintable(commandLine.errorText()));
+        }
         fuzzcheck::check(knownErrors().contains(shape));
         fuzzcheck::check(!commandLine.url().has_value());
     }
