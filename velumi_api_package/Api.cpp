@@ -4,6 +4,7 @@
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/LogLevel.h"
 #include "my_logger/models/MyLogger.h"
+#include "platform/SecretMemory.h"
 #include "platform/SecretStore.h"
 #include "platform/SignInWindow.h"
 #include "platform/StateError.h"
@@ -435,9 +436,11 @@ QCoro::Task<std::optional<PEMProfile>> Api::getLocalUserPEMProfile() {
 void Api::resetSession() {
     // First the state, then the aborts: the callers of the aborted requests resume inside abortAll().
     SecretStore::startWriteGeneration();
-    m_accessToken.reset();
-    m_refreshToken.reset();
-    m_idToken.reset();
+    // Overwritten, not only dropped: the refresh token stays valid at the service (it offers no
+    // revocation), and neither belongs in a later memory or core dump.
+    wipeSecret(m_accessToken);
+    wipeSecret(m_refreshToken);
+    wipeSecret(m_idToken);
     ProxiedHttpOverrides::uninstall();
     m_httpClient->abortAll();
 }

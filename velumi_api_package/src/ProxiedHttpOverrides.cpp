@@ -1,5 +1,7 @@
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
+#include "platform/SecretMemory.h"
+
 namespace {
 
 std::optional<ProxiedHttpOverrides>& installed() {
@@ -43,6 +45,9 @@ QNetworkProxy ProxiedHttpOverrides::currentRoute(const QUrl& url) {
 }
 
 void ProxiedHttpOverrides::uninstall() {
+    if (installed() && installed()->m_config) {
+        wipeSecret(installed()->m_config->password);
+    }
     installed().reset();
 }
 
