@@ -53,13 +53,18 @@ struct LaterStart {
     QString output;
 };
 
-LaterStart startAgain(const QStringList& arguments) {
-    QProcess process;
+// Starts the real executable as the desktop would, its output merged.
+void startDesktop(QProcess& process, const QStringList& arguments) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(desktopExecutable(), arguments);
+}
+
+LaterStart startAgain(const QStringList& arguments) {
+    QProcess process;
+    startDesktop(process, arguments);
     LaterStart result;
     result.ended = waitUntil([&] { return process.state() == QProcess::NotRunning; }, startTimeout);
     if (!result.ended) {
@@ -531,11 +536,7 @@ GLib.MainLoop().run()
     for (const auto& arguments : starts) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         QProcess process;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(desktopExecutable(), arguments);
+        startDesktop(process, arguments);
         QString output;
         const bool toldSo = waitUntil(
             [&] {
