@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uris << QString::fromUtf8(part);
     }
     const std::optional<QUrl> url = handedOverUrl(uris);
-    const bool short_ = uris.first().toUtf8().size() <= maxHandOverUrlBytes;
-    fuzzcheck::check(url.has_value() == short_);
+    const bool withinLimit = uris.first().toUtf8().size() <= maxHandOverUrlBytes;
+    fuzzcheck::check(url.has_value() == withinLimit);
     if (!url) {
         return 0;
     }
