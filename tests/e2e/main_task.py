@@ -214,6 +214,10 @@ class MainTask:
         check(len(active) == 1, f"the service lists {len(active)} active profiles, expected 1")
         self.first_files = os.path.join(self.session.root, "proof-first")
         self.expect_proof("the installed connection", 0, "--save", self.first_files)
+        # The plain private key lives only as long as its encryption takes; the key password in no copy.
+        found = self.report_memory("after the install")
+        plain = [label for label in found if label.startswith("private key #") or label == "private key password"]
+        check(not plain, f"the app's memory holds {', '.join(plain)} after the install")
 
     def request_new(self):
         serial = self.active_serial()
@@ -394,6 +398,16 @@ class MainTask:
         absent, output = self.session.eap_tls_proof("absent")
         check(absent == 0, output)
         self.expect_replay("the revoked certificate after the reset", self.revoked_files, 1)
+        # Reported, not yet required: freed buffers still hold the tokens, the bundle and the proxy
+        # password after a reset (see the secret memory in platform/SecretMemory.h).
+        self.report_memory("after the reset")
+
+    def report_memory(self, when):
+        """Which of the secrets known so far the app's memory holds (development build: dumpable)."""
+        found = self.scan.find_in_memory(self.app.pid)
+        print(f"memory {when}: {', '.join(found) if found else 'none'} "
+              f"(of {', '.join(sorted(self.scan.secrets))})", flush=True)
+        return found
 
     def close(self):
         # First as a screen reader would, through the buttons' accessibility actions.
