@@ -70,6 +70,9 @@ QString corePattern() {
 } // namespace
 
 TEST(ProcessProtectionTest, AProtectedProcessThatCrashesLeavesNoCoreFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer turns core dumps off by itself (disable_coredump)";
+#endif
     const QString pattern = corePattern();
     if (pattern.startsWith(QLatin1Char('|')) || pattern.contains(QLatin1Char('/'))) {
         GTEST_SKIP() << "core files do not land in the working directory here (core_pattern "
@@ -93,7 +96,9 @@ TEST(SecretMemoryTest, ABufferHoldsTheBytesOnPagesLeftOutOfDumps) {
     EXPECT_EQ(buffer.view(), QByteArrayView(secret));
     const QStringList flags = vmFlagsOf(buffer.address());
     EXPECT_TRUE(flags.contains(QStringLiteral("dd"))) << flags.join(' ').toStdString();
+#if !defined(__SANITIZE_ADDRESS__) // AddressSanitizer's mlock() does nothing and reports success
     EXPECT_EQ(flags.contains(QStringLiteral("lo")), buffer.isLocked()) << flags.join(' ').toStdString();
+#endif
 
     SecretBuffer moved(std::move(buffer));
     EXPECT_TRUE(buffer.isEmpty());
