@@ -5,7 +5,6 @@
 #include "my_logger/models/MyLogger.h"
 #include "my_logger/services/LogPruning.h"
 #include "platform/Preferences.h"
-#include "platform/ProcessProtection.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/CommandLine.h"
@@ -121,11 +120,6 @@ QCoro::Task<> start(Startup& startup) {
 } // namespace
 
 int runVelumiDesktop(int argc, char** argv) {
-#ifdef VELUMI_PROTECT_PROCESS
-    // Release builds: no core dumps and no reading of this process's memory by other processes of the
-    // user (it holds tokens and key material). Development builds keep core dumps.
-    protectProcessMemory();
-#endif
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
