@@ -206,10 +206,6 @@
         <source>We were unable to start the authentication process because a dependency is missing. Please make sure all dependencies are installed during the installation or install them manually</source>
         <translation>Der Authentifizierungsprozess konnte nicht gestartet werden, da eine Abhängigkeit fehlt. Bitte stellen Sie sicher, dass alle Abhängigkeiten während des Installationsprozesses installiert wurden oder installieren Sie die Abhängigkeit manuell.</translation>
     </message>
-    <message>
-        <source>The sign-in service did not sign you in. Please try again; if it keeps failing, contact your institution&apos;s IT support.</source>
-        <translation>Der Anmeldedienst hat Sie nicht angemeldet. Bitte versuchen Sie es erneut; wenn es weiterhin fehlschlägt, wenden Sie sich an den IT-Support Ihrer Einrichtung.</translation>
-    </message>
 </context>
 <context>
     <name>LandingPageView</name>

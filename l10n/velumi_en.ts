@@ -206,10 +206,6 @@
         <source>We were unable to start the authentication process because a dependency is missing. Please make sure all dependencies are installed during the installation or install them manually</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>The sign-in service did not sign you in. Please try again; if it keeps failing, contact your institution&apos;s IT support.</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>LandingPageView</name>

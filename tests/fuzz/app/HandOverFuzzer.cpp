@@ -20,7 +20,7 @@ namespace {
 const QString waitingState = QStringLiteral("st4te12chars");
 
 struct BrowserSignIn {
-    ExternalBrowserSignIn signIn{[](const QUrl&) { return true; }};
+    ExternalBrowserSignIn signIn{[](const QUrl&, const ExternalBrowserSignIn::FailureReport&) {}};
     std::optional<QCoro::Task<QUrl>> waiting;
 };
 
