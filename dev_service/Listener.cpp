@@ -1,6 +1,8 @@
 #include "dev_service/Listener.h"
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +12,22 @@ namespace {
 
 constexpr const char* anyPath = "[\\s\\S]*";
 constexpr std::size_t maxBody = 1 << 20;
+
+// "Sun, 06 Nov 1994 08:49:37 GMT" (RFC 9110's IMF-fixdate).
+std::string httpDate(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    // The names in English whatever the process's locale is.
+    static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT",
+                                     days[parts.tm_wday], parts.tm_mday, months[parts.tm_mon],
+                                     parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
 
 } // namespace
 
@@ -42,6 +60,12 @@ Listener::Listener(std::unique_ptr<httplib::Server> server, Handler handler)
     // later ones wait for the client's delayed acknowledgement, some 40 ms per answer. Linux hands
     // the listening socket's TCP_NODELAY on to every accepted connection.
     m_server->set_tcp_nodelay(true);
+    // As every origin server with a clock does: the client compares it with its own.
+    m_server->set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        if (!response.has_header("Date")) {
+            response.set_header("Date", httpDate(std::chrono::system_clock::now()));
+        }
+    });
     m_server->set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
             std::string message = "internal error";

@@ -105,12 +105,20 @@ struct CommandLine::Options {
         QStringLiteral(
             "Prints whether a session is stored, the device profile and its eduroam connection, "
             "then exits: 0 valid, 1 expires within 30 days, 2 expired, revoked or none, 3 error.")};
-    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("With --status: prints one JSON object.")};
+    QCommandLineOption checkConnection{
+        QStringLiteral("check-connection"),
+        QStringLiteral(
+            "Checks why eduroam does or does not connect (NetworkManager, the connection, its files "
+            "and certificates, the clock, the profile at the service, the last attempt), prints "
+            "the results, then exits: 0 no check failed, 1 a check failed, 3 NetworkManager or "
+            "the keyring cannot be reached.")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("With --status or --check-connection: prints one JSON object.")};
 
     explicit Options(QCommandLineParser& parser) {
         parser.setApplicationDescription(QStringLiteral("Sets up this computer for eduroam through velumi."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version, checkExpiry, status, json});
+        parser.addOptions({help, version, checkExpiry, status, checkConnection, json});
         parser.addPositionalArgument(
             QStringLiteral("url"), QStringLiteral("A velumi: address handed over by the desktop (optional)."),
             QStringLiteral("[url]"));
@@ -126,7 +134,7 @@ QString CommandLine::helpText() {
 CommandLine::CommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     const Options options(parser);
-    const auto& [help, version, checkExpiry, status, json] = options;
+    const auto& [help, version, checkExpiry, status, checkConnection, json] = options;
 
     const auto fail = [this](const QString& text) {
         m_command = Command::invalid;
@@ -149,16 +157,18 @@ CommandLine::CommandLine(const QStringList& arguments) {
         fail(QStringLiteral("Only one URL may be given, not %1 arguments.").arg(positional.size()));
         return;
     }
-    if (parser.isSet(checkExpiry) && parser.isSet(status)) {
-        fail(QStringLiteral("--check-expiry and --status cannot be combined."));
+    const int commands =
+        int(parser.isSet(checkExpiry)) + int(parser.isSet(status)) + int(parser.isSet(checkConnection));
+    if (commands > 1) {
+        fail(QStringLiteral("Only one of --check-expiry, --status and --check-connection can be given."));
         return;
     }
-    if (parser.isSet(json) && !parser.isSet(status)) {
-        fail(QStringLiteral("--json only goes with --status."));
+    if (parser.isSet(json) && !parser.isSet(status) && !parser.isSet(checkConnection)) {
+        fail(QStringLiteral("--json only goes with --status or --check-connection."));
         return;
     }
-    if ((parser.isSet(checkExpiry) || parser.isSet(status)) && !positional.isEmpty()) {
-        fail(QStringLiteral("--check-expiry and --status take no URL."));
+    if (commands > 0 && !positional.isEmpty()) {
+        fail(QStringLiteral("--check-expiry, --status and --check-connection take no URL."));
         return;
     }
     if (!positional.isEmpty()) {
@@ -179,5 +189,7 @@ CommandLine::CommandLine(const QStringList& arguments) {
         m_command = Command::checkExpiry;
     } else if (parser.isSet(status)) {
         m_command = Command::status;
+    } else if (parser.isSet(checkConnection)) {
+        m_command = Command::checkConnection;
     }
 }

@@ -10,6 +10,7 @@
 //   velumi-desktop [URL]            the app (URL: a "velumi:" address handed over by the desktop)
 //   velumi-desktop --check-expiry   the reminder at login, no window
 //   velumi-desktop --status [--json]  the state of the stored profile for helpdesks and scripts
+//   velumi-desktop --check-connection [--json]  why eduroam does (not) connect, for users and helpdesks
 //   velumi-desktop --help | --version
 //
 // Qt's own options of a GUI program (-platform NAME, -style NAME, -reverse, ...) are left to Qt.
@@ -21,6 +22,7 @@ public:
         version,
         checkExpiry,
         status,
+        checkConnection,
         invalid, // errorText() says why
     };
 
@@ -28,7 +30,7 @@ public:
     explicit CommandLine(const QStringList& arguments);
 
     Command command() const { return m_command; }
-    // --json: the status as one JSON object.
+    // --json: the status or the connection check as one JSON object.
     bool json() const { return m_json; }
     // The "velumi:" URL given as the positional argument.
     const std::optional<QUrl>& url() const { return m_url; }

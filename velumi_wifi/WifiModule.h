@@ -2,6 +2,7 @@
 
 #include "my_logger/core/CallerLocation.h"
 #include "my_logger/models/LogLevel.h"
+#include "velumi_wifi/ConnectionFacts.h"
 #include "velumi_wifi/EduroamConnectionFacts.h"
 #include "velumi_wifi/MethodCall.h"
 
@@ -33,6 +34,8 @@ struct Functions {
     QCoro::Task<QVariant> (*handleMethodCall)(MethodCall call);
     // NetworkManager's eduroam connections (see EduroamIdentities::readConnections).
     QCoro::Task<QList<EduroamConnectionFacts>> (*readEduroamConnections)(std::chrono::milliseconds timeLimit);
+    // What the connection check needs to know of NetworkManager (see ConnectionFactsReader::read).
+    QCoro::Task<wifi::NetworkManagerFacts> (*readConnectionFacts)(std::chrono::milliseconds timeLimit);
 };
 
 // The module's one exported function, by this name: called once, right after loading, with the

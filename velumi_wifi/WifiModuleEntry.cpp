@@ -1,5 +1,6 @@
 // The entry point of the NetworkManager module (velumi-wifi-nm.so), the only symbol it exports.
 
+#include "velumi_wifi/ConnectionFactsQuery.h"
 #include "velumi_wifi/EduroamIdentityQuery.h"
 #include "velumi_wifi/NetworkManagerInstaller.h"
 #include "velumi_wifi/WifiModule.h"
@@ -13,7 +14,12 @@ QCoro::Task<QVariant> handleMethodCall(MethodCall call) {
     return NetworkManagerInstaller::handleMethodCall(std::move(call), hostLog);
 }
 
-constexpr wifi_module::Functions functions{&handleMethodCall, &wifi::queryEduroamConnections};
+QCoro::Task<wifi::NetworkManagerFacts> readConnectionFacts(std::chrono::milliseconds timeLimit) {
+    return wifi::queryConnectionFacts(WifiFileStore(WifiFileStore::defaultDirectory()), timeLimit);
+}
+
+constexpr wifi_module::Functions functions{&handleMethodCall, &wifi::queryEduroamConnections,
+                                           &readConnectionFacts};
 
 } // namespace
 

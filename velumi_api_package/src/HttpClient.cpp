@@ -310,6 +310,11 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
         }
         throw HttpTransportError(message, std::move(fault));
     }
+    const QDateTime serverTime =
+        QDateTime::fromString(QString::fromLatin1(raw->rawHeader("Date")), Qt::RFC2822Date);
+    if (serverTime.isValid()) {
+        m_lastServerTime = ServerTime{serverTime.toUTC(), QDateTime::currentDateTimeUtc()};
+    }
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     co_return BinaryResponse{status, raw->rawHeader("Content-Type"), raw->readAll()};
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QPair>
@@ -71,6 +72,14 @@ public:
     // again with the request, which reports it.
     void prepare(const QUrl& server);
 
+    // The Date header of the last answer that carried one, and this computer's clock when it came:
+    // how far the two clocks are apart.
+    struct ServerTime {
+        QDateTime server;
+        QDateTime local;
+    };
+    const std::optional<ServerTime>& lastServerTime() const { return m_lastServerTime; }
+
 private:
     // The trust store's reading, started once: by prepare() or by the first request.
     QFuture<QSslConfiguration> tlsReading();
@@ -87,4 +96,5 @@ private:
     std::optional<QFuture<QSslConfiguration>> m_tlsReading;
     std::chrono::milliseconds m_requestTimeout = buildRequestTimeout();
     std::set<QNetworkReply*> m_inFlight;
+    std::optional<ServerTime> m_lastServerTime;
 };

@@ -3,13 +3,18 @@
 #include "BuildConfig.h"
 #include "my_logger/models/MyLogger.h"
 #include "platform/Preferences.h"
+#include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
 #include "velumi_connect_desktop/CommandLine.h"
 #include "velumi_connect_desktop/VersionText.h"
+#include "velumi_connect_desktop/ServiceUris.h"
+#include "velumi_connect_desktop/actions/ConnectionCheck.h"
 #include "velumi_connect_desktop/cli/DesktopNotifications.h"
 #include "velumi_connect_desktop/cli/ExpiryReminder.h"
 #include "velumi_connect_desktop/cli/StatusReport.h"
+#include "velumi_wifi/ConnectionFactsReader.h"
 #include "velumi_wifi/EduroamIdentities.h"
+#include "velumi_wifi/SystemJournal.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -17,6 +22,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +83,70 @@ QCoro::Task<int> status(bool json) {
     co_return static_cast<int>(StatusState::error);
 }
 
+// Standard output carries only the results: whatever the checks log goes to standard error meanwhile.
+class ResultsOnlyOnStdout {
+public:
+    ResultsOnlyOnStdout()
+        : m_results(::dup(STDOUT_FILENO)) {
+        std::fflush(stdout);
+        if (m_results >= 0) {
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        }
+    }
+    ~ResultsOnlyOnStdout() {
+        std::fflush(stdout);
+        if (m_results >= 0) {
+            ::dup2(m_results, STDOUT_FILENO);
+            ::close(m_results);
+        }
+    }
+    ResultsOnlyOnStdout(const ResultsOnlyOnStdout&) = delete;
+    ResultsOnlyOnStdout& operator=(const ResultsOnlyOnStdout&) = delete;
+
+    void write(const QByteArray& text) const {
+        std::fflush(stdout);
+        qsizetype written = 0;
+        while (m_results >= 0 && written < text.size()) {
+            const ssize_t n = ::write(m_results, text.constData() + written,
+                                      static_cast<std::size_t>(text.size() - written));
+            if (n <= 0) {
+                break;
+            }
+            written += n;
+        }
+    }
+
+private:
+    int m_results;
+};
+
+QCoro::Task<int> checkConnection(bool json) {
+    const ResultsOnlyOnStdout output;
+    const Preferences preferences;
+    const auto language =
+        resolveLanguage(preferences.getString(Preferences::locale), QLocale::system().uiLanguages());
+    Api& api = Api::instance();
+    try {
+        // Signs in with the stored session, for the profile's status at the service; without one that
+        // check cannot be made, the others can.
+        auto initialising = api.init(apiUri(), authUri());
+        co_await std::move(initialising);
+    } catch (...) {
+        MyLogger::log(std::current_exception(), QStringLiteral("The connection check could not sign in"),
+                      LogLevel::WARNING);
+    }
+    const ConnectionFactsReader networkManager;
+    const SystemJournal journal;
+    const ConnectionCheck check(api, networkManager, journal, lookupAppLocalizations(language));
+    auto running = check.run(QDateTime::currentDateTimeUtc());
+    const ConnectionCheckReport report = co_await std::move(running);
+    output.write(json ? connectionCheckJson(report) : connectionCheckText(report).toUtf8());
+    if (report.networkManagerUnreachable || report.keyringUnreachable) {
+        co_return 3;
+    }
+    co_return report.anyFailed() ? 1 : 0;
+}
+
 } // namespace
 
 int runCommand(const CommandLine& commandLine, int argc, char** argv) {
@@ -99,6 +169,8 @@ int runCommand(const CommandLine& commandLine, int argc, char** argv) {
         return runToEnd(checkExpiry());
     case CommandLine::Command::status:
         return runToEnd(status(commandLine.json()));
+    case CommandLine::Command::checkConnection:
+        return runToEnd(checkConnection(commandLine.json()));
     case CommandLine::Command::startApp:
         break;
     }
