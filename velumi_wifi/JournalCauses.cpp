@@ -36,7 +36,11 @@ std::optional<wifi::JournalEvent> eventOf(const QString& message) {
     };
     constexpr auto caseless = QRegularExpression::CaseInsensitiveOption;
     static const Pattern patterns[] = {
-        {QRegularExpression(QStringLiteral("certificate verification failed, error (20|2)\\b"), caseless),
+        {QRegularExpression(
+             QStringLiteral("certificate verification failed, error (20|2)\\b|"
+                            "CTRL-EVENT-EAP-TLS-CERT-ERROR.*err='unable to get (local )?issuer "
+                            "certificate'"),
+             caseless),
          JournalEvent::caDoesNotAnchorChain},
         {QRegularExpression(QStringLiteral("ca-path is not supported for private connections"), caseless),
          JournalEvent::caPathRefused},

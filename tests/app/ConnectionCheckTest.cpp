@@ -1,0 +1,249 @@
+// The connection check against NetworkManager's own daemon, the private keyring and the local
+// provisioning service: a good install passes every check, and each fault made on it is named by exactly
+// the check that should name it.
+
+#include "velumi_connect_desktop/actions/ConnectionCheck.h"
+
+#include "NmConnections.h"
+#include "RunTask.h"
+#include "dev_service/DemoAccount.h"
+#include "dev_service/DevService.h"
+#include "dev_service/Pki.h"
+#include "platform/SecretStore.h"
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/PFXProfile.h"
+#include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_api_package/src/ProxiedHttpOverrides.h"
+#include "velumi_connect_desktop/AppLocalizations.h"
+#include "velumi_wifi/ConnectionFactsReader.h"
+#include "velumi_wifi/MethodChannel.h"
+#include "velumi_wifi/NetworkManagerModule.h"
+#include "velumi_wifi/PrivateKeyEncryption.h"
+#include "velumi_wifi/SystemJournal.h"
+#include "velumi_wifi/VelumiWifi.h"
+#include "velumi_wifi/WifiChannel.h"
+#include "velumi_wifi/WifiFileStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using Id = ConnectionCheckItem::Id;
+using Result = ConnectionCheckItem::Result;
+using test::runTask;
+
+// Found by argument-dependent lookup, so in the report's namespace.
+static std::ostream& operator<<(std::ostream& out, const ConnectionCheckReport& report) {
+    return out << connectionCheckText(report).toStdString();
+}
+
+namespace {
+
+// The local service, its tokens in the keyring and the app's client signed in to it; one device
+// profile issued for the whole program (its RADIUS CA with an intermediate, so that the CA file holds a
+// chain).
+class ConnectionCheckTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        NetworkManagerModule::registerOnChannel();
+        runTask(SecretStore::removeAll());
+        stateDir = std::make_unique<QTemporaryDir>();
+        devservice::DevServiceOptions options;
+        options.stateDir = stateDir->path().toStdString();
+        options.caDir = devservice::DevService::buildCaDir();
+        options.radiusChain = devservice::RadiusChain::rootThenIntermediate;
+        service = std::make_unique<devservice::DevService>(options);
+        const devservice::TokenTriple tokens = service->mintTokens();
+        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
+        runTask(
+            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
+        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+        ASSERT_TRUE(runTask(Api::instance().init(apiUri(), authUri())));
+        profile = std::make_unique<PFXProfile>(runTask(PFXProfile::requestProfile(QStringLiteral("Laptop"))));
+    }
+
+    static void TearDownTestSuite() {
+        runTask(VelumiWifi::removeWifi());
+        MethodChannel(wifi_channel::name).setMethodCallHandler({});
+        runTask(SecretStore::removeAll());
+        profile.reset();
+        Api::resetForTesting();
+        ProxiedHttpOverrides::resetForTesting();
+        service.reset();
+        stateDir.reset();
+    }
+
+    static QUrl apiUri() { return QUrl(QString::fromStdString(service->apiUri())); }
+    static QUrl authUri() { return QUrl(QString::fromStdString(service->authUri())); }
+
+    // A fresh installation of the profile, as "Reinstall" makes it.
+    void SetUp() override {
+        runTask(VelumiWifi::removeWifi());
+        m_nm.deleteAllConnections();
+        ASSERT_TRUE(runTask(VelumiWifi::install(*profile)));
+        const QStringList paths = m_nm.eduroamPaths();
+        ASSERT_EQ(paths.size(), 1);
+        m_path = paths.front();
+        m_uuid = *m_nm.settings(m_path).text("connection", "uuid");
+        m_files = WifiFileStore(WifiFileStore::defaultDirectory()).filesOf(m_uuid);
+    }
+
+    ConnectionCheckReport check(const QString& language = QStringLiteral("en")) const {
+        // The real journalctl on an empty journal: this machine's own journal is none of the test's business.
+        const SystemJournal journal(QStringLiteral("journalctl"),
+                                    SystemJournal::defaultArguments() +
+                                        QStringList{QStringLiteral("--directory"), m_emptyJournal.path()});
+        const ConnectionFactsReader networkManager;
+        const ConnectionCheck connectionCheck(Api::instance(), networkManager, journal,
+                                              lookupAppLocalizations(language));
+        return runTask(connectionCheck.run(QDateTime::currentDateTimeUtc()));
+    }
+
+    void nmcli(const QStringList& arguments) const {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("nmcli"), arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    }
+
+    static void replaceFile(const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); // keeps its permissions
+        ASSERT_EQ(file.write(content), content.size());
+    }
+
+    QByteArray keyPassword() const {
+        return m_nm.secrets(m_path, "802-1x")
+            .text("802-1x", "private-key-password")
+            .value_or(QString())
+            .toUtf8();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> stateDir;
+    static inline std::unique_ptr<devservice::DevService> service;
+    static inline std::unique_ptr<PFXProfile> profile;
+
+    NmConnections m_nm;
+    QTemporaryDir m_emptyJournal;
+    QString m_path;
+    QString m_uuid;
+    WifiFileStore::Files m_files;
+};
+
+TEST_F(ConnectionCheckTest, AGoodInstallPassesEveryCheck) {
+    const ConnectionCheckReport report = check();
+    ASSERT_EQ(report.items.size(), 7);
+    EXPECT_TRUE(report.allPassed()) << report;
+    EXPECT_FALSE(report.networkManagerUnreachable);
+    EXPECT_FALSE(report.keyringUnreachable);
+    EXPECT_FALSE(report.networkManagerVersion.isEmpty());
+    for (const ConnectionCheckItem& item : report.items) {
+        EXPECT_EQ(item.fix, ConnectionCheckItem::Fix::none) << checkIdName(item.id).toStdString();
+        EXPECT_FALSE(item.explanation.isEmpty());
+    }
+}
+
+TEST_F(ConnectionCheckTest, TheTextsFollowTheDisplayLanguage) {
+    const ConnectionCheckReport english = check(QStringLiteral("en"));
+    const ConnectionCheckReport german = check(QStringLiteral("de"));
+    EXPECT_EQ(english.item(Id::connection).title, "eduroam connection");
+    EXPECT_EQ(german.item(Id::connection).title, "eduroam-Verbindung");
+    EXPECT_EQ(german.item(Id::connection).resultText, "bestanden");
+    for (int i = 0; i < english.items.size(); ++i) {
+        EXPECT_NE(english.items[i].explanation, german.items[i].explanation)
+            << checkIdName(english.items[i].id).toStdString();
+    }
+}
+
+TEST_F(ConnectionCheckTest, EachFaultIsNamedByExactlyItsCheck) {
+    using Fix = ConnectionCheckItem::Fix;
+    const struct {
+        const char* fault;
+        std::function<void()> make;
+        Id check;
+        const char* cause;
+        Fix fix;
+    } faults[] = {
+        {"CA file deleted", [&] { ASSERT_TRUE(QFile::remove(m_files.caCert)); }, Id::files, "fileMissing",
+         Fix::reinstall},
+        {"CA file with the intermediate first",
+         [&] {
+             QFile file(m_files.caCert);
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             const QByteArray pem = file.readAll();
+             const QByteArray marker("-----BEGIN CERTIFICATE-----");
+             const qsizetype second = pem.indexOf(marker, 1);
+             ASSERT_GT(second, 0) << "the CA file holds root and intermediate";
+             file.close();
+             replaceFile(m_files.caCert, pem.mid(second) + pem.left(second));
+         },
+         Id::caFile, "intermediateFirst", Fix::reinstall},
+        {"key file replaced by another key (under the same password)",
+         [&] {
+             const auto other = devservice::generateRsaKey();
+             replaceFile(
+                 m_files.privateKey,
+                 wifi::encryptPrivateKey(QByteArray::fromStdString(devservice::privateKeyToPem(other.get())),
+                                         keyPassword()));
+         },
+         Id::files, "keyDoesNotMatch", Fix::reinstall},
+        {"key password changed in NetworkManager",
+         [&] {
+             nmcli({QStringLiteral("connection"), QStringLiteral("modify"), m_uuid,
+                    QStringLiteral("802-1x.private-key-password"), QStringLiteral("not-the-password")});
+         },
+         Id::files, "keyPasswordWrong", Fix::reinstall},
+        {"a second eduroam connection",
+         [&] { m_nm.addWifiConnection(QStringLiteral("eduroam (old)"), QByteArrayLiteral("eduroam")); },
+         Id::connection, "several", Fix::reinstall},
+        {"the connection is for another user",
+         [&] {
+             nmcli({QStringLiteral("connection"), QStringLiteral("modify"), m_uuid,
+                    QStringLiteral("connection.permissions"), QStringLiteral("user:nobody")});
+         },
+         Id::connection, "otherUser", Fix::reinstall},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.fault);
+        SetUp();
+        ASSERT_TRUE(check().allPassed()) << "the fresh install before the fault";
+        fault.make();
+        const ConnectionCheckReport report = check();
+        for (const ConnectionCheckItem& item : report.items) {
+            if (item.id == fault.check) {
+                EXPECT_EQ(item.result, Result::failed) << report;
+                EXPECT_EQ(item.cause.toStdString(), fault.cause) << report;
+                EXPECT_EQ(item.fix, fault.fix) << report;
+            } else {
+                EXPECT_NE(item.result, Result::failed) << checkIdName(item.id).toStdString() << "\n"
+                                                       << report;
+            }
+        }
+    }
+}
+
+// Last: the revocation is for good.
+TEST_F(ConnectionCheckTest, ZzRevokedAtTheServiceIsNamedByTheServiceCheck) {
+    Profile listed = *profile; // only the service's revocation; the keyring keeps the profile
+    runTask(listed.revoke());
+    const ConnectionCheckReport report = check();
+    for (const ConnectionCheckItem& item : report.items) {
+        if (item.id == Id::serviceStatus) {
+            EXPECT_EQ(item.result, Result::failed) << report;
+            EXPECT_EQ(item.cause, "revoked");
+            EXPECT_EQ(item.fix, ConnectionCheckItem::Fix::requestNew);
+        } else {
+            EXPECT_EQ(item.result, Result::passed) << checkIdName(item.id).toStdString() << "\n" << report;
+        }
+    }
+}
+
+} // namespace
