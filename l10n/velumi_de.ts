@@ -71,6 +71,261 @@
     </message>
 </context>
 <context>
+    <name>ConnectionCheck</name>
+    <message>
+        <source>NetworkManager</source>
+        <translation>NetworkManager</translation>
+    </message>
+    <message>
+        <source>eduroam connection</source>
+        <translation>eduroam-Verbindung</translation>
+    </message>
+    <message>
+        <source>Certificate and key files</source>
+        <translation>Zertifikats- und Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>CA certificate file</source>
+        <translation>CA-Zertifikatsdatei</translation>
+    </message>
+    <message>
+        <source>Certificate validity and clock</source>
+        <translation>Gültigkeit des Zertifikats und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Profile at the service</source>
+        <translation>Profil beim Dienst</translation>
+    </message>
+    <message>
+        <source>Last connection attempt</source>
+        <translation>Letzter Verbindungsversuch</translation>
+    </message>
+    <message>
+        <source>A certificate or key file of the connection is missing or cannot be read. Reinstall the profile.</source>
+        <translation>Eine Zertifikats- oder Schlüsseldatei der Verbindung fehlt oder kann nicht gelesen werden. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>Other users of this computer can read a certificate or key file of the connection. Reinstall the profile.</source>
+        <translation>Andere Benutzer dieses Computers können eine Zertifikats- oder Schlüsseldatei der Verbindung lesen. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The connection uses files that this app did not write. Reinstall the profile.</source>
+        <translation>Die Verbindung verwendet Dateien, die nicht von dieser App stammen. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The client certificate of the connection is not the one of your profile. Reinstall the profile.</source>
+        <translation>Das Client-Zertifikat der Verbindung ist nicht das Ihres Profils. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>NetworkManager holds no password for the private key. Reinstall the profile.</source>
+        <translation>NetworkManager hat kein Passwort für den privaten Schlüssel. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The private key does not open with the password NetworkManager holds. Reinstall the profile.</source>
+        <translation>Der private Schlüssel lässt sich mit dem Passwort, das NetworkManager hat, nicht öffnen. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The private key does not belong to the client certificate. Reinstall the profile.</source>
+        <translation>Der private Schlüssel gehört nicht zum Client-Zertifikat. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The private key cannot be read. Reinstall the profile.</source>
+        <translation>Der private Schlüssel kann nicht gelesen werden. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The connection names a folder of CA certificates, which newer NetworkManager versions refuse. Reinstall the profile.</source>
+        <translation>Die Verbindung nennt einen Ordner mit CA-Zertifikaten, den neuere NetworkManager-Versionen ablehnen. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The CA file holds no certificate. Reinstall the profile.</source>
+        <translation>Die CA-Datei enthält kein Zertifikat. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The CA file starts with an intermediate certificate. Newer NetworkManager versions pass only the first certificate on, so the network&apos;s server cannot be verified. Reinstall the profile.</source>
+        <translation>Die CA-Datei beginnt mit einem Zwischenzertifikat. Neuere NetworkManager-Versionen geben nur das erste Zertifikat weiter, daher kann der Server des Netzes nicht geprüft werden. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>An intermediate certificate of the CA file does not lead up to its first root certificate. Reinstall the profile.</source>
+        <translation>Ein Zwischenzertifikat der CA-Datei führt nicht zu ihrem ersten Stammzertifikat. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: the CA certificate does not vouch for the server&apos;s certificate chain. Reinstall the profile; if that does not help, contact your helpdesk.</source>
+        <translation>Der letzte Versuch schlug fehl: Das CA-Zertifikat bestätigt die Zertifikatskette des Servers nicht. Installieren Sie das Profil neu; hilft das nicht, wenden Sie sich an Ihren Helpdesk.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: NetworkManager refuses a folder of CA certificates for a private connection. Reinstall the profile.</source>
+        <translation>Der letzte Versuch schlug fehl: NetworkManager lehnt einen Ordner mit CA-Zertifikaten für eine private Verbindung ab. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: NetworkManager could not read the connection&apos;s files as your user. Reinstall the profile.</source>
+        <translation>Der letzte Versuch schlug fehl: NetworkManager konnte die Dateien der Verbindung als Ihr Benutzer nicht lesen. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: NetworkManager had no password for the private key. Reinstall the profile.</source>
+        <translation>Der letzte Versuch schlug fehl: NetworkManager hatte kein Passwort für den privaten Schlüssel. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: the network&apos;s server refused your certificate (it does not know its issuer, or the certificate was revoked). Contact your helpdesk.</source>
+        <translation>Der letzte Versuch schlug fehl: Der Server des Netzes hat Ihr Zertifikat abgelehnt (er kennt seinen Aussteller nicht, oder das Zertifikat wurde widerrufen). Wenden Sie sich an Ihren Helpdesk.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: the network&apos;s server speaks only the outdated TLS 1.0 or 1.1. Contact your helpdesk.</source>
+        <translation>Der letzte Versuch schlug fehl: Der Server des Netzes spricht nur das veraltete TLS 1.0 oder 1.1. Wenden Sie sich an Ihren Helpdesk.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: the network&apos;s server showed a certificate for another name. Contact your helpdesk.</source>
+        <translation>Der letzte Versuch schlug fehl: Der Server des Netzes zeigte ein Zertifikat für einen anderen Namen. Wenden Sie sich an Ihren Helpdesk.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed while signing in to the network; the system journal tells no more. Contact your helpdesk.</source>
+        <translation>Der letzte Versuch schlug bei der Anmeldung am Netz fehl; das Systemjournal sagt nicht mehr. Wenden Sie sich an Ihren Helpdesk.</translation>
+    </message>
+    <message>
+        <source>passed</source>
+        <translation>bestanden</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>could not check</source>
+        <translation>nicht prüfbar</translation>
+    </message>
+    <message>
+        <source>Reinstall</source>
+        <translation>Reinstallieren</translation>
+    </message>
+    <message>
+        <source>Request new</source>
+        <translation>Neues anfordern</translation>
+    </message>
+    <message>
+        <source>Set the clock automatically</source>
+        <translation>Uhr automatisch stellen</translation>
+    </message>
+    <message>
+        <source>Contact your helpdesk</source>
+        <translation>Helpdesk kontaktieren</translation>
+    </message>
+    <message>
+        <source>NetworkManager is not running or does not answer, so this computer cannot connect to eduroam. Restart the computer; if that does not help, contact your helpdesk.</source>
+        <translation>NetworkManager läuft nicht oder antwortet nicht, daher kann sich dieser Computer nicht mit eduroam verbinden. Starten Sie den Computer neu; hilft das nicht, wenden Sie sich an Ihren Helpdesk.</translation>
+    </message>
+    <message>
+        <source>NetworkManager %1 is too old: eduroam needs version 1.24 or later, which checks the name of the network&apos;s server. Update the system.</source>
+        <translation>NetworkManager %1 ist zu alt: eduroam braucht Version 1.24 oder neuer, die den Namen des Servers des Netzes prüft. Aktualisieren Sie das System.</translation>
+    </message>
+    <message>
+        <source>NetworkManager %1 is running. It reads the certificate files itself and hands their content to the Wi-Fi system.</source>
+        <translation>NetworkManager %1 läuft. Er liest die Zertifikatsdateien selbst und gibt ihren Inhalt an das WLAN-System weiter.</translation>
+    </message>
+    <message>
+        <source>NetworkManager %1 is running. It hands the Wi-Fi system the paths of the certificate files.</source>
+        <translation>NetworkManager %1 läuft. Er gibt dem WLAN-System die Pfade der Zertifikatsdateien.</translation>
+    </message>
+    <message>
+        <source>The keyring cannot be read, so the connection cannot be compared with your profile.</source>
+        <translation>Der Schlüsselbund kann nicht gelesen werden, daher kann die Verbindung nicht mit Ihrem Profil verglichen werden.</translation>
+    </message>
+    <message>
+        <source>No eduroam profile is installed on this computer.</source>
+        <translation>Auf diesem Computer ist kein eduroam-Profil installiert.</translation>
+    </message>
+    <message>
+        <source>NetworkManager cannot be asked.</source>
+        <translation>NetworkManager kann nicht gefragt werden.</translation>
+    </message>
+    <message>
+        <source>There is no eduroam connection for you in NetworkManager. Reinstall the profile.</source>
+        <translation>In NetworkManager gibt es keine eduroam-Verbindung für Sie. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>There are %1 eduroam connections; they compete with each other. Reinstalling leaves only the one of this app.</source>
+        <translation>Es gibt %1 eduroam-Verbindungen; sie kommen einander in die Quere. Nach der Neuinstallation bleibt nur die dieser App.</translation>
+    </message>
+    <message>
+        <source>The eduroam connection is not set up for you (%1) alone. Reinstall the profile.</source>
+        <translation>Die eduroam-Verbindung ist nicht allein für Sie (%1) eingerichtet. Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>The eduroam connection does not have the settings of your profile (EAP-TLS, and the server name %1). Reinstall the profile.</source>
+        <translation>Die eduroam-Verbindung hat nicht die Einstellungen Ihres Profils (EAP-TLS und den Servernamen %1). Installieren Sie das Profil neu.</translation>
+    </message>
+    <message>
+        <source>There is exactly one eduroam connection, set up for you, with EAP-TLS and the server name %1.</source>
+        <translation>Es gibt genau eine eduroam-Verbindung, für Sie eingerichtet, mit EAP-TLS und dem Servernamen %1.</translation>
+    </message>
+    <message>
+        <source>There is no eduroam connection whose files could be checked.</source>
+        <translation>Es gibt keine eduroam-Verbindung, deren Dateien geprüft werden könnten.</translation>
+    </message>
+    <message>
+        <source>The files are in place and only you can read them; the certificate is your profile&apos;s, and its key opens with the stored password.</source>
+        <translation>Die Dateien sind vorhanden und nur Sie können sie lesen; das Zertifikat ist das Ihres Profils, und sein Schlüssel öffnet sich mit dem gespeicherten Passwort.</translation>
+    </message>
+    <message>
+        <source>The CA file cannot be read.</source>
+        <translation>Die CA-Datei kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The CA file starts with the root certificate, and the chain from it covers the intermediate certificates.</source>
+        <translation>Die CA-Datei beginnt mit dem Stammzertifikat, und die Kette von dort umfasst die Zwischenzertifikate.</translation>
+    </message>
+    <message>
+        <source>There is no certificate to check.</source>
+        <translation>Es gibt kein Zertifikat zu prüfen.</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s clock (%1) is behind the start of your certificate&apos;s validity (%2). Set the clock automatically in the system settings.</source>
+        <translation>Die Uhr dieses Computers (%1) geht hinter dem Beginn der Gültigkeit Ihres Zertifikats (%2) zurück. Lassen Sie die Uhr in den Systemeinstellungen automatisch stellen.</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s clock is more than a day off the service&apos;s clock (%1). Set the clock automatically in the system settings.</source>
+        <translation>Die Uhr dieses Computers weicht um mehr als einen Tag von der Uhr des Dienstes (%1) ab. Lassen Sie die Uhr in den Systemeinstellungen automatisch stellen.</translation>
+    </message>
+    <message>
+        <source>Your certificate expired on %1. Request a new profile.</source>
+        <translation>Ihr Zertifikat ist am %1 abgelaufen. Fordern Sie ein neues Profil an.</translation>
+    </message>
+    <message>
+        <source>Your certificate is valid until %1, and the clock is right.</source>
+        <translation>Ihr Zertifikat ist bis %1 gültig, und die Uhr geht richtig.</translation>
+    </message>
+    <message>
+        <source>There is no profile whose status the service could tell.</source>
+        <translation>Es gibt kein Profil, dessen Status der Dienst nennen könnte.</translation>
+    </message>
+    <message>
+        <source>The service could not be asked: it cannot be reached, or you are not signed in.</source>
+        <translation>Der Dienst konnte nicht gefragt werden: Er ist nicht erreichbar, oder Sie sind nicht angemeldet.</translation>
+    </message>
+    <message>
+        <source>Your profile is no longer valid at the service: it was revoked or has expired. Request a new profile.</source>
+        <translation>Ihr Profil ist beim Dienst nicht mehr gültig: Es wurde widerrufen oder ist abgelaufen. Fordern Sie ein neues Profil an.</translation>
+    </message>
+    <message>
+        <source>The service still holds your profile as valid.</source>
+        <translation>Der Dienst führt Ihr Profil weiterhin als gültig.</translation>
+    </message>
+    <message>
+        <source>The eduroam connection is active.</source>
+        <translation>Die eduroam-Verbindung ist aktiv.</translation>
+    </message>
+    <message>
+        <source>The last connection attempt succeeded.</source>
+        <translation>Der letzte Verbindungsversuch war erfolgreich.</translation>
+    </message>
+    <message>
+        <source>No failed connection attempt was recorded in the last day.</source>
+        <translation>Am letzten Tag wurde kein fehlgeschlagener Verbindungsversuch verzeichnet.</translation>
+    </message>
+    <message>
+        <source>The system journal cannot be read (only members of the groups adm and systemd-journal may), and NetworkManager reports no failed attempt.</source>
+        <translation>Das Systemjournal kann nicht gelesen werden (nur Mitglieder der Gruppen adm und systemd-journal dürfen das), und NetworkManager meldet keinen fehlgeschlagenen Versuch.</translation>
+    </message>
+</context>
+<context>
     <name>Dialogs</name>
     <message>
         <source>Please confirm</source>

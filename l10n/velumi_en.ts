@@ -71,6 +71,261 @@
     </message>
 </context>
 <context>
+    <name>ConnectionCheck</name>
+    <message>
+        <source>NetworkManager</source>
+        <translation>NetworkManager</translation>
+    </message>
+    <message>
+        <source>eduroam connection</source>
+        <translation>eduroam connection</translation>
+    </message>
+    <message>
+        <source>Certificate and key files</source>
+        <translation>Certificate and key files</translation>
+    </message>
+    <message>
+        <source>CA certificate file</source>
+        <translation>CA certificate file</translation>
+    </message>
+    <message>
+        <source>Certificate validity and clock</source>
+        <translation>Certificate validity and clock</translation>
+    </message>
+    <message>
+        <source>Profile at the service</source>
+        <translation>Profile at the service</translation>
+    </message>
+    <message>
+        <source>Last connection attempt</source>
+        <translation>Last connection attempt</translation>
+    </message>
+    <message>
+        <source>A certificate or key file of the connection is missing or cannot be read. Reinstall the profile.</source>
+        <translation>A certificate or key file of the connection is missing or cannot be read. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>Other users of this computer can read a certificate or key file of the connection. Reinstall the profile.</source>
+        <translation>Other users of this computer can read a certificate or key file of the connection. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The connection uses files that this app did not write. Reinstall the profile.</source>
+        <translation>The connection uses files that this app did not write. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The client certificate of the connection is not the one of your profile. Reinstall the profile.</source>
+        <translation>The client certificate of the connection is not the one of your profile. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>NetworkManager holds no password for the private key. Reinstall the profile.</source>
+        <translation>NetworkManager holds no password for the private key. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The private key does not open with the password NetworkManager holds. Reinstall the profile.</source>
+        <translation>The private key does not open with the password NetworkManager holds. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The private key does not belong to the client certificate. Reinstall the profile.</source>
+        <translation>The private key does not belong to the client certificate. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The private key cannot be read. Reinstall the profile.</source>
+        <translation>The private key cannot be read. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The connection names a folder of CA certificates, which newer NetworkManager versions refuse. Reinstall the profile.</source>
+        <translation>The connection names a folder of CA certificates, which newer NetworkManager versions refuse. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The CA file holds no certificate. Reinstall the profile.</source>
+        <translation>The CA file holds no certificate. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The CA file starts with an intermediate certificate. Newer NetworkManager versions pass only the first certificate on, so the network&apos;s server cannot be verified. Reinstall the profile.</source>
+        <translation>The CA file starts with an intermediate certificate. Newer NetworkManager versions pass only the first certificate on, so the network&apos;s server cannot be verified. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>An intermediate certificate of the CA file does not lead up to its first root certificate. Reinstall the profile.</source>
+        <translation>An intermediate certificate of the CA file does not lead up to its first root certificate. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: the CA certificate does not vouch for the server&apos;s certificate chain. Reinstall the profile; if that does not help, contact your helpdesk.</source>
+        <translation>The last attempt failed: the CA certificate does not vouch for the server&apos;s certificate chain. Reinstall the profile; if that does not help, contact your helpdesk.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: NetworkManager refuses a folder of CA certificates for a private connection. Reinstall the profile.</source>
+        <translation>The last attempt failed: NetworkManager refuses a folder of CA certificates for a private connection. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: NetworkManager could not read the connection&apos;s files as your user. Reinstall the profile.</source>
+        <translation>The last attempt failed: NetworkManager could not read the connection&apos;s files as your user. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: NetworkManager had no password for the private key. Reinstall the profile.</source>
+        <translation>The last attempt failed: NetworkManager had no password for the private key. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: the network&apos;s server refused your certificate (it does not know its issuer, or the certificate was revoked). Contact your helpdesk.</source>
+        <translation>The last attempt failed: the network&apos;s server refused your certificate (it does not know its issuer, or the certificate was revoked). Contact your helpdesk.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: the network&apos;s server speaks only the outdated TLS 1.0 or 1.1. Contact your helpdesk.</source>
+        <translation>The last attempt failed: the network&apos;s server speaks only the outdated TLS 1.0 or 1.1. Contact your helpdesk.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed: the network&apos;s server showed a certificate for another name. Contact your helpdesk.</source>
+        <translation>The last attempt failed: the network&apos;s server showed a certificate for another name. Contact your helpdesk.</translation>
+    </message>
+    <message>
+        <source>The last attempt failed while signing in to the network; the system journal tells no more. Contact your helpdesk.</source>
+        <translation>The last attempt failed while signing in to the network; the system journal tells no more. Contact your helpdesk.</translation>
+    </message>
+    <message>
+        <source>passed</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>could not check</source>
+        <translation>could not check</translation>
+    </message>
+    <message>
+        <source>Reinstall</source>
+        <translation type="unfinished">Reinstall</translation>
+    </message>
+    <message>
+        <source>Request new</source>
+        <translation type="unfinished">Request new</translation>
+    </message>
+    <message>
+        <source>Set the clock automatically</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contact your helpdesk</source>
+        <translation>Contact your helpdesk</translation>
+    </message>
+    <message>
+        <source>NetworkManager is not running or does not answer, so this computer cannot connect to eduroam. Restart the computer; if that does not help, contact your helpdesk.</source>
+        <translation>NetworkManager is not running or does not answer, so this computer cannot connect to eduroam. Restart the computer; if that does not help, contact your helpdesk.</translation>
+    </message>
+    <message>
+        <source>NetworkManager %1 is too old: eduroam needs version 1.24 or later, which checks the name of the network&apos;s server. Update the system.</source>
+        <translation>NetworkManager %1 is too old: eduroam needs version 1.24 or later, which checks the name of the network&apos;s server. Update the system.</translation>
+    </message>
+    <message>
+        <source>NetworkManager %1 is running. It reads the certificate files itself and hands their content to the Wi-Fi system.</source>
+        <translation>NetworkManager %1 is running. It reads the certificate files itself and hands their content to the Wi-Fi system.</translation>
+    </message>
+    <message>
+        <source>NetworkManager %1 is running. It hands the Wi-Fi system the paths of the certificate files.</source>
+        <translation>NetworkManager %1 is running. It hands the Wi-Fi system the paths of the certificate files.</translation>
+    </message>
+    <message>
+        <source>The keyring cannot be read, so the connection cannot be compared with your profile.</source>
+        <translation>The keyring cannot be read, so the connection cannot be compared with your profile.</translation>
+    </message>
+    <message>
+        <source>No eduroam profile is installed on this computer.</source>
+        <translation>No eduroam profile is installed on this computer.</translation>
+    </message>
+    <message>
+        <source>NetworkManager cannot be asked.</source>
+        <translation>NetworkManager cannot be asked.</translation>
+    </message>
+    <message>
+        <source>There is no eduroam connection for you in NetworkManager. Reinstall the profile.</source>
+        <translation>There is no eduroam connection for you in NetworkManager. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>There are %1 eduroam connections; they compete with each other. Reinstalling leaves only the one of this app.</source>
+        <translation>There are %1 eduroam connections; they compete with each other. Reinstalling leaves only the one of this app.</translation>
+    </message>
+    <message>
+        <source>The eduroam connection is not set up for you (%1) alone. Reinstall the profile.</source>
+        <translation>The eduroam connection is not set up for you (%1) alone. Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>The eduroam connection does not have the settings of your profile (EAP-TLS, and the server name %1). Reinstall the profile.</source>
+        <translation>The eduroam connection does not have the settings of your profile (EAP-TLS, and the server name %1). Reinstall the profile.</translation>
+    </message>
+    <message>
+        <source>There is exactly one eduroam connection, set up for you, with EAP-TLS and the server name %1.</source>
+        <translation>There is exactly one eduroam connection, set up for you, with EAP-TLS and the server name %1.</translation>
+    </message>
+    <message>
+        <source>There is no eduroam connection whose files could be checked.</source>
+        <translation>There is no eduroam connection whose files could be checked.</translation>
+    </message>
+    <message>
+        <source>The files are in place and only you can read them; the certificate is your profile&apos;s, and its key opens with the stored password.</source>
+        <translation>The files are in place and only you can read them; the certificate is your profile&apos;s, and its key opens with the stored password.</translation>
+    </message>
+    <message>
+        <source>The CA file cannot be read.</source>
+        <translation>The CA file cannot be read.</translation>
+    </message>
+    <message>
+        <source>The CA file starts with the root certificate, and the chain from it covers the intermediate certificates.</source>
+        <translation>The CA file starts with the root certificate, and the chain from it covers the intermediate certificates.</translation>
+    </message>
+    <message>
+        <source>There is no certificate to check.</source>
+        <translation>There is no certificate to check.</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s clock (%1) is behind the start of your certificate&apos;s validity (%2). Set the clock automatically in the system settings.</source>
+        <translation>This computer&apos;s clock (%1) is behind the start of your certificate&apos;s validity (%2). Set the clock automatically in the system settings.</translation>
+    </message>
+    <message>
+        <source>This computer&apos;s clock is more than a day off the service&apos;s clock (%1). Set the clock automatically in the system settings.</source>
+        <translation>This computer&apos;s clock is more than a day off the service&apos;s clock (%1). Set the clock automatically in the system settings.</translation>
+    </message>
+    <message>
+        <source>Your certificate expired on %1. Request a new profile.</source>
+        <translation>Your certificate expired on %1. Request a new profile.</translation>
+    </message>
+    <message>
+        <source>Your certificate is valid until %1, and the clock is right.</source>
+        <translation>Your certificate is valid until %1, and the clock is right.</translation>
+    </message>
+    <message>
+        <source>There is no profile whose status the service could tell.</source>
+        <translation>There is no profile whose status the service could tell.</translation>
+    </message>
+    <message>
+        <source>The service could not be asked: it cannot be reached, or you are not signed in.</source>
+        <translation>The service could not be asked: it cannot be reached, or you are not signed in.</translation>
+    </message>
+    <message>
+        <source>Your profile is no longer valid at the service: it was revoked or has expired. Request a new profile.</source>
+        <translation>Your profile is no longer valid at the service: it was revoked or has expired. Request a new profile.</translation>
+    </message>
+    <message>
+        <source>The service still holds your profile as valid.</source>
+        <translation>The service still holds your profile as valid.</translation>
+    </message>
+    <message>
+        <source>The eduroam connection is active.</source>
+        <translation>The eduroam connection is active.</translation>
+    </message>
+    <message>
+        <source>The last connection attempt succeeded.</source>
+        <translation>The last connection attempt succeeded.</translation>
+    </message>
+    <message>
+        <source>No failed connection attempt was recorded in the last day.</source>
+        <translation>No failed connection attempt was recorded in the last day.</translation>
+    </message>
+    <message>
+        <source>The system journal cannot be read (only members of the groups adm and systemd-journal may), and NetworkManager reports no failed attempt.</source>
+        <translation>The system journal cannot be read (only members of the groups adm and systemd-journal may), and NetworkManager reports no failed attempt.</translation>
+    </message>
+</context>
+<context>
     <name>Dialogs</name>
     <message>
         <source>Please confirm</source>

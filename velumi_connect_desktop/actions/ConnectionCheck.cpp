@@ -189,13 +189,14 @@ ConnectionCheck::ConnectionCheck(Api& api, const ConnectionFactsReader& networkM
     , m_journal(journal)
     , m_texts(std::move(texts)) {}
 
-QString ConnectionCheck::tr(const char* text) const {
+QString ConnectionCheck::translated(const char* text) const {
     return m_texts->translate(context, text);
 }
 
 ConnectionCheckItem ConnectionCheck::item(Id id) const {
-    ConnectionCheckItem item{.id = id};
-    item.title = tr(titles[static_cast<int>(id) - 1]);
+    ConnectionCheckItem item;
+    item.id = id;
+    item.title = translated(titles[static_cast<int>(id) - 1]);
     return item;
 }
 
@@ -253,29 +254,29 @@ QCoro::Task<ConnectionCheckReport> ConnectionCheck::run(QDateTime now) const {
     for (ConnectionCheckItem& checked : report.items) {
         switch (checked.result) {
         case Result::passed:
-            checked.resultText = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "passed"));
+            checked.resultText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "passed"));
             break;
         case Result::failed:
-            checked.resultText = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "failed"));
+            checked.resultText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "failed"));
             break;
         case Result::couldNotCheck:
-            checked.resultText = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "could not check"));
+            checked.resultText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "could not check"));
             break;
         }
         switch (checked.fix) {
         case Fix::none:
             break;
         case Fix::reinstall:
-            checked.fixText = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "Reinstall"));
+            checked.fixText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "Reinstall"));
             break;
         case Fix::requestNew:
-            checked.fixText = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "Request new"));
+            checked.fixText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "Request new"));
             break;
         case Fix::setClockAutomatically:
-            checked.fixText = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "Set the clock automatically"));
+            checked.fixText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "Set the clock automatically"));
             break;
         case Fix::contactHelpdesk:
-            checked.fixText = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "Contact your helpdesk"));
+            checked.fixText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "Contact your helpdesk"));
             break;
         }
     }
@@ -294,7 +295,7 @@ ConnectionCheckItem ConnectionCheck::checkNetworkManager(const Inputs& inputs) c
     if (!inputs.networkManager) {
         result.result = Result::failed;
         result.cause = QStringLiteral("notRunning");
-        result.explanation = tr(QT_TRANSLATE_NOOP(
+        result.explanation = translated(QT_TRANSLATE_NOOP(
             "ConnectionCheck",
             "NetworkManager is not running or does not answer, so this computer cannot connect "
             "to eduroam. Restart the computer; if that does not help, contact your helpdesk."));
@@ -307,24 +308,25 @@ ConnectionCheckItem ConnectionCheck::checkNetworkManager(const Inputs& inputs) c
         result.result = Result::failed;
         result.cause = QStringLiteral("tooOld");
         result.explanation =
-            tr(QT_TRANSLATE_NOOP(
-                   "ConnectionCheck",
-                   "NetworkManager %1 is too old: eduroam needs version 1.24 or later, which checks "
-                   "the name of the network's server. Update the system."))
+            translated(QT_TRANSLATE_NOOP(
+                           "ConnectionCheck",
+                           "NetworkManager %1 is too old: eduroam needs version 1.24 or later, which checks "
+                           "the name of the network's server. Update the system."))
                 .arg(version);
         return result;
     }
     result.result = Result::passed;
     result.explanation =
         wifi::handsPrivateFilesAsBlobs(number)
-            ? tr(QT_TRANSLATE_NOOP(
-                     "ConnectionCheck",
-                     "NetworkManager %1 is running. It reads the certificate files itself and hands "
-                     "their content to the Wi-Fi system."))
+            ? translated(QT_TRANSLATE_NOOP(
+                             "ConnectionCheck",
+                             "NetworkManager %1 is running. It reads the certificate files itself and hands "
+                             "their content to the Wi-Fi system."))
                   .arg(version)
-            : tr(QT_TRANSLATE_NOOP("ConnectionCheck",
-                                   "NetworkManager %1 is running. It hands the Wi-Fi system the paths of the "
-                                   "certificate files."))
+            : translated(QT_TRANSLATE_NOOP(
+                             "ConnectionCheck",
+                             "NetworkManager %1 is running. It hands the Wi-Fi system the paths of the "
+                             "certificate files."))
                   .arg(version);
     return result;
 }
@@ -339,63 +341,68 @@ ConnectionCheckItem ConnectionCheck::checkConnection(const Inputs& inputs) const
         return result;
     };
     if (inputs.keyringFailed) {
-        result.explanation = tr(QT_TRANSLATE_NOOP(
+        result.explanation = translated(QT_TRANSLATE_NOOP(
             "ConnectionCheck",
             "The keyring cannot be read, so the connection cannot be compared with your profile."));
         return result;
     }
     if (!inputs.profile) {
-        return fail(
-            "noProfile",
-            tr(QT_TRANSLATE_NOOP("ConnectionCheck", "No eduroam profile is installed on this computer.")),
-            Fix::requestNew);
+        return fail("noProfile",
+                    translated(QT_TRANSLATE_NOOP("ConnectionCheck",
+                                                 "No eduroam profile is installed on this computer.")),
+                    Fix::requestNew);
     }
     if (!inputs.networkManager) {
-        result.explanation = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "NetworkManager cannot be asked."));
+        result.explanation =
+            translated(QT_TRANSLATE_NOOP("ConnectionCheck", "NetworkManager cannot be asked."));
         return result;
     }
     const auto& all = inputs.networkManager->eduroam;
     if (all.empty()) {
         return fail(
             "missing",
-            tr(QT_TRANSLATE_NOOP("ConnectionCheck",
-                                 "There is no eduroam connection for you in NetworkManager. Reinstall "
-                                 "the profile.")),
+            translated(QT_TRANSLATE_NOOP(
+                "ConnectionCheck", "There is no eduroam connection for you in NetworkManager. Reinstall "
+                                   "the profile.")),
             Fix::reinstall);
     }
     if (all.size() > 1) {
-        return fail("several",
-                    tr(QT_TRANSLATE_NOOP("ConnectionCheck",
+        return fail(
+            "several",
+            translated(QT_TRANSLATE_NOOP("ConnectionCheck",
                                          "There are %1 eduroam connections; they compete with each other. "
                                          "Reinstalling leaves only the one of this app."))
-                        .arg(all.size()),
-                    Fix::reinstall);
+                .arg(all.size()),
+            Fix::reinstall);
     }
     const wifi::EduroamConnectionFacts& connection = all.front();
     const QString& user = inputs.networkManager->userName;
     if (connection.permittedUsers != QStringList{user} || connection.otherPermissions != 0) {
-        return fail("otherUser",
-                    tr(QT_TRANSLATE_NOOP("ConnectionCheck",
+        return fail(
+            "otherUser",
+            translated(QT_TRANSLATE_NOOP("ConnectionCheck",
                                          "The eduroam connection is not set up for you (%1) alone. Reinstall "
                                          "the profile."))
-                        .arg(user),
-                    Fix::reinstall);
+                .arg(user),
+            Fix::reinstall);
     }
     if (connection.keyManagement != QLatin1String("wpa-eap") ||
         connection.eapMethods != QStringList{QStringLiteral("tls")} ||
         connection.domainMatch != inputs.profile->radiusCN) {
-        return fail("settings",
-                    tr(QT_TRANSLATE_NOOP("ConnectionCheck",
+        return fail(
+            "settings",
+            translated(QT_TRANSLATE_NOOP("ConnectionCheck",
                                          "The eduroam connection does not have the settings of your profile "
                                          "(EAP-TLS, and the server name %1). Reinstall the profile."))
-                        .arg(inputs.profile->radiusCN),
-                    Fix::reinstall);
+                .arg(inputs.profile->radiusCN),
+            Fix::reinstall);
     }
     result.result = Result::passed;
-    result.explanation = tr(QT_TRANSLATE_NOOP("ConnectionCheck",
-                                              "There is exactly one eduroam connection, set up for you, with "
-                                              "EAP-TLS and the server name %1."))
-                             .arg(inputs.profile->radiusCN);
+    result.explanation =
+        translated(QT_TRANSLATE_NOOP("ConnectionCheck",
+                                     "There is exactly one eduroam connection, set up for you, with "
+                                     "EAP-TLS and the server name %1."))
+            .arg(inputs.profile->radiusCN);
     return result;
 }
 
@@ -403,14 +410,14 @@ ConnectionCheckItem ConnectionCheck::checkFiles(const Inputs& inputs) const {
     ConnectionCheckItem result = item(Id::files);
     const wifi::EduroamConnectionFacts* connection = inputs.connection();
     if (!connection) {
-        result.explanation = tr(QT_TRANSLATE_NOOP(
+        result.explanation = translated(QT_TRANSLATE_NOOP(
             "ConnectionCheck", "There is no eduroam connection whose files could be checked."));
         return result;
     }
     const auto fail = [&](const char* cause, const char* explanation) {
         result.result = Result::failed;
         result.cause = QString::fromLatin1(cause);
-        result.explanation = tr(explanation);
+        result.explanation = translated(explanation);
         result.fix = Fix::reinstall;
         return result;
     };
@@ -473,7 +480,7 @@ ConnectionCheckItem ConnectionCheck::checkFiles(const Inputs& inputs) const {
             QT_TRANSLATE_NOOP("ConnectionCheck", "The private key cannot be read. Reinstall the profile."));
     }
     result.result = Result::passed;
-    result.explanation = tr(QT_TRANSLATE_NOOP(
+    result.explanation = translated(QT_TRANSLATE_NOOP(
         "ConnectionCheck", "The files are in place and only you can read them; the certificate "
                            "is your profile's, and its key opens with the stored password."));
     return result;
@@ -483,13 +490,13 @@ ConnectionCheckItem ConnectionCheck::checkCaFile(const Inputs& inputs) const {
     ConnectionCheckItem result = item(Id::caFile);
     const wifi::EduroamConnectionFacts* connection = inputs.connection();
     if (!connection || !connection->caCert.readableByUser) {
-        result.explanation = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "The CA file cannot be read."));
+        result.explanation = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "The CA file cannot be read."));
         return result;
     }
     const auto fail = [&](const char* cause, const char* explanation) {
         result.result = Result::failed;
         result.cause = QString::fromLatin1(cause);
-        result.explanation = tr(explanation);
+        result.explanation = translated(explanation);
         result.fix = Fix::reinstall;
         return result;
     };
@@ -521,7 +528,7 @@ ConnectionCheckItem ConnectionCheck::checkCaFile(const Inputs& inputs) const {
                               "root certificate. Reinstall the profile."));
     }
     result.result = Result::passed;
-    result.explanation = tr(QT_TRANSLATE_NOOP(
+    result.explanation = translated(QT_TRANSLATE_NOOP(
         "ConnectionCheck", "The CA file starts with the root certificate, and the chain from it "
                            "covers the intermediate certificates."));
     return result;
@@ -539,7 +546,8 @@ ConnectionCheckItem ConnectionCheck::checkValidity(const Inputs& inputs, const Q
         notBefore = inputs.profile->creationTime;
         notAfter = inputs.profile->expirationTime;
     } else {
-        result.explanation = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "There is no certificate to check."));
+        result.explanation =
+            translated(QT_TRANSLATE_NOOP("ConnectionCheck", "There is no certificate to check."));
         return result;
     }
     const auto fail = [&](const char* cause, const QString& explanation, Fix fix) {
@@ -550,37 +558,38 @@ ConnectionCheckItem ConnectionCheck::checkValidity(const Inputs& inputs, const Q
         return result;
     };
     if (notBefore.isValid() && now < notBefore) {
-        return fail(
-            "clockBehindCertificate",
-            tr(QT_TRANSLATE_NOOP("ConnectionCheck",
-                                 "This computer's clock (%1) is behind the start of your certificate's "
-                                 "validity (%2). Set the clock automatically in the system settings."))
-                .arg(dateText(now), dateText(notBefore)),
-            Fix::setClockAutomatically);
+        return fail("clockBehindCertificate",
+                    translated(QT_TRANSLATE_NOOP(
+                                   "ConnectionCheck",
+                                   "This computer's clock (%1) is behind the start of your certificate's "
+                                   "validity (%2). Set the clock automatically in the system settings."))
+                        .arg(dateText(now), dateText(notBefore)),
+                    Fix::setClockAutomatically);
     }
     if (inputs.serverTime) {
         const qint64 offset = inputs.serverTime->local.secsTo(inputs.serverTime->server);
         if (std::llabs(offset) > oneDay) {
-            return fail(
-                "clockOff",
-                tr(QT_TRANSLATE_NOOP("ConnectionCheck",
-                                     "This computer's clock is more than a day off the service's clock "
-                                     "(%1). Set the clock automatically in the system settings."))
-                    .arg(dateText(inputs.serverTime->server)),
-                Fix::setClockAutomatically);
+            return fail("clockOff",
+                        translated(QT_TRANSLATE_NOOP(
+                                       "ConnectionCheck",
+                                       "This computer's clock is more than a day off the service's clock "
+                                       "(%1). Set the clock automatically in the system settings."))
+                            .arg(dateText(inputs.serverTime->server)),
+                        Fix::setClockAutomatically);
         }
     }
     if (notAfter.isValid() && now > notAfter) {
-        return fail(
-            "expired",
-            tr(QT_TRANSLATE_NOOP("ConnectionCheck", "Your certificate expired on %1. Request a new profile."))
-                .arg(dateText(notAfter)),
-            Fix::requestNew);
+        return fail("expired",
+                    translated(QT_TRANSLATE_NOOP("ConnectionCheck",
+                                                 "Your certificate expired on %1. Request a new profile."))
+                        .arg(dateText(notAfter)),
+                    Fix::requestNew);
     }
     result.result = Result::passed;
-    result.explanation = tr(QT_TRANSLATE_NOOP("ConnectionCheck",
-                                              "Your certificate is valid until %1, and the clock is right."))
-                             .arg(dateText(notAfter));
+    result.explanation =
+        translated(QT_TRANSLATE_NOOP("ConnectionCheck",
+                                     "Your certificate is valid until %1, and the clock is right."))
+            .arg(dateText(notAfter));
     return result;
 }
 
@@ -588,26 +597,26 @@ ConnectionCheckItem ConnectionCheck::checkServiceStatus(const Inputs& inputs) co
     ConnectionCheckItem result = item(Id::serviceStatus);
     switch (inputs.service) {
     case Inputs::Service::notAsked:
-        result.explanation = tr(
+        result.explanation = translated(
             QT_TRANSLATE_NOOP("ConnectionCheck", "There is no profile whose status the service could tell."));
         break;
     case Inputs::Service::unreachable:
-        result.explanation = tr(QT_TRANSLATE_NOOP(
+        result.explanation = translated(QT_TRANSLATE_NOOP(
             "ConnectionCheck",
             "The service could not be asked: it cannot be reached, or you are not signed in."));
         break;
     case Inputs::Service::notListed:
         result.result = Result::failed;
         result.cause = QStringLiteral("revoked");
-        result.explanation = tr(QT_TRANSLATE_NOOP(
+        result.explanation = translated(QT_TRANSLATE_NOOP(
             "ConnectionCheck", "Your profile is no longer valid at the service: it was revoked "
                                "or has expired. Request a new profile."));
         result.fix = Fix::requestNew;
         break;
     case Inputs::Service::listed:
         result.result = Result::passed;
-        result.explanation =
-            tr(QT_TRANSLATE_NOOP("ConnectionCheck", "The service still holds your profile as valid."));
+        result.explanation = translated(
+            QT_TRANSLATE_NOOP("ConnectionCheck", "The service still holds your profile as valid."));
         break;
     }
     return result;
@@ -618,7 +627,7 @@ ConnectionCheckItem ConnectionCheck::checkLastActivation(const Inputs& inputs) c
     const auto fail = [&](const QString& cause, const char* explanation, Fix fix) {
         result.result = Result::failed;
         result.cause = cause;
-        result.explanation = tr(explanation);
+        result.explanation = translated(explanation);
         result.fix = fix;
         return result;
     };
@@ -626,7 +635,8 @@ ConnectionCheckItem ConnectionCheck::checkLastActivation(const Inputs& inputs) c
     const wifi::EduroamConnectionFacts* connection = inputs.connection();
     if (connection && connection->activeState == wifi::activeConnectionActivated) {
         result.result = Result::passed;
-        result.explanation = tr(QT_TRANSLATE_NOOP("ConnectionCheck", "The eduroam connection is active."));
+        result.explanation =
+            translated(QT_TRANSLATE_NOOP("ConnectionCheck", "The eduroam connection is active."));
         return result;
     }
     if (inputs.journal && !inputs.journal->isEmpty()) {
@@ -687,7 +697,7 @@ ConnectionCheckItem ConnectionCheck::checkLastActivation(const Inputs& inputs) c
         }
         result.result = Result::passed;
         result.explanation =
-            tr(QT_TRANSLATE_NOOP("ConnectionCheck", "The last connection attempt succeeded."));
+            translated(QT_TRANSLATE_NOOP("ConnectionCheck", "The last connection attempt succeeded."));
         return result;
     }
     if (inputs.networkManager) {
@@ -712,11 +722,11 @@ ConnectionCheckItem ConnectionCheck::checkLastActivation(const Inputs& inputs) c
     }
     if (inputs.journal) {
         result.result = Result::passed;
-        result.explanation = tr(QT_TRANSLATE_NOOP(
+        result.explanation = translated(QT_TRANSLATE_NOOP(
             "ConnectionCheck", "No failed connection attempt was recorded in the last day."));
         return result;
     }
-    result.explanation = tr(QT_TRANSLATE_NOOP(
+    result.explanation = translated(QT_TRANSLATE_NOOP(
         "ConnectionCheck", "The system journal cannot be read (only members of the groups adm "
                            "and systemd-journal may), and NetworkManager reports no failed "
                            "attempt."));

@@ -83,7 +83,7 @@ public:
 
 private:
     struct Inputs;
-    QString tr(const char* text) const;
+    QString translated(const char* text) const;
     ConnectionCheckItem item(ConnectionCheckItem::Id id) const;
     ConnectionCheckItem checkNetworkManager(const Inputs& inputs) const;
     ConnectionCheckItem checkConnection(const Inputs& inputs) const;
