@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 using Id = ConnectionCheckItem::Id;
@@ -226,6 +227,70 @@ TEST_F(ConnectionCheckTest, EachFaultIsNamedByExactlyItsCheck) {
                 EXPECT_NE(item.result, Result::failed) << checkIdName(item.id).toStdString() << "\n"
                                                        << report;
             }
+        }
+    }
+}
+
+// The clock case runs the check in a child process of this program under faketime (Debian's package),
+// with the clock two days behind: the certificate, issued a minute ago, is not valid yet there.
+constexpr const char* childOutput = "VELUMI_CLOCK_CHILD_OUTPUT";
+
+TEST(ConnectionCheckClockChild, Run) {
+    const QString output = qEnvironmentVariable(childOutput);
+    if (output.isEmpty()) {
+        GTEST_SKIP() << "only run by ClockBehindTheCertificateIsNamedByTheValidityCheck";
+    }
+    NetworkManagerModule::registerOnChannel();
+    try {
+        runTask(Api::instance().init(QUrl(qEnvironmentVariable("VELUMI_CLOCK_CHILD_API")),
+                                     QUrl(qEnvironmentVariable("VELUMI_CLOCK_CHILD_AUTH"))));
+    } catch (const std::exception& error) {
+        std::cerr << "the child's sign-in failed (its clock is off): " << error.what() << '\n';
+    }
+    const QTemporaryDir emptyJournal;
+    const SystemJournal journal(QStringLiteral("journalctl"),
+                                SystemJournal::defaultArguments() +
+                                    QStringList{QStringLiteral("--directory"), emptyJournal.path()});
+    const ConnectionFactsReader networkManager;
+    const ConnectionCheck connectionCheck(Api::instance(), networkManager, journal,
+                                          lookupAppLocalizations(QStringLiteral("en")));
+    const ConnectionCheckReport report = runTask(connectionCheck.run(QDateTime::currentDateTimeUtc()));
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(connectionCheckJson(report));
+}
+
+TEST_F(ConnectionCheckTest, ClockBehindTheCertificateIsNamedByTheValidityCheck) {
+    const QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("report.json"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(childOutput), output);
+    environment.insert(QStringLiteral("VELUMI_CLOCK_CHILD_API"), apiUri().toString());
+    environment.insert(QStringLiteral("VELUMI_CLOCK_CHILD_AUTH"), authUri().toString());
+    environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("faketime"),
+                {QStringLiteral("-f"), QStringLiteral("-2d"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=ConnectionCheckClockChild.Run")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray log = child.readAll();
+    ASSERT_EQ(child.exitCode(), 0) << log.toStdString();
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << log.toStdString();
+    const QByteArray json = file.readAll();
+    const QJsonArray checks =
+        QJsonDocument::fromJson(json).object().value(QStringLiteral("checks")).toArray();
+    ASSERT_EQ(checks.size(), 7) << json.toStdString();
+    for (const QJsonValue& value : checks) {
+        const QJsonObject item = value.toObject();
+        if (item.value(QStringLiteral("check")) == QStringLiteral("validity")) {
+            EXPECT_EQ(item.value(QStringLiteral("result")), QStringLiteral("failed")) << json.toStdString();
+            EXPECT_EQ(item.value(QStringLiteral("cause")), QStringLiteral("clockBehindCertificate"));
+            EXPECT_EQ(item.value(QStringLiteral("fix")), QStringLiteral("setClockAutomatically"));
+        } else {
+            EXPECT_NE(item.value(QStringLiteral("result")), QStringLiteral("failed")) << json.toStdString();
         }
     }
 }

@@ -30,7 +30,7 @@ struct ConnectionCheckItem {
     // What the app can do about a failure.
     enum class Fix { none, reinstall, requestNew, setClockAutomatically, contactHelpdesk };
 
-    Id id;
+    Id id = Id::networkManager;
     Result result = Result::couldNotCheck;
     QString cause;       // a fixed English word naming what was found, e.g. "keyWrongPassword"
     QString title;       // in the display language
