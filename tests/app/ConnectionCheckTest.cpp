@@ -9,12 +9,15 @@
 #include "dev_service/DemoAccount.h"
 #include "dev_service/DevService.h"
 #include "dev_service/Pki.h"
+#include "platform/DownloadDirectory.h"
 #include "platform/SecretStore.h"
 #include "velumi_api_package/Api.h"
+#include "velumi_api_package/PEMProfile.h"
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
+#include "velumi_connect_desktop/actions/HelpdeskReport.h"
 #include "velumi_wifi/ConnectionFactsReader.h"
 #include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/NetworkManagerModule.h"
@@ -26,10 +29,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -292,6 +297,71 @@ TEST_F(ConnectionCheckTest, ClockBehindTheCertificateIsNamedByTheValidityCheck) 
         } else {
             EXPECT_NE(item.value(QStringLiteral("result")), QStringLiteral("failed")) << json.toStdString();
         }
+    }
+}
+
+TEST_F(ConnectionCheckTest, TheHelpdeskReportHoldsTheFactsAndNoSecret) {
+    // The stored bundle under a password of its own, so that there is a PKCS#12 password to look for.
+    const PEMProfile pem = PEMProfile::fromPFXProfile(*profile);
+    const QString bundlePassword = QStringLiteral("pkcs12-password-never-in-a-report");
+    PFXProfile stored = *profile;
+    const auto key = devservice::privateKeyFromPem(pem.privateKey.toStdString());
+    const auto certificate = devservice::certificateFromPem(pem.clientCert.toStdString());
+    stored.data = QString::fromLatin1(
+        QByteArray::fromStdString(
+            devservice::makePkcs12(key.get(), certificate.get(), bundlePassword.toStdString(), "Laptop"))
+            .toBase64());
+    stored.password = bundlePassword;
+    runTask(SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(stored.toJson().dump())));
+    const auto restore = qScopeGuard([] {
+        runTask(SecretStore::write(SecretStoreKeys::userProfile,
+                                   QString::fromStdString(profile->toJson().dump())));
+    });
+
+    const ConnectionCheckReport report = check();
+    ASSERT_TRUE(report.allPassed()) << report;
+    const std::optional<QString> path = runTask(HelpdeskReport::save(report));
+    ASSERT_TRUE(path);
+    const std::optional<QString> downloads = runTask(DownloadDirectory::find());
+    ASSERT_TRUE(downloads);
+    EXPECT_EQ(QFileInfo(*path).absolutePath(), QFileInfo(*downloads).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(*path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser)
+        << "readable by the user only";
+    QFile file(*path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+
+    // What the helpdesk needs.
+    QFile osRelease(QStringLiteral("/etc/os-release"));
+    ASSERT_TRUE(osRelease.open(QIODevice::ReadOnly));
+    const QString firstOsReleaseLine = QString::fromUtf8(osRelease.readLine()).trimmed();
+    for (const QString& expected :
+         {QStringLiteral("Version: velumi "),
+          QStringLiteral("NetworkManager: ") + report.networkManagerVersion, firstOsReleaseLine,
+          report.item(Id::files).title, report.item(Id::files).explanation,
+          QStringLiteral("Connection check: networkManager=passed")}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+
+    // What must never be in it: the key (as the bundle gives it and as the connection's encrypted file
+    // holds it), its password at NetworkManager, the bundle and its password, the tokens.
+    QFile keyFile(m_files.privateKey);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QStringList keyFileLines = QString::fromLatin1(keyFile.readAll()).split(QLatin1Char('\n'));
+    const QStringList keyLines = pem.privateKey.split(QLatin1Char('\n'));
+    QStringList secrets{QString::fromUtf8(keyPassword()), bundlePassword, stored.data.mid(100, 48),
+                        profile->data.mid(100, 48),       keyLines.at(3), keyFileLines.at(3),
+                        QStringLiteral("PRIVATE KEY")};
+    for (const QString& key :
+         {SecretStoreKeys::accessToken, SecretStoreKeys::refreshToken, SecretStoreKeys::idToken}) {
+        const std::optional<QString> token = runTask(SecretStore::read(key));
+        ASSERT_TRUE(token) << key.toStdString();
+        secrets << *token << token->section(QLatin1Char('.'), 2); // the whole token and its signature
+    }
+    for (const QString& secret : secrets) {
+        ASSERT_GE(secret.size(), 11);
+        EXPECT_FALSE(text.contains(secret))
+            << "the report holds a secret: " << secret.left(6).toStdString() << "...";
     }
 }
 
