@@ -42,7 +42,7 @@ void MainPage::setSelectedIndex(int index) {
 
 ScreenState* MainPage::createPage(int index) {
     if (index == homeIndex) {
-        return new HomePage(*app(), app()->actions().deviceProfiles, this);
+        return new HomePage(*app(), app()->actions().deviceProfiles, app()->actions().connectionCheck, this);
     }
     if (index == accountIndex) {
         return new AccountPage(*app(), this);

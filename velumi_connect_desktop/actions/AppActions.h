@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Preferences.h"
+#include "velumi_connect_desktop/actions/ConnectionCheckAction.h"
 #include "velumi_connect_desktop/actions/DeviceProfileActions.h"
 #include "velumi_connect_desktop/actions/ProxySettingsActions.h"
 #include "velumi_connect_desktop/actions/ResetAction.h"
@@ -16,7 +17,8 @@ struct AppActions {
     AppActions(Api& api, Preferences preferences)
         : deviceProfiles(api, eduroamConnections)
         , proxySettings(api, std::move(preferences))
-        , reset(api) {}
+        , reset(api)
+        , connectionCheck(api) {}
 
     // What NetworkManager holds, for the card's "set up on this computer".
     const EduroamIdentities eduroamConnections;
@@ -24,4 +26,5 @@ struct AppActions {
     ProxySettingsActions proxySettings;
     ResetAction reset;
     ShowInFolder showInFolder;
+    ConnectionCheckAction connectionCheck;
 };

@@ -19,6 +19,14 @@ Item {
 
         ToolButton {
             Accessible.onPressAction: if (enabled) clicked()
+            objectName: "checkConnectionButton"
+            text: qsTr("Check connection")
+            Accessible.name: text
+            onClicked: view.state.connectionCheck.start()
+        }
+
+        ToolButton {
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: "refreshButton"
             icon.source: "qrc:/assets/img/icon_refresh.svg"
             icon.width: 20
@@ -43,6 +51,19 @@ Item {
             x: 24
             width: scroll.availableWidth - 48
             spacing: 0
+
+            // After a failed installation: the check is offered.
+            InfoBar {
+                objectName: "connectionCheckOffer"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12
+                visible: view.state.connectionCheck.offered
+                severity: "warning"
+                title: qsTr("The installation did not succeed")
+                text: qsTr("The connection check can tell why.")
+                actionText: qsTr("Check connection")
+                onActionTriggered: view.state.connectionCheck.start()
+            }
 
             // While the load runs.
             ColumnLayout {
@@ -132,5 +153,9 @@ Item {
 
             Item { Layout.preferredHeight: 16 }
         }
+    }
+
+    ConnectionCheckPanelView {
+        panel: view.state.connectionCheck
     }
 }

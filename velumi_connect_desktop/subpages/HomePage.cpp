@@ -39,9 +39,13 @@ HomePage::Failure failureOf(const std::exception_ptr& error) {
 
 } // namespace
 
-HomePage::HomePage(App& app, DeviceProfileActions& actions, QObject* parent)
+HomePage::HomePage(App& app, DeviceProfileActions& actions, const ConnectionCheckAction& connectionCheck,
+                   QObject* parent)
     : ScreenState(app, parent)
-    , m_actions(actions) {
+    , m_actions(actions)
+    , m_connectionCheck(new ConnectionCheckPanel(*this, connectionCheck, actions, [this] {
+        return std::pair{m_profileStatus, m_localProfile};
+    })) {
     connect(&app, &App::languageChanged, this, &HomePage::refresh);
 }
 
@@ -166,6 +170,7 @@ void HomePage::showProfiles(const QList<Profile>& profiles) {
     };
     m_card = new ProfileCard(*app(), m_actions, m_profileStatus, m_localProfile, onRefresh, this);
     m_card->setInstallation(m_installation, m_notBefore);
+    connect(m_card, &ProfileCard::installFailed, m_connectionCheck, &ConnectionCheckPanel::offer);
     const QString localSerial = m_localProfile ? m_localProfile->serial : QString();
     for (const auto& profile : profiles) {
         if (profile.serial != localSerial) {

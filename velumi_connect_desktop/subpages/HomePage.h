@@ -4,6 +4,7 @@
 #include "velumi_api_package/Profile.h"
 #include "velumi_api_package/ProxyFault.h"
 #include "velumi_connect_desktop/ScreenState.h"
+#include "velumi_connect_desktop/subpages/ConnectionCheckPanel.h"
 #include "velumi_connect_desktop/util/ProfileStatus.h"
 #include "velumi_connect_desktop/widgets/ProfileCard.h"
 #include "velumi_connect_desktop/widgets/ProfileTile.h"
@@ -15,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class ConnectionCheckAction;
 class DeviceProfileActions;
 
 // The page "Home" of the main window: this device's profile card and one tile for each of the user's
@@ -37,6 +39,7 @@ class HomePage : public ScreenState {
     Q_PROPERTY(QString infoText READ infoText NOTIFY contentChanged)
     Q_PROPERTY(bool infoHasLogin READ infoHasLogin NOTIFY contentChanged)
     Q_PROPERTY(bool notRefreshed READ isNotRefreshed NOTIFY contentChanged)
+    Q_PROPERTY(ConnectionCheckPanel* connectionCheck READ connectionCheck CONSTANT)
 
 public:
     // What the content area shows.
@@ -56,7 +59,8 @@ public:
     enum class InfoSeverity { Warning, Error };
     Q_ENUM(InfoSeverity)
 
-    HomePage(App& app, DeviceProfileActions& actions, QObject* parent = nullptr);
+    HomePage(App& app, DeviceProfileActions& actions, const ConnectionCheckAction& connectionCheck,
+             QObject* parent = nullptr);
     ~HomePage() override;
 
     // Starts the first load.
@@ -82,6 +86,8 @@ public:
     // True when the card and the tiles shown are those of an earlier load, because the last one could
     // not reach the service: the info bar stands above them.
     bool isNotRefreshed() const { return m_content == Content::Loaded && m_failure.has_value(); }
+    // "Check connection", also offered after a failed installation.
+    ConnectionCheckPanel* connectionCheck() const { return m_connectionCheck; }
 
     // What the last load decided: the stored device profile and its state.
     const std::optional<PFXProfile>& localProfile() const { return m_localProfile; }
@@ -109,6 +115,7 @@ private:
     void showProfiles(const QList<Profile>& profiles);
 
     DeviceProfileActions& m_actions;
+    ConnectionCheckPanel* m_connectionCheck;
     Content m_content = Content::Loading;
     std::optional<Failure> m_failure;
     // The proxy's part in the last load's connection failure, if it had one.

@@ -180,6 +180,7 @@ QCoro::Task<> ProfileCard::installNewProfile() {
         finishInstalled(std::move(finish));
         co_return;
     }
+    emit installFailed();
     auto end = finishAction(profileInstallMessage(status, m_actions.lastProxyFault()), std::move(finish));
     co_await std::move(end);
 }
@@ -261,6 +262,9 @@ QCoro::Task<> ProfileCard::requestNew() {
                      "\"Install new profile\" to get one once the problem is solved.");
         break;
     }
+    if (outcome.result == Result::notInstalled || outcome.result == Result::withoutProfile) {
+        emit installFailed();
+    }
     auto end = finishAction(std::move(message), std::move(finish));
     co_await std::move(end);
 }
@@ -294,6 +298,7 @@ QCoro::Task<> ProfileCard::reinstall() {
         finishInstalled(std::move(finish));
         co_return;
     }
+    emit installFailed();
     auto end = finishAction(profileInstallMessage(status, m_actions.lastProxyFault()), std::move(finish));
     co_await std::move(end);
 }

@@ -104,6 +104,8 @@ signals:
     void datesChanged();
     void installationChanged();
     void progressTextChanged();
+    // A first installation, "Request new" or "Reinstall" did not end in an installed connection.
+    void installFailed();
 
 private:
     void setBusy(bool busy);
