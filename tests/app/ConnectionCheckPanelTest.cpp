@@ -1,0 +1,87 @@
+// "Check connection" on the home page against NetworkManager's own daemon, the keyring and the local
+// provisioning service: it is offered after a failed installation, lists the checks, and its
+// "Reinstall" mends what the check found.
+
+#include "velumi_connect_desktop/subpages/ConnectionCheckPanel.h"
+
+#include "ProfileScreensFixture.h"
+#include "velumi_wifi/NetworkManagerModule.h"
+#include "velumi_wifi/VelumiWifi.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace test;
+using Id = ConnectionCheckItem::Id;
+using Result = ConnectionCheckItem::Result;
+
+namespace {
+
+class ConnectionCheckPanelTest : public ProfileScreensTest {
+protected:
+    static void SetUpTestSuite() { NetworkManagerModule::registerOnChannel(); }
+
+    void TearDown() override {
+        runTask(VelumiWifi::removeWifi());
+        ProfileScreensTest::TearDown();
+    }
+
+    static Result resultOf(const ConnectionCheckPanel& panel, Id id) {
+        return panel.report()->item(id).result;
+    }
+};
+
+TEST_F(ConnectionCheckPanelTest, AFailedInstallationOffersTheCheck) {
+    signIn();
+    HomePage* home = openHome();
+    ASSERT_NE(home, nullptr);
+    ConnectionCheckPanel* panel = home->connectionCheck();
+    EXPECT_FALSE(panel->isOffered());
+
+    dev->forceNext(
+        {.path = "/api/profile/*", .method = "POST", .kind = ForcedAnswer::Kind::status, .status = 500});
+    auto flow = home->card()->installNewProfile();
+    answer(QStringLiteral("Confirm"));
+    ASSERT_NE(waitForDialog(dialogs()), nullptr) << "the installation's error message";
+    answer(QStringLiteral("Ok"));
+    runTask(std::move(flow));
+    EXPECT_TRUE(panel->isOffered()) << "the offer stays while the page reloads";
+
+    panel->start();
+    EXPECT_TRUE(panel->isOpen());
+    EXPECT_FALSE(panel->isOffered()) << "taken";
+    ASSERT_TRUE(waitUntil([&] { return !panel->isRunning() && panel->report(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(panel->items().size(), 7);
+    EXPECT_EQ(resultOf(*panel, Id::connection), Result::failed) << "no profile installed";
+    EXPECT_EQ(panel->report()->item(Id::connection).fix, ConnectionCheckItem::Fix::requestNew);
+}
+
+TEST_F(ConnectionCheckPanelTest, ReinstallMendsAMissingCaFile) {
+    signIn();
+    ASSERT_EQ(runTask(app->actions().deviceProfiles.installNew()), ProfileInstallStatus::ok);
+    HomePage* home = openHome();
+    ASSERT_NE(home, nullptr);
+    const QStringList uuids = eduroamConnections();
+    ASSERT_EQ(uuids.size(), 1);
+    // The installer's CA file of that connection.
+    ASSERT_TRUE(QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                              QStringLiteral("/org.velumi.Connect/wifi/") + uuids.front() +
+                              QStringLiteral("-ca.pem")));
+
+    ConnectionCheckPanel* panel = home->connectionCheck();
+    runTask(panel->run());
+    ASSERT_TRUE(panel->report());
+    ASSERT_EQ(resultOf(*panel, Id::files), Result::failed);
+    const QVariantMap files = panel->items().at(static_cast<int>(Id::files) - 1).toMap();
+    EXPECT_EQ(files.value(QStringLiteral("fixText")).toString(), QStringLiteral("Reinstall"));
+    EXPECT_EQ(files.value(QStringLiteral("result")).toInt(), static_cast<int>(Result::failed));
+
+    runTask(panel->fix(static_cast<int>(Id::files) - 1));
+    EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "a reinstallation that worked shows no message";
+    EXPECT_EQ(resultOf(*panel, Id::files), Result::passed) << "checked again after the fix";
+    EXPECT_EQ(resultOf(*panel, Id::caFile), Result::passed);
+    EXPECT_EQ(eduroamConnections().size(), 1);
+}
+
+} // namespace
