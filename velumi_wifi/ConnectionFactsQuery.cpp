@@ -6,6 +6,7 @@
 #include "platform/handles/OpenSslPtr.h"
 #include "velumi_wifi/CaFileInspection.h"
 #include "velumi_wifi/EduroamConnection.h"
+#include "velumi_wifi/NetworkManagerClient.h"
 
 #include <NetworkManager.h>
 #include <QCoroFuture>
@@ -121,12 +122,6 @@ void inspectCertificateAndKey(wifi::EduroamConnectionFacts& facts, std::optional
     ERR_clear_error();
 }
 
-PlatformException noAnswer(std::chrono::milliseconds timeLimit) {
-    return PlatformException(
-        QStringLiteral("NM_NOT_RESPONDING"),
-        QStringLiteral("NetworkManager is not responding (no answer within %1 ms)").arg(timeLimit.count()));
-}
-
 QString pathOf(NMSetting8021xCKScheme scheme, const char* path) {
     return scheme == NM_SETTING_802_1X_CK_SCHEME_PATH ? text(path) : QString();
 }
@@ -184,26 +179,8 @@ namespace wifi {
 
 QCoro::Task<NetworkManagerFacts> queryConnectionFacts(WifiFileStore files,
                                                       std::chrono::milliseconds timeLimit) {
-    GAsyncCall call([](GCancellable* cancellable, GAsyncReadyCallback callback,
-                       gpointer data) { nm_client_new_async(cancellable, callback, data); },
-                    timeLimit);
-    const GAsyncCall::Outcome outcome = co_await call;
-    GError* rawError = nullptr;
-    const GObjectPtr<NMClient> client(nm_client_new_finish(outcome.result.get(), &rawError));
-    const GErrorPtr error(rawError);
-    if (!client) {
-        if (outcome.timedOut) {
-            throw noAnswer(timeLimit);
-        }
-        throw PlatformException(
-            QStringLiteral("NM_NOT_RUNNING"),
-            QStringLiteral("NetworkManager is not running (the system bus cannot be reached: %1)")
-                .arg(error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error")));
-    }
-    if (!nm_client_get_nm_running(client.get())) {
-        throw PlatformException(QStringLiteral("NM_NOT_RUNNING"),
-                                QStringLiteral("NetworkManager is not running"));
-    }
+    auto connecting = connectToNetworkManager(timeLimit);
+    const GObjectPtr<NMClient> client = co_await std::move(connecting);
 
     NetworkManagerFacts facts;
     facts.version = text(nm_client_get_version(client.get()));

@@ -5,6 +5,7 @@
 #include "platform/handles/GAsyncCall.h"
 #include "velumi_wifi/CaFile.h"
 #include "velumi_wifi/EduroamConnection.h"
+#include "velumi_wifi/NetworkManagerClient.h"
 #include "velumi_wifi/PrivateKeyEncryption.h"
 #include "velumi_wifi/WifiChannel.h"
 
@@ -22,8 +23,6 @@ struct NetworkManagerInstaller::Client {
 };
 
 namespace {
-
-const QString notRunning = QStringLiteral("NetworkManager is not running");
 
 QString errorText(const GErrorPtr& error) {
     return error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
@@ -109,24 +108,8 @@ QCoro::Task<QVariant> NetworkManagerInstaller::handleMethodCall(MethodCall call,
 }
 
 QCoro::Task<NetworkManagerInstaller::Client> NetworkManagerInstaller::connect() const {
-    GAsyncCall call([](GCancellable* cancellable, GAsyncReadyCallback callback,
-                       gpointer data) { nm_client_new_async(cancellable, callback, data); },
-                    m_timeLimit);
-    const GAsyncCall::Outcome outcome = co_await call;
-    GError* rawError = nullptr;
-    GObjectPtr<NMClient> client(nm_client_new_finish(outcome.result.get(), &rawError));
-    const GErrorPtr error(rawError);
-    if (!client) {
-        if (outcome.timedOut) {
-            throw noAnswer(m_timeLimit);
-        }
-        throw PlatformException(
-            QStringLiteral("NM_NOT_RUNNING"),
-            QStringLiteral("%1 (the system bus cannot be reached: %2)").arg(notRunning, errorText(error)));
-    }
-    if (!nm_client_get_nm_running(client.get())) {
-        throw PlatformException(QStringLiteral("NM_NOT_RUNNING"), notRunning);
-    }
+    auto connecting = wifi::connectToNetworkManager(m_timeLimit);
+    GObjectPtr<NMClient> client = co_await std::move(connecting);
     co_return Client{std::move(client)};
 }
 

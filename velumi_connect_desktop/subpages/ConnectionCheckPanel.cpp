@@ -96,39 +96,18 @@ QCoro::Task<> ConnectionCheckPanel::fix(int index) {
     case Fix::none:
         co_return;
     case Fix::reinstall: {
-        m_running = true;
-        emit changed();
-        auto reinstalling = m_actions.reinstall();
-        const ProfileInstallStatus status = co_await std::move(reinstalling);
-        if (!shown) {
+        auto reinstalling = installWith(m_actions.reinstall());
+        if (!co_await std::move(reinstalling)) {
             co_return;
-        }
-        m_running = false;
-        if (status != ProfileInstallStatus::ok) {
-            auto dialog = dialogs->showErrorDialog(profileInstallMessage(status));
-            co_await std::move(dialog);
-            if (!shown) {
-                co_return;
-            }
         }
         break;
     }
     case Fix::requestNew: {
-        m_running = true;
-        emit changed();
         const auto [profileStatus, profile] = m_deviceProfile();
-        auto requesting = profile ? m_actions.requestNew(profileStatus, profile) : m_actions.installNew();
-        const ProfileInstallStatus status = co_await std::move(requesting);
-        if (!shown) {
+        auto requesting =
+            installWith(profile ? m_actions.requestNew(profileStatus, profile) : m_actions.installNew());
+        if (!co_await std::move(requesting)) {
             co_return;
-        }
-        m_running = false;
-        if (status != ProfileInstallStatus::ok) {
-            auto dialog = dialogs->showErrorDialog(profileInstallMessage(status));
-            co_await std::move(dialog);
-            if (!shown) {
-                co_return;
-            }
         }
         break;
     }
@@ -149,6 +128,22 @@ QCoro::Task<> ConnectionCheckPanel::fix(int index) {
     }
     auto again = run();
     co_await std::move(again);
+}
+
+QCoro::Task<bool> ConnectionCheckPanel::installWith(QCoro::Task<ProfileInstallStatus> installation) {
+    const ShownGuard shown(&m_page);
+    m_running = true;
+    emit changed();
+    const ProfileInstallStatus status = co_await std::move(installation);
+    if (!shown) {
+        co_return false;
+    }
+    m_running = false;
+    if (status != ProfileInstallStatus::ok) {
+        auto dialog = m_page.app()->dialogs()->showErrorDialog(profileInstallMessage(status));
+        co_await std::move(dialog);
+    }
+    co_return bool(shown);
 }
 
 QCoro::Task<std::optional<QString>> ConnectionCheckPanel::save() {

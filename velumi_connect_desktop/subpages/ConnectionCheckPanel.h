@@ -2,6 +2,7 @@
 
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_connect_desktop/actions/ConnectionCheck.h"
+#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
 #include "velumi_connect_desktop/util/ProfileStatus.h"
 
 #include <QCoroTask>
@@ -64,6 +65,10 @@ signals:
     void changed();
 
 private:
+    // Runs an installation as the panel's busy state, shows its message unless it worked; true while
+    // the page is still shown.
+    QCoro::Task<bool> installWith(QCoro::Task<ProfileInstallStatus> installation);
+
     ScreenState& m_page;
     const ConnectionCheckAction& m_check;
     DeviceProfileActions& m_actions;
