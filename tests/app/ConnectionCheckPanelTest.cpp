@@ -8,6 +8,7 @@
 #include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -62,12 +63,13 @@ TEST_F(ConnectionCheckPanelTest, ReinstallMendsAMissingCaFile) {
     ASSERT_EQ(runTask(app->actions().deviceProfiles.installNew()), ProfileInstallStatus::ok);
     HomePage* home = openHome();
     ASSERT_NE(home, nullptr);
-    const QStringList uuids = eduroamConnections();
-    ASSERT_EQ(uuids.size(), 1);
-    // The installer's CA file of that connection.
-    ASSERT_TRUE(QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                              QStringLiteral("/org.velumi.Connect/wifi/") + uuids.front() +
-                              QStringLiteral("-ca.pem")));
+    // The installer's CA file of that connection (found without Qt's D-Bus client, whose bus connections
+    // the sanitizer build reports as leaked at exit).
+    const QDir wifiFiles(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/org.velumi.Connect/wifi"));
+    const QStringList caFiles = wifiFiles.entryList({QStringLiteral("*-ca.pem")}, QDir::Files);
+    ASSERT_EQ(caFiles.size(), 1);
+    ASSERT_TRUE(QFile::remove(wifiFiles.filePath(caFiles.front())));
 
     ConnectionCheckPanel* panel = home->connectionCheck();
     runTask(panel->run());
@@ -81,7 +83,8 @@ TEST_F(ConnectionCheckPanelTest, ReinstallMendsAMissingCaFile) {
     EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "a reinstallation that worked shows no message";
     EXPECT_EQ(resultOf(*panel, Id::files), Result::passed) << "checked again after the fix";
     EXPECT_EQ(resultOf(*panel, Id::caFile), Result::passed);
-    EXPECT_EQ(eduroamConnections().size(), 1);
+    EXPECT_EQ(wifiFiles.entryList({QStringLiteral("*-ca.pem")}, QDir::Files).size(), 1)
+        << "the files of one connection";
 }
 
 } // namespace

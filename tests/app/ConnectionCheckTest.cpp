@@ -274,6 +274,9 @@ TEST_F(ConnectionCheckTest, ClockBehindTheCertificateIsNamedByTheValidityCheck) 
     environment.insert(QStringLiteral("VELUMI_CLOCK_CHILD_API"), apiUri().toString());
     environment.insert(QStringLiteral("VELUMI_CLOCK_CHILD_AUTH"), authUri().toString());
     environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    // In the sanitizer build faketime's library is preloaded before the sanitizer's runtime.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                           QStringLiteral(":verify_asan_link_order=0"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("faketime"),
