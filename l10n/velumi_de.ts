@@ -137,18 +137,6 @@
         <translation>Die Verbindung nennt einen Ordner mit CA-Zertifikaten, den neuere NetworkManager-Versionen ablehnen. Installieren Sie das Profil neu.</translation>
     </message>
     <message>
-        <source>The CA file holds no certificate. Reinstall the profile.</source>
-        <translation>Die CA-Datei enthält kein Zertifikat. Installieren Sie das Profil neu.</translation>
-    </message>
-    <message>
-        <source>The CA file starts with an intermediate certificate. Newer NetworkManager versions pass only the first certificate on, so the network&apos;s server cannot be verified. Reinstall the profile.</source>
-        <translation>Die CA-Datei beginnt mit einem Zwischenzertifikat. Neuere NetworkManager-Versionen geben nur das erste Zertifikat weiter, daher kann der Server des Netzes nicht geprüft werden. Installieren Sie das Profil neu.</translation>
-    </message>
-    <message>
-        <source>An intermediate certificate of the CA file does not lead up to its first root certificate. Reinstall the profile.</source>
-        <translation>Ein Zwischenzertifikat der CA-Datei führt nicht zu ihrem ersten Stammzertifikat. Installieren Sie das Profil neu.</translation>
-    </message>
-    <message>
         <source>The last attempt failed: the CA certificate does not vouch for the server&apos;s certificate chain. Reinstall the profile; if that does not help, contact your helpdesk.</source>
         <translation>Der letzte Versuch schlug fehl: Das CA-Zertifikat bestätigt die Zertifikatskette des Servers nicht. Installieren Sie das Profil neu; hilft das nicht, wenden Sie sich an Ihren Helpdesk.</translation>
     </message>
@@ -323,6 +311,10 @@
     <message>
         <source>The system journal cannot be read (only members of the groups adm and systemd-journal may), and NetworkManager reports no failed attempt.</source>
         <translation>Das Systemjournal kann nicht gelesen werden (nur Mitglieder der Gruppen adm und systemd-journal dürfen das), und NetworkManager meldet keinen fehlgeschlagenen Versuch.</translation>
+    </message>
+    <message>
+        <source>The CA file does not start with the root certificate that anchors the chain. Newer NetworkManager versions pass only the first certificate on, so the network&apos;s server cannot be verified. Reinstall the profile.</source>
+        <translation>Die CA-Datei beginnt nicht mit dem Stammzertifikat, auf dem die Kette beruht. Neuere NetworkManager-Versionen geben nur das erste Zertifikat weiter, daher kann der Server des Netzes nicht geprüft werden. Installieren Sie das Profil neu.</translation>
     </message>
 </context>
 <context>

@@ -137,18 +137,6 @@
         <translation>The connection names a folder of CA certificates, which newer NetworkManager versions refuse. Reinstall the profile.</translation>
     </message>
     <message>
-        <source>The CA file holds no certificate. Reinstall the profile.</source>
-        <translation>The CA file holds no certificate. Reinstall the profile.</translation>
-    </message>
-    <message>
-        <source>The CA file starts with an intermediate certificate. Newer NetworkManager versions pass only the first certificate on, so the network&apos;s server cannot be verified. Reinstall the profile.</source>
-        <translation>The CA file starts with an intermediate certificate. Newer NetworkManager versions pass only the first certificate on, so the network&apos;s server cannot be verified. Reinstall the profile.</translation>
-    </message>
-    <message>
-        <source>An intermediate certificate of the CA file does not lead up to its first root certificate. Reinstall the profile.</source>
-        <translation>An intermediate certificate of the CA file does not lead up to its first root certificate. Reinstall the profile.</translation>
-    </message>
-    <message>
         <source>The last attempt failed: the CA certificate does not vouch for the server&apos;s certificate chain. Reinstall the profile; if that does not help, contact your helpdesk.</source>
         <translation>The last attempt failed: the CA certificate does not vouch for the server&apos;s certificate chain. Reinstall the profile; if that does not help, contact your helpdesk.</translation>
     </message>
@@ -323,6 +311,10 @@
     <message>
         <source>The system journal cannot be read (only members of the groups adm and systemd-journal may), and NetworkManager reports no failed attempt.</source>
         <translation>The system journal cannot be read (only members of the groups adm and systemd-journal may), and NetworkManager reports no failed attempt.</translation>
+    </message>
+    <message>
+        <source>The CA file does not start with the root certificate that anchors the chain. Newer NetworkManager versions pass only the first certificate on, so the network&apos;s server cannot be verified. Reinstall the profile.</source>
+        <translation>The CA file does not start with the root certificate that anchors the chain. Newer NetworkManager versions pass only the first certificate on, so the network&apos;s server cannot be verified. Reinstall the profile.</translation>
     </message>
 </context>
 <context>

@@ -27,15 +27,6 @@ struct FileFacts {
     bool writtenByApp = false;   // the file the installer writes for this connection
 };
 
-// The CA file as the supplicant of a private connection meets it: NetworkManager 1.52.2+ hands it over
-// as one blob, of which wpa_supplicant 2.10/2.11 take the first certificate only.
-enum class CaFileVerdict {
-    rootFirst,               // a self-signed root first, and every intermediate chains up to it
-    noCertificate,           // no certificate can be read from it
-    intermediateFirst,       // the first certificate is not self-signed
-    intermediatesNotCovered, // an intermediate of the file does not chain up to the first root
-};
-
 enum class KeyVerdict {
     opensAndMatches,  // the key opens with the stored password and belongs to the client certificate
     noStoredPassword, // NetworkManager holds no key password for the connection
@@ -63,7 +54,9 @@ struct EduroamConnectionFacts {
     FileFacts caCert;
     FileFacts clientCert;
     FileFacts privateKey;
-    CaFileVerdict caChain = CaFileVerdict::noCertificate;
+    // What is wrong with the CA file's order (wifi::caFileOrderFault, a sentence in English), when it
+    // could be read.
+    std::optional<QString> caFileFault;
     std::optional<ClientCertificateFacts> certificate;
     KeyVerdict key = KeyVerdict::unreadable;
     // While NetworkManager holds an active connection of it: its state and state reason (the values

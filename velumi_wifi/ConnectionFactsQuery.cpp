@@ -4,7 +4,7 @@
 #include "platform/RunOnPool.h"
 #include "platform/handles/GAsyncCall.h"
 #include "platform/handles/OpenSslPtr.h"
-#include "velumi_wifi/CaFileInspection.h"
+#include "velumi_wifi/CaFile.h"
 #include "velumi_wifi/EduroamConnection.h"
 #include "velumi_wifi/NetworkManagerClient.h"
 
@@ -236,7 +236,7 @@ QCoro::Task<NetworkManagerFacts> queryConnectionFacts(WifiFileStore files,
         auto inspecting = runOnPool(
             [connectionFacts = std::move(connectionFacts), password = std::move(password)]() mutable {
                 if (connectionFacts.caCert.readableByUser) {
-                    connectionFacts.caChain = inspectCaFile(readFile(connectionFacts.caCert.path));
+                    connectionFacts.caFileFault = caFileOrderFault(readFile(connectionFacts.caCert.path));
                 }
                 inspectCertificateAndKey(connectionFacts, std::move(password));
                 return connectionFacts;

@@ -191,7 +191,7 @@ TEST_F(ConnectionCheckTest, EachFaultIsNamedByExactlyItsCheck) {
              file.close();
              replaceFile(m_files.caCert, pem.mid(second) + pem.left(second));
          },
-         Id::caFile, "intermediateFirst", Fix::reinstall},
+         Id::caFile, "caFileOrder", Fix::reinstall},
         {"key file replaced by another key (under the same password)",
          [&] {
              const auto other = devservice::generateRsaKey();

@@ -121,6 +121,9 @@ QString connectionCheckText(const ConnectionCheckReport& report) {
         text += QStringLiteral("%1. [%2] %3\n   %4\n")
                     .arg(static_cast<int>(checked.id))
                     .arg(checked.resultText, checked.title, checked.explanation);
+        if (!checked.detail.isEmpty()) {
+            text += QStringLiteral("   (%1)\n").arg(checked.detail);
+        }
         if (!checked.fixText.isEmpty()) {
             text += QStringLiteral("   -> %1\n").arg(checked.fixText);
         }
@@ -138,6 +141,7 @@ QByteArray connectionCheckJson(const ConnectionCheckReport& report) {
             {QStringLiteral("title"), checked.title},
             {QStringLiteral("explanation"), checked.explanation},
             {QStringLiteral("fix"), checkFixName(checked.fix)},
+            {QStringLiteral("detail"), checked.detail},
         });
     }
     const QJsonObject object{
@@ -506,26 +510,14 @@ ConnectionCheckItem ConnectionCheck::checkCaFile(const Inputs& inputs) const {
                                       "The connection names a folder of CA certificates, which newer "
                                       "NetworkManager versions refuse. Reinstall the profile."));
     }
-    switch (connection->caChain) {
-    case wifi::CaFileVerdict::rootFirst:
-        break;
-    case wifi::CaFileVerdict::noCertificate:
-        return fail(
-            "noCertificate",
-            QT_TRANSLATE_NOOP("ConnectionCheck", "The CA file holds no certificate. Reinstall the profile."));
-    case wifi::CaFileVerdict::intermediateFirst:
-        return fail(
-            "intermediateFirst",
-            QT_TRANSLATE_NOOP("ConnectionCheck",
-                              "The CA file starts with an intermediate certificate. Newer NetworkManager "
-                              "versions pass only the first certificate on, so the network's server "
-                              "cannot be verified. Reinstall the profile."));
-    case wifi::CaFileVerdict::intermediatesNotCovered:
-        return fail(
-            "chainNotCovered",
-            QT_TRANSLATE_NOOP("ConnectionCheck",
-                              "An intermediate certificate of the CA file does not lead up to its first "
-                              "root certificate. Reinstall the profile."));
+    if (connection->caFileFault) {
+        fail("caFileOrder",
+             QT_TRANSLATE_NOOP("ConnectionCheck",
+                               "The CA file does not start with the root certificate that anchors the chain. "
+                               "Newer NetworkManager versions pass only the first certificate on, so the "
+                               "network's server cannot be verified. Reinstall the profile."));
+        result.detail = *connection->caFileFault;
+        return result;
     }
     result.result = Result::passed;
     result.explanation = translated(QT_TRANSLATE_NOOP(

@@ -38,6 +38,7 @@ struct ConnectionCheckItem {
     Fix fix = Fix::none;
     QString resultText; // the result in the display language
     QString fixText;    // the fix's button text in the display language; empty without a fix
+    QString detail;     // for a helpdesk: what exactly was found, in English; mostly empty
 
     bool operator==(const ConnectionCheckItem&) const = default;
 };
@@ -64,7 +65,7 @@ QString checkFixName(ConnectionCheckItem::Fix fix);
 QString connectionCheckText(const ConnectionCheckReport& report);
 // The report as one JSON object on one line: "networkManagerVersion", "networkManagerUnreachable",
 // "keyringUnreachable", "allPassed" and "checks", an array of {"check", "result", "cause", "title",
-// "explanation", "fix"} with the fixed names above.
+// "explanation", "fix", "detail"} with the fixed names above.
 QByteArray connectionCheckJson(const ConnectionCheckReport& report);
 
 // "Why doesn't eduroam connect?": checks the eduroam connection, its files and certificates, the
