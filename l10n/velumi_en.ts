@@ -182,15 +182,15 @@
     </message>
     <message>
         <source>Reinstall</source>
-        <translation type="unfinished">Reinstall</translation>
+        <translation>Reinstall</translation>
     </message>
     <message>
         <source>Request new</source>
-        <translation type="unfinished">Request new</translation>
+        <translation>Request new</translation>
     </message>
     <message>
         <source>Set the clock automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Set the clock automatically</translation>
     </message>
     <message>
         <source>Contact your helpdesk</source>
