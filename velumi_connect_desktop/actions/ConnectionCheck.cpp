@@ -16,6 +16,7 @@
 #include <QVersionNumber>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 using Id = ConnectionCheckItem::Id;
 using Result = ConnectionCheckItem::Result;
@@ -34,6 +35,20 @@ const char* const titles[] = {
     QT_TRANSLATE_NOOP("ConnectionCheck", "Certificate validity and clock"),
     QT_TRANSLATE_NOOP("ConnectionCheck", "Profile at the service"),
     QT_TRANSLATE_NOOP("ConnectionCheck", "Last connection attempt"),
+};
+
+// By Result and by Fix (none has no button).
+const char* const resultTexts[] = {
+    QT_TRANSLATE_NOOP("ConnectionCheck", "passed"),
+    QT_TRANSLATE_NOOP("ConnectionCheck", "failed"),
+    QT_TRANSLATE_NOOP("ConnectionCheck", "could not check"),
+};
+const char* const fixTexts[] = {
+    nullptr,
+    QT_TRANSLATE_NOOP("ConnectionCheck", "Reinstall"),
+    QT_TRANSLATE_NOOP("ConnectionCheck", "Request new"),
+    QT_TRANSLATE_NOOP("ConnectionCheck", "Set the clock automatically"),
+    QT_TRANSLATE_NOOP("ConnectionCheck", "Contact your helpdesk"),
 };
 
 // A serial number as hexadecimal digits in lower case without leading zeros.
@@ -68,51 +83,21 @@ const ConnectionCheckItem& ConnectionCheckReport::item(Id id) const {
 }
 
 QString checkIdName(Id id) {
-    switch (id) {
-    case Id::networkManager:
-        return QStringLiteral("networkManager");
-    case Id::connection:
-        return QStringLiteral("connection");
-    case Id::files:
-        return QStringLiteral("files");
-    case Id::caFile:
-        return QStringLiteral("caFile");
-    case Id::validity:
-        return QStringLiteral("validity");
-    case Id::serviceStatus:
-        return QStringLiteral("serviceStatus");
-    case Id::lastActivation:
-        return QStringLiteral("lastActivation");
-    }
-    return {};
+    static constexpr const char* names[] = {"networkManager", "connection",    "files",         "caFile",
+                                            "validity",       "serviceStatus", "lastActivation"};
+    static_assert(std::size(names) == static_cast<std::size_t>(Id::lastActivation));
+    return QString::fromLatin1(names[static_cast<int>(id) - 1]);
 }
 
 QString checkResultName(Result result) {
-    switch (result) {
-    case Result::passed:
-        return QStringLiteral("passed");
-    case Result::failed:
-        return QStringLiteral("failed");
-    case Result::couldNotCheck:
-        return QStringLiteral("couldNotCheck");
-    }
-    return {};
+    static constexpr const char* names[] = {"passed", "failed", "couldNotCheck"};
+    return QString::fromLatin1(names[static_cast<int>(result)]);
 }
 
 QString checkFixName(Fix fix) {
-    switch (fix) {
-    case Fix::none:
-        return QStringLiteral("none");
-    case Fix::reinstall:
-        return QStringLiteral("reinstall");
-    case Fix::requestNew:
-        return QStringLiteral("requestNew");
-    case Fix::setClockAutomatically:
-        return QStringLiteral("setClockAutomatically");
-    case Fix::contactHelpdesk:
-        return QStringLiteral("contactHelpdesk");
-    }
-    return {};
+    static constexpr const char* names[] = {"none", "reinstall", "requestNew", "setClockAutomatically",
+                                            "contactHelpdesk"};
+    return QString::fromLatin1(names[static_cast<int>(fix)]);
 }
 
 QString connectionCheckText(const ConnectionCheckReport& report) {
@@ -256,33 +241,9 @@ QCoro::Task<ConnectionCheckReport> ConnectionCheck::run(QDateTime now) const {
                     checkCaFile(inputs),         checkValidity(inputs, now), checkServiceStatus(inputs),
                     checkLastActivation(inputs)};
     for (ConnectionCheckItem& checked : report.items) {
-        switch (checked.result) {
-        case Result::passed:
-            checked.resultText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "passed"));
-            break;
-        case Result::failed:
-            checked.resultText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "failed"));
-            break;
-        case Result::couldNotCheck:
-            checked.resultText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "could not check"));
-            break;
-        }
-        switch (checked.fix) {
-        case Fix::none:
-            break;
-        case Fix::reinstall:
-            checked.fixText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "Reinstall"));
-            break;
-        case Fix::requestNew:
-            checked.fixText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "Request new"));
-            break;
-        case Fix::setClockAutomatically:
-            checked.fixText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "Set the clock automatically"));
-            break;
-        case Fix::contactHelpdesk:
-            checked.fixText = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "Contact your helpdesk"));
-            break;
-        }
+        checked.resultText = translated(resultTexts[static_cast<int>(checked.result)]);
+        checked.fixText =
+            checked.fix == Fix::none ? QString() : translated(fixTexts[static_cast<int>(checked.fix)]);
     }
     QStringList summary;
     for (const ConnectionCheckItem& checked : report.items) {
