@@ -41,7 +41,7 @@ struct ClientCertificateFacts {
     QDateTime notAfter;
 };
 
-struct EduroamConnectionFacts {
+struct ConnectionFacts {
     QString uuid;
     QString id;
     QStringList permittedUsers; // the user names of connection.permissions
@@ -77,7 +77,7 @@ struct WifiDeviceFacts {
 struct NetworkManagerFacts {
     QString version;
     QString userName; // the current user, whom the connection must be for
-    std::vector<EduroamConnectionFacts> eduroam;
+    std::vector<ConnectionFacts> eduroam;
     std::vector<WifiDeviceFacts> wifiDevices;
 };
 

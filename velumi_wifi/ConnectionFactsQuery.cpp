@@ -81,7 +81,7 @@ int copyPassword(char* buffer, int size, int, void* password) {
 }
 
 // Reads the client certificate and opens the key with the password; the password is wiped after.
-void inspectCertificateAndKey(wifi::EduroamConnectionFacts& facts, std::optional<QByteArray> password) {
+void inspectCertificateAndKey(wifi::ConnectionFacts& facts, std::optional<QByteArray> password) {
     const auto wipe = qScopeGuard([&password] {
         if (password) {
             OPENSSL_cleanse(password->data(), password->size());
@@ -126,8 +126,8 @@ QString pathOf(NMSetting8021xCKScheme scheme, const char* path) {
     return scheme == NM_SETTING_802_1X_CK_SCHEME_PATH ? text(path) : QString();
 }
 
-wifi::EduroamConnectionFacts settingsOf(NMConnection* connection, const WifiFileStore& store) {
-    wifi::EduroamConnectionFacts facts;
+wifi::ConnectionFacts settingsOf(NMConnection* connection, const WifiFileStore& store) {
+    wifi::ConnectionFacts facts;
     facts.uuid = text(nm_connection_get_uuid(connection));
     facts.id = text(nm_connection_get_id(connection));
     if (NMSettingConnection* general = nm_connection_get_setting_connection(connection)) {
@@ -197,7 +197,7 @@ QCoro::Task<NetworkManagerFacts> queryConnectionFacts(WifiFileStore files,
     }
     const GPtrArray* active = nm_client_get_active_connections(client.get());
     for (const GObjectPtr<NMRemoteConnection>& connection : eduroam) {
-        EduroamConnectionFacts connectionFacts = settingsOf(NM_CONNECTION(connection.get()), files);
+        ConnectionFacts connectionFacts = settingsOf(NM_CONNECTION(connection.get()), files);
         for (guint i = 0; active && i < active->len; ++i) {
             auto* activation = static_cast<NMActiveConnection*>(active->pdata[i]);
             if (text(nm_active_connection_get_uuid(activation)) == connectionFacts.uuid) {

@@ -150,7 +150,7 @@ struct ConnectionCheck::Inputs {
 
     // The connection the later checks look at: the one of the stored profile (its identity names the
     // serial number) when there is one, else the one with the app's files, else the first.
-    const wifi::EduroamConnectionFacts* connection() const {
+    const wifi::ConnectionFacts* connection() const {
         if (!networkManager || networkManager->eduroam.empty()) {
             return nullptr;
         }
@@ -340,7 +340,7 @@ ConnectionCheckItem ConnectionCheck::checkConnection(const Inputs& inputs) const
                 .arg(all.size()),
             Fix::reinstall);
     }
-    const wifi::EduroamConnectionFacts& connection = all.front();
+    const wifi::ConnectionFacts& connection = all.front();
     const QString& user = inputs.networkManager->userName;
     if (connection.permittedUsers != QStringList{user} || connection.otherPermissions != 0) {
         return fail(
@@ -373,7 +373,7 @@ ConnectionCheckItem ConnectionCheck::checkConnection(const Inputs& inputs) const
 
 ConnectionCheckItem ConnectionCheck::checkFiles(const Inputs& inputs) const {
     ConnectionCheckItem result = item(Id::files);
-    const wifi::EduroamConnectionFacts* connection = inputs.connection();
+    const wifi::ConnectionFacts* connection = inputs.connection();
     if (!connection) {
         result.explanation = translated(QT_TRANSLATE_NOOP(
             "ConnectionCheck", "There is no eduroam connection whose files could be checked."));
@@ -453,7 +453,7 @@ ConnectionCheckItem ConnectionCheck::checkFiles(const Inputs& inputs) const {
 
 ConnectionCheckItem ConnectionCheck::checkCaFile(const Inputs& inputs) const {
     ConnectionCheckItem result = item(Id::caFile);
-    const wifi::EduroamConnectionFacts* connection = inputs.connection();
+    const wifi::ConnectionFacts* connection = inputs.connection();
     if (!connection || !connection->caCert.readableByUser) {
         result.explanation = translated(QT_TRANSLATE_NOOP("ConnectionCheck", "The CA file cannot be read."));
         return result;
@@ -489,7 +489,7 @@ ConnectionCheckItem ConnectionCheck::checkCaFile(const Inputs& inputs) const {
 
 ConnectionCheckItem ConnectionCheck::checkValidity(const Inputs& inputs, const QDateTime& now) const {
     ConnectionCheckItem result = item(Id::validity);
-    const wifi::EduroamConnectionFacts* connection = inputs.connection();
+    const wifi::ConnectionFacts* connection = inputs.connection();
     QDateTime notBefore;
     QDateTime notAfter;
     if (connection && connection->certificate) {
@@ -585,7 +585,7 @@ ConnectionCheckItem ConnectionCheck::checkLastActivation(const Inputs& inputs) c
         return result;
     };
     // NetworkManager's own view first: an eduroam connection that is active now.
-    const wifi::EduroamConnectionFacts* connection = inputs.connection();
+    const wifi::ConnectionFacts* connection = inputs.connection();
     if (connection && connection->activeState == wifi::activeConnectionActivated) {
         result.result = Result::passed;
         result.explanation =
