@@ -1,6 +1,6 @@
 // "Check connection" on the home page against NetworkManager's own daemon, the keyring and the local
 // provisioning service: it is offered after a failed installation, lists the checks, and its
-// "Reinstall" mends what the check found.
+// "Reinstall" (the card's own) mends what the check found.
 
 #include "velumi_connect_desktop/subpages/ConnectionCheckPanel.h"
 
@@ -79,8 +79,18 @@ TEST_F(ConnectionCheckPanelTest, ReinstallMendsAMissingCaFile) {
     EXPECT_EQ(files.value(QStringLiteral("fixText")).toString(), QStringLiteral("Reinstall"));
     EXPECT_EQ(files.value(QStringLiteral("result")).toInt(), static_cast<int>(Result::failed));
 
-    runTask(panel->fix(static_cast<int>(Id::files) - 1));
-    EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "a reinstallation that worked shows no message";
+    // The card's own "Reinstall", with its notice.
+    auto fixing = panel->fix(static_cast<int>(Id::files) - 1);
+    ASSERT_TRUE(
+        dialogShown(QStringLiteral("Information"),
+                    QStringLiteral("You might need to restart your PC for the changes to take effect.")));
+    answer(QStringLiteral("Ok"));
+    runTask(std::move(fixing));
+    EXPECT_TRUE(
+        dialogShown(QStringLiteral("Information"),
+                    QStringLiteral("eduroam is set up. This computer now connects to eduroam by itself "
+                                   "whenever it is in range; this app does not need to stay open.")))
+        << "the card's notice of a reinstallation that worked";
     EXPECT_EQ(resultOf(*panel, Id::files), Result::passed) << "checked again after the fix";
     EXPECT_EQ(resultOf(*panel, Id::caFile), Result::passed);
     EXPECT_EQ(wifiFiles.entryList({QStringLiteral("*-ca.pem")}, QDir::Files).size(), 1)

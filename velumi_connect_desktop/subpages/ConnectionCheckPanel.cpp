@@ -7,20 +7,17 @@
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/actions/ConnectionCheckAction.h"
-#include "velumi_connect_desktop/actions/DeviceProfileActions.h"
 #include "velumi_connect_desktop/actions/HelpdeskReport.h"
 
 #include <QVariantMap>
 
 using Fix = ConnectionCheckItem::Fix;
 
-ConnectionCheckPanel::ConnectionCheckPanel(ScreenState& page, const ConnectionCheckAction& check,
-                                           DeviceProfileActions& actions, DeviceProfile deviceProfile)
+ConnectionCheckPanel::ConnectionCheckPanel(ScreenState& page, const ConnectionCheckAction& check, Flows flows)
     : QObject(&page)
     , m_page(page)
     , m_check(check)
-    , m_actions(actions)
-    , m_deviceProfile(std::move(deviceProfile)) {}
+    , m_flows(std::move(flows)) {}
 
 QVariantList ConnectionCheckPanel::items() const {
     QVariantList list;
@@ -95,20 +92,18 @@ QCoro::Task<> ConnectionCheckPanel::fix(int index) {
     switch (m_report->items.at(index).fix) {
     case Fix::none:
         co_return;
-    case Fix::reinstall: {
-        auto reinstalling = installWith(m_actions.reinstall());
-        if (!co_await std::move(reinstalling)) {
-            co_return;
-        }
-        break;
-    }
+    case Fix::reinstall:
     case Fix::requestNew: {
-        const auto [profileStatus, profile] = m_deviceProfile();
-        auto requesting =
-            installWith(profile ? m_actions.requestNew(profileStatus, profile) : m_actions.installNew());
-        if (!co_await std::move(requesting)) {
+        const std::function<QCoro::Task<>()>& flow =
+            m_report->items.at(index).fix == Fix::reinstall ? m_flows.reinstall : m_flows.requestNew;
+        m_running = true;
+        emit changed();
+        auto fixing = flow();
+        co_await std::move(fixing);
+        if (!shown) {
             co_return;
         }
+        m_running = false;
         break;
     }
     case Fix::setClockAutomatically: {
@@ -128,22 +123,6 @@ QCoro::Task<> ConnectionCheckPanel::fix(int index) {
     }
     auto again = run();
     co_await std::move(again);
-}
-
-QCoro::Task<bool> ConnectionCheckPanel::installWith(QCoro::Task<ProfileInstallStatus> installation) {
-    const ShownGuard shown(&m_page);
-    m_running = true;
-    emit changed();
-    const ProfileInstallStatus status = co_await std::move(installation);
-    if (!shown) {
-        co_return false;
-    }
-    m_running = false;
-    if (status != ProfileInstallStatus::ok) {
-        auto dialog = m_page.app()->dialogs()->showErrorDialog(profileInstallMessage(status));
-        co_await std::move(dialog);
-    }
-    co_return bool(shown);
 }
 
 QCoro::Task<std::optional<QString>> ConnectionCheckPanel::save() {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "velumi_api_package/PFXProfile.h"
 #include "velumi_connect_desktop/actions/ConnectionCheck.h"
-#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
-#include "velumi_connect_desktop/util/ProfileStatus.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -11,9 +8,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class ConnectionCheckAction;
-class DeviceProfileActions;
 class ScreenState;
 
 // "Check connection" on the home page: runs the connection check and lists its results with their fix
@@ -29,11 +26,14 @@ class ConnectionCheckPanel : public QObject {
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
 
 public:
-    // What a fix needs to know of the page: the stored device profile and its state.
-    using DeviceProfile = std::function<std::pair<ProfileStatus, std::optional<PFXProfile>>()>;
+    // The page's own flows for the fixes that change the installation: its card's "Reinstall" and
+    // "Request new" (or the first installation), each with the card's questions and messages.
+    struct Flows {
+        std::function<QCoro::Task<>()> reinstall;
+        std::function<QCoro::Task<>()> requestNew;
+    };
 
-    ConnectionCheckPanel(ScreenState& page, const ConnectionCheckAction& check, DeviceProfileActions& actions,
-                         DeviceProfile deviceProfile);
+    ConnectionCheckPanel(ScreenState& page, const ConnectionCheckAction& check, Flows flows);
 
     bool isOpen() const { return m_open; }
     bool isRunning() const { return m_running; }
@@ -48,8 +48,8 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void close();
     Q_INVOKABLE void dismissOffer();
-    // The fix button of the check at `index`: reinstalls or requests a new profile and checks again;
-    // for the clock and the helpdesk it tells what to do.
+    // The fix button of the check at `index`: runs the card's "Reinstall" or "Request new" and checks
+    // again; for the clock and the helpdesk it tells what to do.
     Q_INVOKABLE void applyFix(int index);
     // "Save a report for the helpdesk".
     Q_INVOKABLE void saveReport();
@@ -65,14 +65,9 @@ signals:
     void changed();
 
 private:
-    // Runs an installation as the panel's busy state, shows its message unless it worked; true while
-    // the page is still shown.
-    QCoro::Task<bool> installWith(QCoro::Task<ProfileInstallStatus> installation);
-
     ScreenState& m_page;
     const ConnectionCheckAction& m_check;
-    DeviceProfileActions& m_actions;
-    DeviceProfile m_deviceProfile;
+    Flows m_flows;
     bool m_open = false;
     bool m_running = false;
     bool m_offered = false;

@@ -43,13 +43,26 @@ HomePage::HomePage(App& app, DeviceProfileActions& actions, const ConnectionChec
                    QObject* parent)
     : ScreenState(app, parent)
     , m_actions(actions)
-    , m_connectionCheck(new ConnectionCheckPanel(*this, connectionCheck, actions, [this] {
-        return std::pair{m_profileStatus, m_localProfile};
-    })) {
+    , m_connectionCheck(new ConnectionCheckPanel(
+          *this, connectionCheck,
+          {.reinstall = [this] { return cardFlow(&ProfileCard::reinstall); },
+           .requestNew =
+               [this] {
+                   return cardFlow(m_profileStatus == ProfileStatus::None ? &ProfileCard::installNewProfile
+                                                                          : &ProfileCard::requestNew);
+               }})) {
     connect(&app, &App::languageChanged, this, &HomePage::refresh);
 }
 
 HomePage::~HomePage() = default;
+
+QCoro::Task<> HomePage::cardFlow(QCoro::Task<> (ProfileCard::*flow)()) {
+    // While a load runs there is no card: nothing to do.
+    if (m_card) {
+        auto running = (m_card->*flow)();
+        co_await std::move(running);
+    }
+}
 
 void HomePage::start() {
     if (m_started) {

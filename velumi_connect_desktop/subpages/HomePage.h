@@ -110,6 +110,8 @@ private:
     bool infoHasLogin() const { return m_failure == Failure::SessionExpired; }
 
     QCoro::Task<> load();
+    // Runs one of the card's flows (for the connection check's fixes).
+    QCoro::Task<> cardFlow(QCoro::Task<> (ProfileCard::*flow)());
     void setContent(Content content);
     void discardContent();
     void showProfiles(const QList<Profile>& profiles);
