@@ -36,7 +36,7 @@ enum class KeyVerdict {
 };
 
 struct ClientCertificateFacts {
-    QString serialHex; // lower case, without leading zeros
+    QString serialHex; // as OpenSSL prints it (compare with normalSerialNumber)
     QDateTime notBefore;
     QDateTime notAfter;
 };

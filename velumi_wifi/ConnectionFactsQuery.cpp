@@ -64,11 +64,7 @@ QDateTime timeOf(const ASN1_TIME* time) {
 QString serialHexOf(X509* certificate) {
     const BignumPtr number(ASN1_INTEGER_to_BN(X509_get_serialNumber(certificate), nullptr));
     const OpenSslStringPtr hex(number ? BN_bn2hex(number.get()) : nullptr);
-    QString serial = QString::fromLatin1(hex ? hex.get() : "").toLower();
-    while (serial.size() > 1 && serial.startsWith(QLatin1Char('0'))) {
-        serial.remove(0, 1);
-    }
-    return serial;
+    return QString::fromLatin1(hex ? hex.get() : "");
 }
 
 int copyPassword(char* buffer, int size, int, void* password) {

@@ -1,8 +1,6 @@
 #include "velumi_wifi/EduroamConnectionFacts.h"
 
-namespace {
-
-QString normalSerial(QString serial) {
+QString normalSerialNumber(QString serial) {
     serial.remove(QLatin1Char(':'));
     serial = serial.trimmed().toUpper();
     qsizetype zeros = 0;
@@ -12,17 +10,15 @@ QString normalSerial(QString serial) {
     return serial.mid(zeros);
 }
 
-} // namespace
-
 bool holdsProfile(const QList<EduroamConnectionFacts>& connections, const QString& identity,
                   const QString& serial) {
-    if (identity.isEmpty() || normalSerial(serial).isEmpty()) {
+    if (identity.isEmpty() || normalSerialNumber(serial).isEmpty()) {
         return false;
     }
-    const QString wanted = normalSerial(serial);
+    const QString wanted = normalSerialNumber(serial);
     for (const auto& connection : connections) {
         if (connection.filesPresent && connection.identity == identity &&
-            normalSerial(connection.clientCertSerial) == wanted) {
+            normalSerialNumber(connection.clientCertSerial) == wanted) {
             return true;
         }
     }

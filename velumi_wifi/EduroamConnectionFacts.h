@@ -14,6 +14,9 @@ struct EduroamConnectionFacts {
     bool operator==(const EduroamConnectionFacts&) const = default;
 };
 
+// A certificate serial number (hex) as compared: without colons, case and leading zeros.
+QString normalSerialNumber(QString serial);
+
 // Whether one of the connections is the one of the profile with this identity and serial number (hex,
 // compared without case, colons and leading zeros), with its files present.
 bool holdsProfile(const QList<EduroamConnectionFacts>& connections, const QString& identity,

@@ -91,6 +91,8 @@ TEST_F(ConnectionCheckPanelTest, ReinstallMendsAMissingCaFile) {
                     QStringLiteral("eduroam is set up. This computer now connects to eduroam by itself "
                                    "whenever it is in range; this app does not need to stay open.")))
         << "the card's notice of a reinstallation that worked";
+    answer(QStringLiteral("Ok"));
+    EXPECT_TRUE(waitForLoad(home)) << "the page's reload after the reinstallation";
     EXPECT_EQ(resultOf(*panel, Id::files), Result::passed) << "checked again after the fix";
     EXPECT_EQ(resultOf(*panel, Id::caFile), Result::passed);
     EXPECT_EQ(wifiFiles.entryList({QStringLiteral("*-ca.pem")}, QDir::Files).size(), 1)

@@ -6,6 +6,7 @@
 #include "velumi_api_package/Profile.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
 #include "velumi_wifi/ConnectionFactsReader.h"
+#include "velumi_wifi/EduroamConnectionFacts.h"
 #include "velumi_wifi/JournalCauses.h"
 #include "velumi_wifi/NetworkManagerVersion.h"
 #include "velumi_wifi/SystemJournal.h"
@@ -50,15 +51,6 @@ const char* const fixTexts[] = {
     QT_TRANSLATE_NOOP("ConnectionCheck", "Set the clock automatically"),
     QT_TRANSLATE_NOOP("ConnectionCheck", "Contact your helpdesk"),
 };
-
-// A serial number as hexadecimal digits in lower case without leading zeros.
-QString normalSerial(QString serial) {
-    serial = serial.toLower().remove(QLatin1Char(':'));
-    while (serial.size() > 1 && serial.startsWith(QLatin1Char('0'))) {
-        serial.remove(0, 1);
-    }
-    return serial;
-}
 
 QString dateText(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
@@ -210,11 +202,12 @@ QCoro::Task<ConnectionCheckReport> ConnectionCheck::run(QDateTime now) const {
         try {
             auto listing = Profile::getUserProfiles();
             const QList<Profile> listed = co_await std::move(listing);
-            const QString serial = normalSerial(inputs.profile->serial);
-            inputs.service = std::any_of(listed.begin(), listed.end(),
-                                         [&](const Profile& p) { return normalSerial(p.serial) == serial; })
-                                 ? Inputs::Service::listed
-                                 : Inputs::Service::notListed;
+            const QString serial = normalSerialNumber(inputs.profile->serial);
+            inputs.service =
+                std::any_of(listed.begin(), listed.end(),
+                            [&](const Profile& p) { return normalSerialNumber(p.serial) == serial; })
+                    ? Inputs::Service::listed
+                    : Inputs::Service::notListed;
         } catch (...) {
             inputs.service = Inputs::Service::unreachable;
             MyLogger::log(std::current_exception(),
@@ -415,7 +408,8 @@ ConnectionCheckItem ConnectionCheck::checkFiles(const Inputs& inputs) const {
         }
     }
     if (!connection->certificate || !inputs.profile ||
-        connection->certificate->serialHex != normalSerial(inputs.profile->serial)) {
+        normalSerialNumber(connection->certificate->serialHex) !=
+            normalSerialNumber(inputs.profile->serial)) {
         return fail(
             "otherCertificate",
             QT_TRANSLATE_NOOP("ConnectionCheck",

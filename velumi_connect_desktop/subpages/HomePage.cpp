@@ -160,6 +160,10 @@ QCoro::Task<QList<Profile>> HomePage::_fetchProfiles() {
     auto installation = ProfileCard::Installation::Unchecked;
     std::optional<QDateTime> notBefore;
     if (status == ProfileStatus::Valid) {
+        // The page (and with it m_actions' reference) may be gone by now.
+        if (!shown) {
+            co_return profiles;
+        }
         auto checking = m_actions.isSetUpHere(*localProfile);
         installation = co_await std::move(checking) ? ProfileCard::Installation::SetUp
                                                     : ProfileCard::Installation::NotSetUp;
