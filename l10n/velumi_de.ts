@@ -318,6 +318,48 @@
     </message>
 </context>
 <context>
+    <name>ConnectionCheckPanel</name>
+    <message>
+        <source>Open the system settings, go to Date &amp; Time and switch on automatic date and time. Then check the connection again.</source>
+        <translation>Öffnen Sie die Systemeinstellungen, gehen Sie zu Datum &amp; Uhrzeit und schalten Sie die automatische Einstellung von Datum und Uhrzeit ein. Prüfen Sie dann die Verbindung erneut.</translation>
+    </message>
+    <message>
+        <source>This cannot be fixed on this computer. Please contact your helpdesk and send them the report (&quot;Save a report for the helpdesk&quot;).</source>
+        <translation>Das lässt sich auf diesem Computer nicht beheben. Bitte wenden Sie sich an Ihren Helpdesk und senden Sie ihm den Bericht („Bericht für den Helpdesk speichern“).</translation>
+    </message>
+    <message>
+        <source>Report for the helpdesk saved to %1</source>
+        <translation>Bericht für den Helpdesk gespeichert unter %1</translation>
+    </message>
+    <message>
+        <source>The report could not be saved in the download folder.</source>
+        <translation>Der Bericht konnte nicht im Download-Ordner gespeichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionCheckPanelView</name>
+    <message>
+        <source>Why doesn&apos;t eduroam connect?</source>
+        <translation>Warum verbindet sich eduroam nicht?</translation>
+    </message>
+    <message>
+        <source>Checking the connection</source>
+        <translation>Die Verbindung wird geprüft</translation>
+    </message>
+    <message>
+        <source>Save a report for the helpdesk</source>
+        <translation>Bericht für den Helpdesk speichern</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Erneut prüfen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
     <name>Dialogs</name>
     <message>
         <source>Please confirm</source>
@@ -438,6 +480,18 @@
     <message>
         <source>Not refreshed: this is the last known state.</source>
         <translation>Nicht aktualisiert: Dies ist der zuletzt bekannte Stand.</translation>
+    </message>
+    <message>
+        <source>Check connection</source>
+        <translation>Verbindung prüfen</translation>
+    </message>
+    <message>
+        <source>The installation did not succeed</source>
+        <translation>Die Installation ist nicht gelungen</translation>
+    </message>
+    <message>
+        <source>The connection check can tell why.</source>
+        <translation>Die Verbindungsprüfung kann sagen, warum.</translation>
     </message>
 </context>
 <context>

@@ -318,6 +318,48 @@
     </message>
 </context>
 <context>
+    <name>ConnectionCheckPanel</name>
+    <message>
+        <source>Open the system settings, go to Date &amp; Time and switch on automatic date and time. Then check the connection again.</source>
+        <translation>Open the system settings, go to Date &amp; Time and switch on automatic date and time. Then check the connection again.</translation>
+    </message>
+    <message>
+        <source>This cannot be fixed on this computer. Please contact your helpdesk and send them the report (&quot;Save a report for the helpdesk&quot;).</source>
+        <translation>This cannot be fixed on this computer. Please contact your helpdesk and send them the report (&quot;Save a report for the helpdesk&quot;).</translation>
+    </message>
+    <message>
+        <source>Report for the helpdesk saved to %1</source>
+        <translation>Report for the helpdesk saved to %1</translation>
+    </message>
+    <message>
+        <source>The report could not be saved in the download folder.</source>
+        <translation>The report could not be saved in the download folder.</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionCheckPanelView</name>
+    <message>
+        <source>Why doesn&apos;t eduroam connect?</source>
+        <translation>Why doesn&apos;t eduroam connect?</translation>
+    </message>
+    <message>
+        <source>Checking the connection</source>
+        <translation>Checking the connection</translation>
+    </message>
+    <message>
+        <source>Save a report for the helpdesk</source>
+        <translation>Save a report for the helpdesk</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Check again</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>Dialogs</name>
     <message>
         <source>Please confirm</source>
@@ -438,6 +480,18 @@
     <message>
         <source>Not refreshed: this is the last known state.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check connection</source>
+        <translation>Check connection</translation>
+    </message>
+    <message>
+        <source>The installation did not succeed</source>
+        <translation>The installation did not succeed</translation>
+    </message>
+    <message>
+        <source>The connection check can tell why.</source>
+        <translation>The connection check can tell why.</translation>
     </message>
 </context>
 <context>
@@ -595,7 +649,7 @@
     </message>
     <message>
         <source>Request new</source>
-        <translation type="unfinished">Request new</translation>
+        <translation>Request new</translation>
     </message>
     <message>
         <source>The new profile is stored, but eduroam could not be set up with it; the previous profile was not revoked. Press &quot;Reinstall&quot; to try again.</source>
@@ -978,7 +1032,7 @@
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Close</translation>
     </message>
     <message>
         <source>Closes the sign-in window without signing in</source>
@@ -1021,7 +1075,7 @@
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

@@ -10,10 +10,11 @@ Popup {
     required property ConnectionCheckPanel panel
 
     objectName: "connectionCheckPanel"
-    parent: Overlay.overlay
-    anchors.centerIn: parent
+    // Centred over the page it belongs to.
     width: Math.min(parent ? parent.width - 48 : 560, 640)
     height: Math.min(parent ? parent.height - 48 : 600, 720)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
     modal: true
     visible: panel.open
     closePolicy: Popup.CloseOnEscape
