@@ -169,6 +169,7 @@ TEST_P(HomePageViewTest, TabReachesEveryControlInReadingOrder) {
         QStringLiteral("Home"),
         tr("My Account", "Mein Account"),
         tr("Settings", "Einstellungen"),
+        tr("Check connection", "Verbindung prüfen"),
         tr("Refresh", "Aktualisieren"),
         tr("Rename Laptop", "Laptop umbenennen"),
         tr("Request new", "Neues anfordern"),
@@ -201,7 +202,8 @@ TEST_P(HomePageViewTest, TabReachesEveryControlInReadingOrder) {
     }
 
     // Enter on the focused expander opens it; its Revoke follows it in the order.
-    while (accessibleName(window->activeFocusItem()) != expected.at(13)) {
+    while (accessibleName(window->activeFocusItem()) !=
+           tr("More info about Phone", "Mehr Informationen zu Phone")) {
         QTest::keyClick(window, Qt::Key_Tab);
     }
     QTest::keyClick(window, Qt::Key_Return);
