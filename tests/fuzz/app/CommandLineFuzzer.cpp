@@ -21,9 +21,9 @@ const QStringList& knownErrors() {
         QStringLiteral("Unknown option \"N\"."),
         QStringLiteral("Unknown option."),
         QStringLiteral("Only one URL may be given, not 9 arguments."),
-        QStringLiteral("--check-expiry and --status cannot be combined."),
-        QStringLiteral("--json only goes with --status."),
-        QStringLiteral("--check-expiry and --status take no URL."),
+        QStringLiteral("Only one of --check-expiry, --status and --check-connection can be given."),
+        QStringLiteral("--json only goes with --status or --check-connection."),
+        QStringLiteral("--check-expiry, --status and --check-connection take no URL."),
         QStringLiteral("The argument is not a valid velumi: URL (its scheme: \"N\")."),
         QStringLiteral("The argument is not a velumi: URL."),
     };
