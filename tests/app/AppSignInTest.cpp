@@ -287,6 +287,7 @@ protected:
 
     LandingPage* startApp() {
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = QStringLiteral("en");
         options.authUri = QUrl(QString::fromStdString(service->authUri()));
         options.apiUri = QUrl(QString::fromStdString(service->apiUri()));

@@ -122,6 +122,7 @@ protected:
         page.reset();
         app.app.reset();
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = std::move(language);
         options.authUri = authUri();
         options.apiUri = apiUri();
@@ -143,9 +144,10 @@ protected:
 
     // The page shown, with its stored settings loaded.
     SettingsPage& openPage() {
-        page = std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset);
+        page = std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset,
+                                              app->actions().logExport);
         page->start();
-        runTask(page->_load());
+        runTask(page->loadFlow());
         return *page;
     }
 
@@ -158,7 +160,7 @@ protected:
     }
 
     // A request of the service client, as any page makes it.
-    void request() { EXPECT_NO_THROW(runTask(Realm::getRealmSettings())); }
+    void request() { EXPECT_NO_THROW(runTask(Realm::getRealmSettings(Api::instance()))); }
 
     test::DevServiceFixture dev;
     test::AppUnderTest app;
@@ -172,11 +174,11 @@ TEST_F(SettingsPageTest, SaveDoesNothingWithTheProxyOffOrInvalidFields) {
     EXPECT_FALSE(shown.isProxyOn());
     fill("proxy.example", "8080", "user", "secret");
     EXPECT_TRUE(shown.fieldErrors().allValid());
-    runTask(shown._save());
+    runTask(shown.saveFlow());
     EXPECT_EQ(stored(SecretStoreKeys::proxyConfig), std::nullopt);
     EXPECT_EQ(ProxiedHttpOverrides::current(), nullptr);
 
-    runTask(shown._switchProxy(true));
+    runTask(shown.switchProxyFlow(true));
     for (const auto& [address, port, username, password] :
          std::vector<std::array<const char*, 4>>{{"proxy.example", "80a", "", ""},
                                                  {"", "8080", "", ""},
@@ -184,7 +186,7 @@ TEST_F(SettingsPageTest, SaveDoesNothingWithTheProxyOffOrInvalidFields) {
                                                  {"proxy.example", "8080", "", "secret"}}) {
         fill(address, port, username, password);
         EXPECT_FALSE(shown.fieldErrors().allValid());
-        runTask(shown._save());
+        runTask(shown.saveFlow());
         EXPECT_EQ(stored(SecretStoreKeys::proxyConfig), std::nullopt);
         EXPECT_EQ(ProxiedHttpOverrides::current(), nullptr);
     }
@@ -203,13 +205,13 @@ TEST_F(SettingsPageTest, SaveAndTheSwitchRouteTheNextRequestAtOnce) {
     auto& shown = openPage();
 
     // On, with nothing stored: the route stays as it is (direct, as init left it) until Save.
-    runTask(shown._switchProxy(true));
+    runTask(shown.switchProxyFlow(true));
     EXPECT_EQ(Preferences().getBool(Preferences::useProxy), true);
     ASSERT_NE(ProxiedHttpOverrides::current(), nullptr);
     EXPECT_EQ(ProxiedHttpOverrides::current()->config(), std::nullopt);
 
     fill("127.0.0.1", QString::number(first->port()));
-    runTask(shown._save());
+    runTask(shown.saveFlow());
     EXPECT_EQ(stored(SecretStoreKeys::proxyConfig), configFor(*first));
     request();
     EXPECT_EQ(first->tunnels(), 1);
@@ -217,7 +219,7 @@ TEST_F(SettingsPageTest, SaveAndTheSwitchRouteTheNextRequestAtOnce) {
     EXPECT_EQ(first->attempts().constLast().proxyAuthorization, std::nullopt);
 
     // Off: the next request goes directly (the proxy is gone); the record stays.
-    runTask(shown._switchProxy(false));
+    runTask(shown.switchProxyFlow(false));
     EXPECT_EQ(Preferences().getBool(Preferences::useProxy), false);
     first.reset();
     request();
@@ -226,7 +228,7 @@ TEST_F(SettingsPageTest, SaveAndTheSwitchRouteTheNextRequestAtOnce) {
     // On again, with a record saved earlier: through that proxy without Save.
     const test::ConnectProxy second;
     runTask(SecretStore::write(SecretStoreKeys::proxyConfig, configFor(second)));
-    runTask(shown._switchProxy(true));
+    runTask(shown.switchProxyFlow(true));
     request();
     EXPECT_EQ(second.tunnels(), 1);
 
@@ -234,7 +236,7 @@ TEST_F(SettingsPageTest, SaveAndTheSwitchRouteTheNextRequestAtOnce) {
     const QString password = QStringLiteral("pr0xy-secret");
     const test::ConnectProxy guarded("Basic " + QByteArray("proxyuser:" + password.toUtf8()).toBase64());
     fill("127.0.0.1", QString::number(guarded.port()), QStringLiteral("proxyuser"), password);
-    runTask(shown._save());
+    runTask(shown.saveFlow());
     EXPECT_EQ(stored(SecretStoreKeys::proxyConfig),
               QStringLiteral(R"({"address":"127.0.0.1","port":"%1","username":"proxyuser","password":"%2"})")
                   .arg(guarded.port())
@@ -278,7 +280,7 @@ TEST_F(SettingsPageTest, LoadingFillsTheFieldsAndLeavingReleasesThem) {
 TEST_F(SettingsPageTest, ChoosingALanguageStoresItAndSwitchesAtOnce) {
     makeApp(QStringLiteral("de"));
     auto& shown = openPage();
-    runTask(shown._switchProxy(true));
+    runTask(shown.switchProxyFlow(true));
     EXPECT_EQ(shown.language(), "de");
     EXPECT_EQ(shown.portMessage(), QStringLiteral("Ein gültiger Port ist erforderlich"));
 
@@ -303,7 +305,7 @@ TEST_F(SettingsPageTest, ResetEmptiesTheKeyringRemovesEduroamAndOpensTheLoginScr
     signIn();
     const int before = savedConnections();
     ASSERT_GE(before, 0) << "NetworkManager answers";
-    const auto profile = runTask(PFXProfile::requestProfile(QStringLiteral("Test device")));
+    const auto profile = runTask(PFXProfile::requestProfile(Api::instance(), QStringLiteral("Test device")));
     ASSERT_TRUE(runTask(VelumiWifi::install(profile)));
     ASSERT_EQ(savedConnections(), before + 1);
     runTask(SecretStore::write(SecretStoreKeys::proxyConfig,
@@ -445,8 +447,11 @@ class SettingsPageViewTest : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
         Api::resetForTesting();
+        // The preferences the last case saved in the background land first, then go with the file.
+        QThreadPool::globalInstance()->waitForDone(5000);
         QFile::remove(Preferences().filePath());
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = GetParam();
         options.storedMode = AppTheme::ThemeMode::light;
         options.versionText = QStringLiteral("velumi 1.2.3");

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "my_logger/models/MyLogger.h"
 #include "platform/Preferences.h"
+#include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
 #include "velumi_connect_desktop/CommandLine.h"
 #include "velumi_connect_desktop/VersionText.h"
@@ -40,12 +41,12 @@ int runToEnd(QCoro::Task<int> task) {
     return status;
 }
 
-QCoro::Task<int> checkExpiry() {
+QCoro::Task<int> checkExpiry(Api& api) {
     const Preferences preferences;
     const auto language =
         resolveLanguage(preferences.getString(Preferences::locale), QLocale::system().uiLanguages());
     DesktopNotifications notifications(QDBusConnection::sessionBus(), QString::fromUtf8(BuildConfig::appId));
-    ExpiryReminder reminder(preferences, notifications, lookupAppLocalizations(language),
+    ExpiryReminder reminder(api, preferences, notifications, lookupAppLocalizations(language),
                             QTimeZone::systemTimeZone());
     try {
         auto checking = reminder.check(QDateTime::currentDateTime());
@@ -61,9 +62,9 @@ QCoro::Task<int> checkExpiry() {
     co_return 0;
 }
 
-QCoro::Task<int> status(bool json) {
+QCoro::Task<int> status(Api& api, bool json) {
     const EduroamIdentities wifi;
-    const StatusReport report(wifi, QTimeZone::systemTimeZone());
+    const StatusReport report(api, wifi, QTimeZone::systemTimeZone());
     try {
         auto collecting = report.collect(QDateTime::currentDateTime());
         const StatusFacts facts = co_await std::move(collecting);
@@ -83,6 +84,8 @@ int runCommand(const CommandLine& commandLine, int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(BuildConfig::appId));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::version));
+    // The commands' start-up: the one service client of this run, handed to the commands.
+    Api& api = Api::instance();
 
     switch (commandLine.command()) {
     case CommandLine::Command::help:
@@ -96,9 +99,9 @@ int runCommand(const CommandLine& commandLine, int argc, char** argv) {
               ("velumi-desktop: " + commandLine.errorText() + "\nTry velumi-desktop --help.\n").toUtf8());
         return CommandLine::usageError;
     case CommandLine::Command::checkExpiry:
-        return runToEnd(checkExpiry());
+        return runToEnd(checkExpiry(api));
     case CommandLine::Command::status:
-        return runToEnd(status(commandLine.json()));
+        return runToEnd(status(api, commandLine.json()));
     case CommandLine::Command::startApp:
         break;
     }

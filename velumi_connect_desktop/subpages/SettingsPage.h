@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velumi_connect_desktop/ScreenState.h"
+#include "velumi_connect_desktop/actions/LogExportAction.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <optional>
 
-class Log;
 class ProxySettingsActions;
 class ResetAction;
 
@@ -40,10 +40,6 @@ struct ProxyFieldErrors {
 ProxyFieldErrors validateProxyFields(bool proxyOn, const QString& address, const QString& port,
                                      const QString& username, const QString& password);
 
-// The name of the exported log file: "velumi_connect_log_" + the local time in the log's time format
-// with every ":" replaced by "_" + ".log".
-QString logExportFileName(const QString& logTime);
-
 // The page "Settings" of the main window: the app reset, the language, the HTTP proxy and the log
 // export. The proxy switch mirrors the preference "useProxy"; the fields are loaded from the keyring's
 // "proxy-config" each time the page is shown and kept only while it is shown.
@@ -69,7 +65,7 @@ class SettingsPage : public ScreenState {
 
 public:
     SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetAction& resetAction,
-                 QObject* parent = nullptr);
+                 LogExportAction& logExport, QObject* parent = nullptr);
 
     // Loads the proxy switch and the stored proxy configuration (once).
     void start() override;
@@ -113,12 +109,12 @@ public:
     Q_INVOKABLE void exportLogs();
 
     // The flows behind them, for the tests to await.
-    QCoro::Task<> _load();
-    QCoro::Task<> _reset();
-    QCoro::Task<> _switchProxy(bool on);
-    QCoro::Task<> _save();
+    QCoro::Task<> loadFlow();
+    QCoro::Task<> resetFlow();
+    QCoro::Task<> switchProxyFlow(bool on);
+    QCoro::Task<> saveFlow();
     // Completes with the path of the written file, or nothing when the export ended without one.
-    QCoro::Task<std::optional<QString>> _exportLogs();
+    QCoro::Task<std::optional<QString>> exportLogsFlow();
 
 signals:
     void proxyOnChanged();
@@ -133,6 +129,7 @@ private:
 
     ProxySettingsActions& m_proxySettings;
     ResetAction& m_resetAction;
+    LogExportAction& m_logExport;
     bool m_started = false;
     bool m_proxyOn = false;
     QString m_address;

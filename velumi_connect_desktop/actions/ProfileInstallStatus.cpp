@@ -1,8 +1,8 @@
-#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
+#include "velumi_connect_desktop/actions/ProfileInstallStatus.h"
 
 #include "platform/PlatformException.h"
 #include "velumi_api_package/VelumiApiException.h"
-#include "velumi_connect_desktop/util/KeyringFailure.h"
+#include "velumi_connect_desktop/actions/KeyringFailure.h"
 #include "velumi_wifi/WifiModule.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "velumi_connect_desktop/models/RealmLogoLoader.h"
+#include "velumi_connect_desktop/actions/RealmLogoLoader.h"
 
 #include "velumi_api_package/src/HttpClient.h"
 
