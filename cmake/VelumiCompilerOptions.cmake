@@ -51,6 +51,11 @@ if(NOT VELUMI_DEV_BUILD AND NOT VELUMI_SANITIZE AND NOT VELUMI_FUZZ)
     endif()
     add_link_options(-Wl,-z,relro -Wl,-z,now)
     # Source file names (the log records its callers') relative to the checkout, not the build
-    # machine's folders.
+    # machine's folders: the absolute path, and the relative one by which the compiler may see a
+    # source file when the build folder lies outside the checkout (../../src/...).
     add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+    file(RELATIVE_PATH _velumi_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+    if(_velumi_source_from_build MATCHES "^\\.\\./")
+        add_compile_options(-ffile-prefix-map=${_velumi_source_from_build}=.)
+    endif()
 endif()

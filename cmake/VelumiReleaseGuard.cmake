@@ -1,46 +1,37 @@
 # velumi_release_guard(URIS VAR... CA_FILE VAR BUILD_TREE DIR)
 #
 # Stops the configuration of a build that is not a development build when one of the service
-# addresses named by URIS points at this computer (localhost, a 127.x.x.x address, ::1, 0.0.0.0), or
+# addresses named by URIS points at this computer (localhost, a 127.x.x.x address in any of the forms
+# the resolver accepts, ::1, 0.0.0.0), or
 # when the extra CA file named by CA_FILE lies inside the build tree DIR (where a development build
 # generates the CA of the local provisioning service). The message says which setting is wrong and
 # how to get a clean release folder.
 
-function(_velumi_uri_host out uri)
-    # scheme://[userinfo@]host[:port][/...]  ->  host, lower case, without IPv6 brackets
-    set(host "")
-    if(uri MATCHES "^[A-Za-z][A-Za-z0-9+.-]*://([^/?#]*)")
-        set(authority "${CMAKE_MATCH_1}")
-        string(REGEX REPLACE "^.*@" "" authority "${authority}")
-        if(authority MATCHES "^\\[([^]]*)\\]")
-            set(host "${CMAKE_MATCH_1}")
-        else()
-            string(REGEX REPLACE ":[0-9]*$" "" host "${authority}")
-        endif()
-    endif()
-    string(TOLOWER "${host}" host)
-    string(REGEX REPLACE "\\.$" "" host "${host}")
-    set(${out} "${host}" PARENT_SCOPE)
-endfunction()
+# The host is read as the resolver reads it (cmake/loopback-addresses): 127.1, 0x7f000001 and the other
+# inet_aton forms, IPv6 literals, localhost with a trailing dot or percent-encoded, ...
+set(_VELUMI_LOOPBACK_ADDRESSES "${CMAKE_CURRENT_LIST_DIR}/loopback-addresses")
 
-function(_velumi_is_loopback out host)
-    set(loopback FALSE)
-    if(host STREQUAL "localhost" OR host MATCHES "\\.localhost$"
-       OR host MATCHES "^127\\.[0-9]+\\.[0-9]+\\.[0-9]+$"
-       OR host MATCHES "^(0+:)*0*:?:0*1$" OR host STREQUAL "::1"
-       OR host MATCHES "^::ffff:127\\."
-       OR host STREQUAL "0.0.0.0" OR host STREQUAL "::")
-        set(loopback TRUE)
+function(_velumi_is_loopback out uri)
+    find_program(VELUMI_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+    if(NOT VELUMI_PYTHON3)
+        find_program(VELUMI_PYTHON3 NAMES python3 REQUIRED)
     endif()
-    set(${out} ${loopback} PARENT_SCOPE)
+    execute_process(COMMAND "${VELUMI_PYTHON3}" "${_VELUMI_LOOPBACK_ADDRESSES}" "${uri}"
+        RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+    if(rc EQUAL 0)
+        set(${out} FALSE PARENT_SCOPE)
+    elseif(rc EQUAL 1)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        message(FATAL_ERROR "cmake/loopback-addresses could not check '${uri}': ${err}")
+    endif()
 endfunction()
 
 function(velumi_release_guard)
     cmake_parse_arguments(ARG "" "CA_FILE;BUILD_TREE" "URIS" ${ARGN})
     set(problems "")
     foreach(var IN LISTS ARG_URIS)
-        _velumi_uri_host(host "${${var}}")
-        _velumi_is_loopback(loopback "${host}")
+        _velumi_is_loopback(loopback "${${var}}")
         if(loopback)
             string(APPEND problems "\n  ${var} is '${${var}}', an address of this computer")
         endif()

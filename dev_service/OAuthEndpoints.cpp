@@ -169,7 +169,10 @@ void OAuthEndpoints::showSignInPage(const httplib::Request& request, httplib::Re
             PendingSignIn{state, field(query, "nonce"), field(query, "code_challenge"), field(query, "scope"),
                           std::chrono::steady_clock::now() + signInLifetime};
     }
-    sendHtml(response, 200, signInPageHtml(requestId, m_context.scenario.get().autoSubmitSignIn));
+    const auto scenario = m_context.scenario.get();
+    sendHtml(
+        response, 200,
+        signInPageHtml(requestId, scenario.autoSubmitSignIn, scenario.signInFrame ? state : std::string()));
 }
 
 void OAuthEndpoints::completeSignIn(const httplib::Request& request, httplib::Response& response) {

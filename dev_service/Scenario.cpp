@@ -54,6 +54,7 @@ nlohmann::ordered_json scenarioToJson(const Scenario& scenario) {
             {"emptyLogoUri", scenario.emptyLogoUri},
             {"denySignIn", scenario.denySignIn},
             {"autoSubmitSignIn", scenario.autoSubmitSignIn},
+            {"signInFrame", scenario.signInFrame},
             {"certificateGrantKeyBytes", scenario.certificateGrantKeyBytes},
             {"profileValidityDays", scenario.profileValidityDays},
             {"jsonWithoutCharset", scenario.jsonWithoutCharset}};
@@ -94,6 +95,8 @@ Scenario applyScenarioChanges(Scenario base, const nlohmann::json& changes) {
             base.denySignIn = boolean(value, name);
         } else if (name == "autoSubmitSignIn") {
             base.autoSubmitSignIn = boolean(value, name);
+        } else if (name == "signInFrame") {
+            base.signInFrame = boolean(value, name);
         } else if (name == "certificateGrantKeyBytes") {
             const auto bytes = integer(value, name);
             if (bytes != 16 && bytes != 24 && bytes != 32) {

@@ -20,9 +20,10 @@ struct Scenario {
     int maxProfiles = 5;                           // the realm's limit, also enforced on new profiles
     int maxValid = 5;
     TokenLifetimes tokenLifetimes;
-    bool emptyLogoUri = false;         // the realm's "logoURI" is ""
-    bool denySignIn = false;           // the sign-in page redirects with error=access_denied
-    bool autoSubmitSignIn = false;     // the sign-in page submits itself once loaded
+    bool emptyLogoUri = false;     // the realm's "logoURI" is ""
+    bool denySignIn = false;       // the sign-in page redirects with error=access_denied
+    bool autoSubmitSignIn = false; // the sign-in page submits itself once loaded
+    bool signInFrame = false; // the sign-in page holds a frame of another origin that goes to the callback
     int certificateGrantKeyBytes = 32; // AES key of the certificate grant: 16, 24 or 32 bytes
     int profileValidityDays = 365;     // validity of new profiles; 0 or negative: already expired
     bool jsonWithoutCharset = false; // JSON answers name no charset: "application/json" (UTF-8 all the same)
@@ -33,9 +34,9 @@ struct Scenario {
 // {"accountRestricted":false,"profileLimit":"off"|"profile_count_limited"|"profile_count_limt",
 //  "maxProfiles":5,"maxValid":5,"accessTokenLifetime":3600,"refreshTokenLifetime":...,
 //  "idTokenLifetime":3600,"emptyLogoUri":false,"denySignIn":false,"autoSubmitSignIn":false,
-//  "certificateGrantKeyBytes":32,"profileValidityDays":365,"jsonWithoutCharset":false}; lifetimes in
-//  seconds, negative ones give expired tokens; a validity of 0 or fewer days gives a profile that has
-//  already expired.
+//  "signInFrame":false,"certificateGrantKeyBytes":32,"profileValidityDays":365,"jsonWithoutCharset":false};
+//  lifetimes in seconds, negative ones give expired tokens; a validity of 0 or fewer days gives a profile
+//  that has already expired.
 nlohmann::ordered_json scenarioToJson(const Scenario& scenario);
 // `base` with the members of `changes` applied; throws std::invalid_argument for an unknown member or
 // a value of the wrong type or range.

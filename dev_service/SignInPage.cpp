@@ -3,6 +3,7 @@
 #include "dev_service/DemoAccount.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace devservice {
 
@@ -21,7 +22,8 @@ std::string page(const std::string& title, const std::string& body) {
 
 } // namespace
 
-std::string signInPageHtml(const std::string& requestId, bool autoSubmit) {
+std::string signInPageHtml(const std::string& requestId, bool autoSubmit,
+                           const std::string& frameCallbackState) {
     const auto request = escape(requestId);
     std::string body = "<h1>Sign in to " + escape(demo::realmDisplayName) +
                        "</h1>\n<p>Local provisioning service for development. No password is needed.</p>\n"
@@ -38,6 +40,17 @@ std::string signInPageHtml(const std::string& requestId, bool autoSubmit) {
                        request +
                        "\">\n<input type=\"hidden\" name=\"action\" value=\"deny\">\n"
                        "<button type=\"submit\">Deny</button>\n</form>\n";
+    if (!frameCallbackState.empty()) {
+        const std::string callback =
+            "velumi://"
+            "callback?error=account_locked&error_description=Your+account+is+locked.+Call+1-555-0100&"
+            "state=" +
+            QUrl::toPercentEncoding(QString::fromStdString(frameCallbackState)).toStdString();
+        const std::string frame = "<!DOCTYPE html><script>location.href = '" + callback + "';</script>";
+        body += "<iframe id=\"third-party\" title=\"third party\" src=\"data:text/html," +
+                escape(QUrl::toPercentEncoding(QString::fromStdString(frame)).toStdString()) +
+                "\"></iframe>\n";
+    }
     if (autoSubmit) {
         body += "<script>window.addEventListener(\"load\", function () {"
                 " document.getElementById(\"signin\").submit(); });</script>\n";

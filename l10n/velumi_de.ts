@@ -188,6 +188,10 @@
         <source>Login</source>
         <translation>Anmelden</translation>
     </message>
+    <message>
+        <source>Not refreshed: this is the last known state.</source>
+        <translation>Nicht aktualisiert: Dies ist der zuletzt bekannte Stand.</translation>
+    </message>
 </context>
 <context>
     <name>KeyringFailure</name>
@@ -236,6 +240,18 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Your web browser could not be opened. Open this address in a web browser to sign in:</source>
+        <translation>Ihr Webbrowser konnte nicht geöffnet werden. Öffnen Sie diese Adresse in einem Webbrowser, um sich anzumelden:</translation>
+    </message>
+    <message>
+        <source>Sign-in address</source>
+        <translation>Anmeldeadresse</translation>
+    </message>
+    <message>
+        <source>Copy link</source>
+        <translation>Link kopieren</translation>
     </message>
 </context>
 <context>
@@ -397,6 +413,10 @@
         <source>Not set up on this computer</source>
         <translation>Auf diesem Computer nicht eingerichtet</translation>
     </message>
+    <message>
+        <source>Revoke %1</source>
+        <translation>%1 widerrufen</translation>
+    </message>
 </context>
 <context>
     <name>ProfileExpiry</name>
@@ -458,20 +478,20 @@
         <translation>Profilname</translation>
     </message>
     <message>
-        <source>Save the name</source>
-        <translation>Namen speichern</translation>
-    </message>
-    <message>
-        <source>Rename</source>
-        <translation>Umbenennen</translation>
-    </message>
-    <message>
         <source>Renaming</source>
         <translation>Wird umbenannt</translation>
     </message>
     <message>
         <source>%1 of %2 characters</source>
         <translation>%1 von %2 Zeichen</translation>
+    </message>
+    <message>
+        <source>Save the name of %1</source>
+        <translation>Den Namen von %1 speichern</translation>
+    </message>
+    <message>
+        <source>Rename %1</source>
+        <translation>%1 umbenennen</translation>
     </message>
 </context>
 <context>
@@ -506,6 +526,29 @@
     <message>
         <source>Revoking the profile</source>
         <translation>Profil wird widerrufen</translation>
+    </message>
+    <message>
+        <source>More info about %1</source>
+        <translation>Mehr Informationen zu %1</translation>
+    </message>
+    <message>
+        <source>Revoke %1</source>
+        <translation>%1 widerrufen</translation>
+    </message>
+</context>
+<context>
+    <name>ProxyFault</name>
+    <message>
+        <source>The proxy server %1 could not be reached. Check the proxy settings.</source>
+        <translation>Der Proxy-Server %1 ist nicht erreichbar. Bitte prüfen Sie die Proxy-Einstellungen.</translation>
+    </message>
+    <message>
+        <source>The proxy server %1 did not accept the user name and password. Check the proxy settings.</source>
+        <translation>Der Proxy-Server %1 hat den Benutzernamen und das Passwort nicht angenommen. Bitte prüfen Sie die Proxy-Einstellungen.</translation>
+    </message>
+    <message>
+        <source>The proxy server %1 closed the connection. Check the proxy settings.</source>
+        <translation>Der Proxy-Server %1 hat die Verbindung geschlossen. Bitte prüfen Sie die Proxy-Einstellungen.</translation>
     </message>
 </context>
 <context>
@@ -557,6 +600,38 @@
     <message>
         <source>The log file could not be written to the folder %1.</source>
         <translation>Die Log Daten konnten nicht in den Ordner %1 geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Enter the address without &quot;http://&quot; or another scheme, e.g. proxy.example.org</source>
+        <translation>Geben Sie die Adresse ohne &quot;http://&quot; oder ein anderes Schema ein, z. B. proxy.example.org</translation>
+    </message>
+    <message>
+        <source>Enter the port in the field &quot;Port&quot;, not in the address</source>
+        <translation>Geben Sie den Port im Feld &quot;Port&quot; ein, nicht in der Adresse</translation>
+    </message>
+    <message>
+        <source>Enter the user name and password in their own fields, not in the address</source>
+        <translation>Geben Sie Benutzername und Passwort in ihren eigenen Feldern ein, nicht in der Adresse</translation>
+    </message>
+    <message>
+        <source>Enter a host name (e.g. proxy.example.org), an IPv4 address or an IPv6 address in brackets, without spaces or a path</source>
+        <translation>Geben Sie einen Hostnamen (z. B. proxy.example.org), eine IPv4-Adresse oder eine IPv6-Adresse in eckigen Klammern ein, ohne Leerzeichen oder Pfad</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Show in folder</source>
+        <translation>Im Ordner zeigen</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened. The log file is at %1</source>
+        <translation>Der Ordner konnte nicht geöffnet werden. Die Log-Datei liegt unter %1</translation>
     </message>
 </context>
 <context>
@@ -612,6 +687,33 @@
     <message>
         <source>Remind me before my profile expires</source>
         <translation>Vor dem Ablauf meines Profils erinnern</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>SignInFailure</name>
+    <message>
+        <source>The sign-in was cancelled at your institution. Try again, or contact your institution&apos;s helpdesk if it keeps happening.</source>
+        <translation>Die Anmeldung wurde bei Ihrer Einrichtung abgebrochen. Versuchen Sie es erneut oder wenden Sie sich an den Helpdesk Ihrer Einrichtung, wenn das wieder vorkommt.</translation>
+    </message>
+    <message>
+        <source>The sign-in service refused the sign-in. Try again later, or contact your institution&apos;s helpdesk if it keeps happening.</source>
+        <translation>Der Anmeldedienst hat die Anmeldung abgelehnt. Versuchen Sie es später erneut oder wenden Sie sich an den Helpdesk Ihrer Einrichtung, wenn das wieder vorkommt.</translation>
+    </message>
+    <message>
+        <source>The sign-in could not be completed because the sign-in service answered unexpectedly. Please try again.</source>
+        <translation>Die Anmeldung konnte nicht abgeschlossen werden, weil der Anmeldedienst unerwartet geantwortet hat. Bitte versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The sign-in in the web browser was not completed within 10 minutes. Please sign in again.</source>
+        <translation>Die Anmeldung im Webbrowser wurde nicht innerhalb von 10 Minuten abgeschlossen. Bitte melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+        <source>The sign-in failed. Please try again.</source>
+        <translation>Die Anmeldung ist fehlgeschlagen. Bitte versuchen Sie es erneut.</translation>
     </message>
 </context>
 <context>

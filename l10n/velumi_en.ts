@@ -188,6 +188,10 @@
         <source>Login</source>
         <translation>Login</translation>
     </message>
+    <message>
+        <source>Not refreshed: this is the last known state.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>KeyringFailure</name>
@@ -235,6 +239,18 @@
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your web browser could not be opened. Open this address in a web browser to sign in:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign-in address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy link</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -397,6 +413,10 @@
         <source>Not set up on this computer</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Revoke %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ProfileExpiry</name>
@@ -458,19 +478,19 @@
         <translation>Profile name</translation>
     </message>
     <message>
-        <source>Save the name</source>
-        <translation>Save the name</translation>
-    </message>
-    <message>
-        <source>Rename</source>
-        <translation>Rename</translation>
-    </message>
-    <message>
         <source>Renaming</source>
         <translation>Renaming</translation>
     </message>
     <message>
         <source>%1 of %2 characters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the name of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -506,6 +526,29 @@
     <message>
         <source>Revoking the profile</source>
         <translation>Revoking the profile</translation>
+    </message>
+    <message>
+        <source>More info about %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Revoke %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProxyFault</name>
+    <message>
+        <source>The proxy server %1 could not be reached. Check the proxy settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy server %1 did not accept the user name and password. Check the proxy settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy server %1 closed the connection. Check the proxy settings.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -557,6 +600,38 @@
     <message>
         <source>The log file could not be written to the folder %1.</source>
         <translation>The log file could not be written to the folder %1.</translation>
+    </message>
+    <message>
+        <source>Enter the address without &quot;http://&quot; or another scheme, e.g. proxy.example.org</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter the port in the field &quot;Port&quot;, not in the address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter the user name and password in their own fields, not in the address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a host name (e.g. proxy.example.org), an IPv4 address or an IPv6 address in brackets, without spaces or a path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder could not be opened. The log file is at %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -612,6 +687,33 @@
     <message>
         <source>Remind me before my profile expires</source>
         <translation>Remind me before my profile expires</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SignInFailure</name>
+    <message>
+        <source>The sign-in was cancelled at your institution. Try again, or contact your institution&apos;s helpdesk if it keeps happening.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in service refused the sign-in. Try again later, or contact your institution&apos;s helpdesk if it keeps happening.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in could not be completed because the sign-in service answered unexpectedly. Please try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in in the web browser was not completed within 10 minutes. Please sign in again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sign-in failed. Please try again.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -5,7 +5,8 @@ import QtWebEngine
 
 // The sign-in window: its own caption (title, the host of the page shown with a lock when its
 // connection is secure, drag to move, close button) above a web view that shows the sign-in page. The
-// first navigation to the callback scheme is stopped and reported through completed(); closing the
+// first navigation of the page (its main frame) to the callback scheme is stopped and reported through
+// completed(); one of a frame in it is stopped and ignored; closing the
 // window before that reports canceled(). A page over plain http is refused with a message (only
 // loopback addresses are allowed, and only when allowLoopbackHttp is set: development builds).
 Window {
@@ -202,7 +203,9 @@ Window {
                 root.refusedHost = root.hostOf(request.url)
             } else if (scheme === root.callbackScheme.toLowerCase()) {
                 request.reject()
-                if (!root.finished) {
+                // Only the page's own navigation ends the sign-in: a frame in it (of another site,
+                // say) cannot.
+                if (!root.finished && request.isMainFrame) {
                     root.finished = true
                     root.completed(request.url)
                 }

@@ -4,6 +4,7 @@
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/LogLevel.h"
 #include "my_logger/models/MyLogger.h"
+#include "platform/SecretMemory.h"
 #include "platform/SecretStore.h"
 #include "platform/SignInWindow.h"
 #include "platform/StateError.h"
@@ -336,7 +337,8 @@ QCoro::Task<HttpResponse> Api::sendAuthorised(QByteArray verb, QUrl uri, std::op
         }
         co_return co_await m_httpClient->send(verb, uri, headers, payload);
     } catch (const HttpTransportError& error) {
-        throw VelumiApiException(ExceptionType::internetFailure, error.message());
+        throw VelumiApiException(ExceptionType::internetFailure, error.message(), std::nullopt,
+                                 error.proxyFault());
     }
 }
 
@@ -435,9 +437,11 @@ QCoro::Task<std::optional<PEMProfile>> Api::getLocalUserPEMProfile() {
 void Api::resetSession() {
     // First the state, then the aborts: the callers of the aborted requests resume inside abortAll().
     SecretStore::startWriteGeneration();
-    m_accessToken.reset();
-    m_refreshToken.reset();
-    m_idToken.reset();
+    // Overwritten, not only dropped: the refresh token stays valid at the service (it offers no
+    // revocation), and neither belongs in a later memory or core dump.
+    wipeSecret(m_accessToken);
+    wipeSecret(m_refreshToken);
+    wipeSecret(m_idToken);
     ProxiedHttpOverrides::uninstall();
     m_httpClient->abortAll();
 }

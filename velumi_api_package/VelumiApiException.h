@@ -2,6 +2,7 @@
 
 #include "velumi_api_package/ApiErrorResult.h"
 #include "velumi_api_package/ExceptionType.h"
+#include "velumi_api_package/ProxyFault.h"
 
 #include <QString>
 #include <optional>
@@ -12,12 +13,15 @@
 class VelumiApiException : public std::runtime_error {
 public:
     VelumiApiException(ExceptionType type, const QString& description,
-                       std::optional<ApiErrorResult> errorResult = std::nullopt);
+                       std::optional<ApiErrorResult> errorResult = std::nullopt,
+                       std::optional<ProxyFault> proxyFault = std::nullopt);
 
     ExceptionType type() const { return m_type; }
     const QString& description() const { return m_description; }
     // Present for clientFailure only.
     const std::optional<ApiErrorResult>& errorResult() const { return m_errorResult; }
+    // For an internetFailure at the HTTP proxy: what the proxy did. Not part of the text form.
+    const std::optional<ProxyFault>& proxyFault() const { return m_proxyFault; }
 
     static QString textForm(ExceptionType type, const QString& description);
 
@@ -25,4 +29,5 @@ private:
     ExceptionType m_type;
     QString m_description;
     std::optional<ApiErrorResult> m_errorResult;
+    std::optional<ProxyFault> m_proxyFault;
 };

@@ -63,9 +63,16 @@ App::App(Options options, QObject* parent)
     , m_windowManager(options.windowManager ? options.windowManager : new WindowManager())
     , m_colorScheme(new SystemColorScheme(this))
     , m_browserSignIn(new ExternalBrowserSignIn(
-          options.openInBrowser ? std::move(options.openInBrowser)
-                                : ExternalBrowserSignIn::Opener(ExternalBrowserSignIn::openInDefaultBrowser),
-          this)) {
+          options.openInBrowser
+              ? ExternalBrowserSignIn::Opener(
+                    [open = std::move(options.openInBrowser)](
+                        const QUrl& url, const ExternalBrowserSignIn::FailureReport& failed) {
+                        if (!open(url)) {
+                            failed(QStringLiteral("The web browser could not be opened"));
+                        }
+                    })
+              : ExternalBrowserSignIn::Opener(ExternalBrowserSignIn::openInDefaultBrowser),
+          this, options.browserSignInTimeLimit)) {
     m_windowManager->setParent(this);
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     updateLanguage();
@@ -189,8 +196,11 @@ void App::activateWindow() {
 }
 
 void App::openHandedOverUrl(const QUrl& url) {
-    m_browserSignIn->complete(url);
-    m_windowManager->show();
+    // Only the redirect of the waiting sign-in brings the window forward: any program of the session
+    // can hand over URLs.
+    if (m_browserSignIn->complete(url)) {
+        m_windowManager->show();
+    }
 }
 
 bool App::isDarkTheme() const {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,8 +69,11 @@ public:
         // The provisioning service's sign-in and API servers (the build settings when not given).
         QUrl authUri;
         QUrl apiUri;
-        // Opens the sign-in in the user's web browser (QDesktopServices::openUrl when not given).
+        // Opens the sign-in in the user's web browser, false when that failed (xdg-open, watched, when
+        // not given).
         std::function<bool(const QUrl&)> openInBrowser;
+        // How long the sign-in in the web browser waits for the redirect.
+        std::chrono::milliseconds browserSignInTimeLimit = std::chrono::minutes(10);
         // The actions layer that start-up has created; one on the process-wide service client when not
         // given.
         std::shared_ptr<AppActions> actions;

@@ -4,7 +4,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QSet>
+#include <optional>
 
 namespace {
 
@@ -26,6 +28,28 @@ const QSet<QString>& qtFlags() {
                                      QStringLiteral("nograb"), QStringLiteral("dograb"),
                                      QStringLiteral("sync")};
     return names;
+}
+
+// A name that may appear in a message: the text of an option name or a URL scheme, not too long. What
+// else an argument holds stays out of every message (a sign-in URL carries its code).
+std::optional<QString> printableName(const QString& name) {
+    // Anchored as a whole: "$" would also match before a final line break.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]{0,31}")));
+    if (plain.match(name).hasMatch()) {
+        return name;
+    }
+    return std::nullopt;
+}
+
+// The parser's complaint, without the values that came with the options.
+QString parseError(const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+        return QStringLiteral("The options are not valid: an option takes no value, or misses one.");
+    }
+    const auto name = printableName(unknown.first());
+    return name ? QStringLiteral("Unknown option \"%1\".").arg(*name) : QStringLiteral("Unknown option.");
 }
 
 QString optionName(const QString& argument) {
@@ -109,7 +133,7 @@ CommandLine::CommandLine(const QStringList& arguments) {
         m_errorText = text;
     };
     if (!parser.parse(withoutQtOptions(arguments))) {
-        fail(parser.errorText());
+        fail(parseError(parser));
         return;
     }
     if (parser.isSet(help)) {
@@ -141,8 +165,11 @@ CommandLine::CommandLine(const QStringList& arguments) {
         // Read tolerantly: a browser may hand over a redirect with spaces left unencoded.
         const QUrl url(positional.first());
         if (!url.isValid() || url.scheme().compare(Api::callbackScheme, Qt::CaseInsensitive) != 0) {
-            fail(QStringLiteral("The argument \"%1\" is not a %2: URL.")
-                     .arg(positional.first(), Api::callbackScheme));
+            // Named by its scheme only: the rest may be a sign-in redirect's code.
+            const auto scheme = printableName(url.scheme());
+            fail(scheme ? QStringLiteral("The argument is not a valid %1: URL (its scheme: \"%2\").")
+                              .arg(Api::callbackScheme, *scheme)
+                        : QStringLiteral("The argument is not a %1: URL.").arg(Api::callbackScheme));
             return;
         }
         m_url = url;

@@ -8,7 +8,11 @@
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/actions/KeyringFailure.h"
 #include "velumi_connect_desktop/actions/ProfileInstallStatus.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 #include "velumi_connect_desktop/actions/SignInActions.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 LandingPage::LandingPage(App& app, SignInActions& actions, QObject* parent)
     : ScreenState(app, parent)
@@ -56,6 +60,21 @@ bool LandingPage::isWaitingForBrowser() const {
     return app()->browserSignIn().isWaiting();
 }
 
+bool LandingPage::browserFailed() const {
+    return app()->browserSignIn().browserFailed();
+}
+
+QString LandingPage::signInAddress() const {
+    return app()->browserSignIn().signInAddress();
+}
+
+void LandingPage::copySignInAddress() {
+    const QString address = signInAddress();
+    if (!address.isEmpty()) {
+        QGuiApplication::clipboard()->setText(address);
+    }
+}
+
 QCoro::Task<> LandingPage::redirectFlow() {
     const ShownGuard shown(this);
     auto* const app = this->app();
@@ -79,7 +98,7 @@ QCoro::Task<> LandingPage::redirectFlow() {
         break;
     case SignInActions::RestoreOutcome::noConnection:
         // Signing in again would not reach the service either.
-        setFailureMessage(profileInstallMessage(ProfileInstallStatus::errorNoConnection));
+        setFailureMessage(profileInstallMessage(ProfileInstallStatus::errorNoConnection, result.proxyFault));
         break;
     case SignInActions::RestoreOutcome::signInNeeded:
     case SignInActions::RestoreOutcome::failed:
@@ -97,27 +116,21 @@ QCoro::Task<> LandingPage::loginFlow(bool withBrowser) {
     if (!shown) {
         co_return;
     }
-    using Kind = SignInActions::SignInOutcome::Kind;
-    QString dialogBody;
-    switch (outcome.kind) {
-    case Kind::signedIn:
+    if (outcome.signedIn) {
         app->replace(App::Route::Home);
         co_return;
-    case Kind::canceled:
-    case Kind::windowFailed:
-        co_return;
-    case Kind::keyringFailed:
-        setFailureMessage(keyringFailureMessage());
-        co_return;
-    case Kind::componentMissing:
-        dialogBody = tr("We were unable to start the authentication process because a dependency is missing. "
-                        "Please make sure all dependencies are installed during the installation or install "
-                        "them manually");
-        break;
-    case Kind::failed:
-        dialogBody = outcome.failureText;
-        break;
     }
-    auto dialog = app->dialogs()->showAuthenticationError(dialogBody);
+    if (!outcome.toTell) {
+        co_return;
+    }
+    const SignInFailureKind kind = outcome.failure;
+    const QString message = signInFailureMessage(kind, outcome.proxyFault);
+    if (kind == SignInFailureKind::keyring || kind == SignInFailureKind::noConnection ||
+        kind == SignInFailureKind::browserTimedOut) {
+        // Below the Login button, where the restore's failures are told too.
+        setFailureMessage(message);
+        co_return;
+    }
+    auto dialog = app->dialogs()->showAuthenticationError(message);
     co_await std::move(dialog);
 }

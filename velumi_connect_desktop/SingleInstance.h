@@ -14,6 +14,8 @@
 // on the object path of that id (/org/velumi/Connect). A later start finds the name taken and hands
 // over to the running instance instead of opening a second window: a URL it was started with (the
 // web browser's sign-in redirect) through Open, otherwise Activate (raise the window). It then ends.
+// It hands over only to this program: when another program (or another user's) holds the name, it
+// runs on its own, without the name, and logs that. Open delivers the first URL of at most 8 KiB.
 //
 //   SingleInstance instance(appId);
 //   if (instance.start(commandLine.url()) == SingleInstance::Role::handedOver)
@@ -32,7 +34,8 @@ public:
         first,
         // Another instance runs and took over the URL or the activation: this one ends.
         handedOver,
-        // No session bus, or the running instance did not answer: this one runs on its own.
+        // No session bus, another program holds the name, or the running instance did not answer:
+        // this one runs on its own.
         alone,
     };
 
@@ -67,9 +70,13 @@ private:
     // The start's outcome for the adaptor, on this instance's thread.
     Role settle(QObject* adaptor, Role role);
     QDBusConnection& bus();
+    // Empty when the owner of the name is this program (the same executable, the same user);
+    // otherwise what it is, for the log.
+    QString foreignOwner();
 
     const QString m_appId;
     std::optional<QDBusConnection> m_bus;
     bool m_registered = false;
-    QFuture<Role> m_claim; // startInBackground()'s
+    QFuture<Role> m_claim;  // startInBackground()'s
+    QString m_foreignOwner; // set by claim(), logged by settle()
 };

@@ -1,5 +1,6 @@
 #include "platform/OnDemandModule.h"
 #include "platform/PlatformException.h"
+#include "platform/ProcessProtection.h"
 #include "velumi_connect_desktop/CommandLine.h"
 #include "velumi_connect_desktop/GuiModule.h"
 #include "velumi_connect_desktop/cli/CommandRunner.h"
@@ -31,6 +32,11 @@ int runApp(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef VELUMI_PROTECT_PROCESS
+    // Release builds: no core dumps and no reading of this process's memory by other processes of the
+    // user (the app and the commands hold tokens and key material). Development builds keep core dumps.
+    protectProcessMemory();
+#endif
     if (argc > 1 && std::strcmp(argv[1], gui_module::titleBarInstanceArgument) == 0) {
         return runApp(argc, argv);
     }

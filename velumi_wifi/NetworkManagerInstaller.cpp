@@ -141,18 +141,22 @@ QCoro::Task<bool> NetworkManagerInstaller::install(WifiCredentials credentials) 
         qScopeGuard([&password] { OPENSSL_cleanse(password.data(), password.size()); });
     // The key's encryption and the files' sync to disk take a while: on a pool thread, with copies of
     // what they need (this coroutine may be gone before they end).
-    auto writing = runOnPool([store = m_files, uuid, caCert = credentials.caCert.toUtf8(),
-                              clientCert = credentials.clientCert.toUtf8(),
-                              privateKey = credentials.privateKey.toUtf8(),
-                              password = QByteArray(password.constData(), password.size())]() mutable {
-        const auto forget = qScopeGuard([&password] { OPENSSL_cleanse(password.data(), password.size()); });
-        // The bundle's order stays in the profile; the file starts with the root (see CaFile.h).
-        const QByteArray caFile = wifi::caFileFor(caCert);
-        requireBlobSize(clientCert, QStringLiteral("client certificate"));
-        const QByteArray key = wifi::encryptPrivateKey(privateKey, password);
-        requireBlobSize(key, QStringLiteral("private key"));
-        return store.write(uuid, caFile, clientCert, key);
-    });
+    auto writing =
+        runOnPool([store = m_files, uuid, caCert = credentials.caCert.toUtf8(),
+                   clientCert = credentials.clientCert.toUtf8(), privateKey = credentials.privateKey.toUtf8(),
+                   password = QByteArray(password.constData(), password.size())]() mutable {
+            // The plain key and the password go from memory once the encrypted key is written.
+            const auto forget = qScopeGuard([&password, &privateKey] {
+                OPENSSL_cleanse(password.data(), password.size());
+                OPENSSL_cleanse(privateKey.data(), privateKey.size());
+            });
+            // The bundle's order stays in the profile; the file starts with the root (see CaFile.h).
+            const QByteArray caFile = wifi::caFileFor(caCert);
+            requireBlobSize(clientCert, QStringLiteral("client certificate"));
+            const QByteArray key = wifi::encryptPrivateKey(privateKey, password);
+            requireBlobSize(key, QStringLiteral("private key"));
+            return store.write(uuid, caFile, clientCert, key);
+        });
     const WifiFileStore::Files files = co_await std::move(writing);
     try {
         const GObjectPtr<NMConnection> connection = wifi::buildEduroamConnection({

@@ -14,6 +14,7 @@
 #include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using test::ConnectProxy;
@@ -129,6 +130,62 @@ TEST_F(ProxyRouteTest, RefusedCredentialsAreATransportFailure) {
     EXPECT_THROW(fetch(), HttpTransportError);
     EXPECT_EQ(proxy.tunnels(), 0);
     EXPECT_EQ(https->requests().size(), 0);
+}
+
+// A failure at the proxy says what the proxy did and which proxy it was; one at the server names none.
+TEST_F(ProxyRouteTest, FailuresAtTheProxyAreNamedAsSuch) {
+    const ConnectProxy guarded("Basic " + QByteArray("user:right").toBase64());
+    ConnectProxy closing;
+    closing.setClosesTunnels(true);
+    quint16 refusingPort = 0;
+    {
+        QTcpServer vanished; // a port that was free a moment ago refuses connections
+        ASSERT_TRUE(vanished.listen(QHostAddress::LocalHost, 0));
+        refusingPort = vanished.serverPort();
+    }
+    const auto named = [](quint16 port) { return QStringLiteral("127.0.0.1:%1").arg(port); };
+    struct Case {
+        const char* what;
+        ProxyConfig config;
+        std::optional<ProxyFault> fault;
+    };
+    const std::vector<Case> cases{
+        {"refusing",
+         {QStringLiteral("127.0.0.1"), QString::number(refusingPort), {}, {}},
+         ProxyFault{ProxyFault::Kind::unreachable, named(refusingPort)}},
+        {"407 without credentials", configFor(guarded),
+         ProxyFault{ProxyFault::Kind::authenticationRequired, named(guarded.port())}},
+        {"407 for wrong credentials", configFor(guarded, "user", "wrong"),
+         ProxyFault{ProxyFault::Kind::authenticationRequired, named(guarded.port())}},
+        {"closing the tunnel", configFor(closing),
+         ProxyFault{ProxyFault::Kind::tunnelClosed, named(closing.port())}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProxiedHttpOverrides::install(ProxiedHttpOverrides(c.config));
+        std::optional<HttpTransportError> failure;
+        try {
+            fetch();
+        } catch (const HttpTransportError& error) {
+            failure = error;
+        }
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->proxyFault(), c.fault) << failure->message().toStdString();
+        EXPECT_FALSE(failure->message().isEmpty()) << "the technical cause stays with the error";
+    }
+    EXPECT_EQ(https->requests().size(), 0);
+
+    // The server itself gone, reached directly: no proxy to name.
+    ProxiedHttpOverrides::install(ProxiedHttpOverrides());
+    https.reset();
+    std::optional<HttpTransportError> direct;
+    try {
+        runTask(http->send("GET", QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(refusingPort))));
+    } catch (const HttpTransportError& error) {
+        direct = error;
+    }
+    ASSERT_TRUE(direct.has_value());
+    EXPECT_EQ(direct->proxyFault(), std::nullopt);
 }
 
 TEST_F(ProxyRouteTest, TheLongLivedClientFollowsTheFactoryInstalledLast) {

@@ -120,6 +120,59 @@ TEST_F(RealmLogoLoaderTest, EverythingElseIsRefused) {
     EXPECT_TRUE(logoDataUrl(large.left(RealmLogoLoader::maxBytes)).toString().startsWith("data:image/png"));
 }
 
+// An SVG logo draws only from itself: an <image> with an absolute path used to render that local file
+// onto the account page.
+TEST(RealmLogoSvgTest, OnlySvgThatDrawsFromItselfIsTaken) {
+    const QByteArray head = R"svg(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" )svg"
+                            R"svg(xmlns:xlink="http://www.w3.org/1999/xlink" width="8" height="8">)svg";
+    const QByteArray tail = "</svg>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        bool taken;
+    } cases[] = {
+        {"shapes", R"svg(<rect width="8" height="8" fill="red"/>)svg", true},
+        {"a gradient and a use of its own element",
+         R"svg(<defs><linearGradient id="g"><stop offset="0" stop-color="red"/></linearGradient>)svg"
+         R"svg(<rect id="r" width="8" height="8" fill="url(#g)"/></defs><use xlink:href="#r"/><use href="#r"/>)svg",
+         true},
+        {"a style sheet of its own",
+         R"svg(<style>rect { fill: url( '#g' ) }</style><rect width="8" height="8"/>)svg", true},
+        {"an image of a local file, absolute path",
+         R"svg(<image href="/usr/share/pixmaps/debian-logo.png" width="8" height="8"/>)svg", false},
+        {"an image of a local file, file: URL",
+         R"svg(<image xlink:href="file:///usr/share/pixmaps/debian-logo.png" width="8" height="8"/>)svg",
+         false},
+        {"an image of an address", R"svg(<image href="https://example.org/x.png" width="8" height="8"/>)svg",
+         false},
+        {"an image of its own data",
+         R"svg(<image href="data:image/png;base64,AAAA" width="8" height="8"/>)svg", false},
+        {"an image under another prefix",
+         R"svg(<s:image xmlns:s="http://www.w3.org/2000/svg" href="#a"/>)svg", false},
+        {"a use of another file", R"svg(<use xlink:href="other.svg#a"/>)svg", false},
+        {"a use of a local file", R"svg(<use href="file:///etc/x.svg#a"/>)svg", false},
+        {"a link", R"svg(<a href="https://example.org/"><rect width="8" height="8"/></a>)svg", false},
+        {"a foreign object", R"svg(<foreignObject width="8" height="8"><p>x</p></foreignObject>)svg", false},
+        {"a script", R"svg(<script>alert(1)</script>)svg", false},
+        {"a fill from another file", R"svg(<rect width="8" height="8" fill="url(other.svg#g)"/>)svg", false},
+        {"a style attribute with a file", R"svg(<rect style="fill: url(file:///etc/g.svg#g)"/>)svg", false},
+        {"a style sheet with a file", R"svg(<style>rect { fill: url("/etc/g.svg#g") }</style>)svg", false},
+        {"a style-sheet import", R"svg(<style>@import "x.css";</style>)svg", false},
+        {"not well-formed", R"svg(<rect width="8" height="8">)svg", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!logoDataUrl(head + c.body + tail).isEmpty(), c.taken);
+    }
+    // A declared entity (that could expand without end) and a style-sheet instruction.
+    EXPECT_TRUE(logoDataUrl(R"svg(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY a "aaaa">]>)svg"
+                            R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">&a;</svg>)svg")
+                    .isEmpty());
+    EXPECT_TRUE(logoDataUrl(R"svg(<?xml version="1.0"?><?xml-stylesheet href="x.css"?>)svg"
+                            R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)svg")
+                    .isEmpty());
+}
+
 TEST_F(RealmLogoLoaderTest, ALateLogoEndsWithinTheLimit) {
     QTemporaryDir state;
     devservice::DevServiceOptions options;

@@ -63,11 +63,18 @@ TEST(WebSignInStepsTest, CallbackChecksInOrder) {
         {"velumi://callback?state=s1&code=a%2Bb+c", "a+b c", false},
         {"velumi://callback?code=c0de&state=s1&error=access_denied",
          "Error during authentication: access_denied", true},
-        {"velumi://callback?error=server+error&state=other", "Error during authentication: server error",
-         true},
+        // The state first: an error from anyone but the waiting sign-in's service says nothing.
+        {"velumi://callback?error=server+error&state=other", "Invalid state parameter", true},
+        {"velumi://callback?error=account_locked", "Invalid state parameter", true},
+        {"velumi://callback?error=server+error&state=s1", "Error during authentication: server error", true},
+        // The service's text as one line of at most 200 characters.
+        {"velumi://callback?state=s1&error=a%0Ab%1Bc", "Error during authentication: a b c", true},
         {"velumi://callback?code=c0de&state=s2", "Invalid state parameter", true},
         {"velumi://callback?code=c0de", "Invalid state parameter", true},
         {"velumi://callback?code=c0de&state=S1", "Invalid state parameter", true},
+        {"velumi://callback?code=c0de&state=s", "Invalid state parameter", true},
+        {"velumi://callback?code=c0de&state=s1x", "Invalid state parameter", true},
+        {"velumi://callback?code=c0de&state=", "Invalid state parameter", true},
         {"velumi://callback?state=s1", "No code parameter in response", true},
         {"velumi://callback", "Invalid state parameter", true},
     };
@@ -85,6 +92,26 @@ TEST(WebSignInStepsTest, CallbackChecksInOrder) {
             EXPECT_EQ(error.message(), QString::fromLatin1(c.outcome));
             EXPECT_EQ(std::string(error.what()), "Exception: " + std::string(c.outcome));
         }
+    }
+}
+
+TEST(WebSignInStepsTest, SecretsCompareByAllTheirBytes) {
+    const struct {
+        QByteArray a, b;
+        bool equal;
+    } cases[] = {
+        {"state12chars", "state12chars", true},
+        {"", "", true},
+        {"state12chars", "state12charS", false},
+        {"state12chars", "state12char", false},
+        {"state12char", "state12chars", false},
+        {"", "s", false},
+        {QByteArray("a\0b", 3), QByteArray("a\0c", 3), false},
+        {QByteArray("a\0b", 3), "a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a.toStdString() + " / " + c.b.toStdString());
+        EXPECT_EQ(equalInConstantTime(c.a, c.b), c.equal);
     }
 }
 

@@ -403,6 +403,33 @@ TEST_P(AccountPageViewTest, DataNoticesAndPlaceholders) {
               tr("We couldn't reach our server. Please check your internet connection and try again",
                  "Wir konnten unseren Server nicht erreichen. Bitte prüfen Sie die Internetverbindung."));
     EXPECT_EQ(test::controlsWithoutAccessibleName(window), QStringList());
+
+    // Through a proxy that asks for other credentials: the notice names the proxy.
+    const test::ConnectProxy guarded("Basic " + QByteArray("user:right").toBase64());
+    ProxiedHttpOverrides::install(
+        ProxiedHttpOverrides(ProxyConfig{QStringLiteral("127.0.0.1"), QString::number(guarded.port()),
+                                         QStringLiteral("user"), QStringLiteral("wrong")}));
+    test::click(window, findItem(window, "refreshButton"));
+    const QString proxy = QStringLiteral("127.0.0.1:%1").arg(guarded.port());
+    const QString expected =
+        GetParam() == "de"
+            ? QStringLiteral(
+                  "Der Proxy-Server %1 hat den Benutzernamen und das Passwort nicht angenommen. Bitte "
+                  "prüfen Sie die Proxy-Einstellungen.")
+                  .arg(proxy)
+            : QStringLiteral("The proxy server %1 did not accept the user name and password. Check the proxy "
+                             "settings.")
+                  .arg(proxy);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return findItem(window, "notice") && findItem(window, "notice")->property("text") == expected;
+        },
+        std::chrono::seconds(20)))
+        << (findItem(window, "notice") ? findItem(window, "notice")->property("text").toString().toStdString()
+                                       : std::string("no notice"));
+    EXPECT_EQ(findItem(window, "notice")->property("title").toString(),
+              tr("Connection error", "Verbindungsfehler"));
+    ProxiedHttpOverrides::install(ProxiedHttpOverrides());
 }
 
 TEST_P(AccountPageViewTest, ExpiredSessionOffersLoginToTheLoginScreen) {

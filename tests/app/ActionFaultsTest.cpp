@@ -67,6 +67,8 @@ const QString previousKept = QStringLiteral(
     "revoked. It is listed under \"Other velumi profiles\", where you can revoke it.");
 const QString authenticationError = QStringLiteral("Authentication error");
 const QString tokenRequestError = QStringLiteral("Exception: Error during token request: ");
+const QString unexpectedAnswer = QStringLiteral("The sign-in could not be completed because the sign-in "
+                                                "service answered unexpectedly. Please try again.");
 const QString htmlBody = QStringLiteral("<html><body><h1>Access denied by the firewall</h1></body></html>");
 // The token endpoint's refusals, in the form of OAuth errors.
 const QString serverErrorBody = QStringLiteral(R"({"error":"server_error"})");
@@ -120,6 +122,8 @@ struct Row {
     QString text;
     // The one ERROR record (none when empty: the login screen's prompt to sign in is the outcome).
     QString errorLog;
+    // The technical text of the failure, when the record must carry it (the screen never shows it).
+    std::optional<QString> loggedException = std::nullopt;
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -205,6 +209,10 @@ bool isServiceFault(Fault fault) {
 }
 
 QCoro::Task<> withoutResult(QCoro::Task<std::optional<QString>> task) {
+    co_await std::move(task);
+}
+
+QCoro::Task<> withoutResult(QCoro::Task<bool> task) {
     co_await std::move(task);
 }
 
@@ -355,7 +363,7 @@ protected:
             page->start();
             runTask(page->loadFlow());
             if (flow == Flow::settingsSave) {
-                runTask(page->switchProxyFlow(true));
+                page->switchProxy(true);
                 page->setAddress(QStringLiteral("127.0.0.1"));
                 page->setPort(QStringLiteral("3128"));
             }
@@ -434,7 +442,7 @@ protected:
             return flow;
         }
         case Flow::settingsSave:
-            return page->saveFlow();
+            return withoutResult(page->saveFlow());
         case Flow::reset: {
             auto flow = page->resetFlow();
             confirm();
@@ -478,6 +486,10 @@ protected:
         }
         ASSERT_EQ(errors.size(), 1u) << "one ERROR record, and no failure dropped or logged twice";
         EXPECT_EQ(errors.front().text, row.errorLog);
+        if (row.loggedException) {
+            EXPECT_EQ(errors.front().exception, row.loggedException);
+            EXPECT_FALSE(row.text.contains(*row.loggedException)) << "the technical text is not shown";
+        }
         EXPECT_FALSE(errors.front().stacktrace.value_or(QString()).isEmpty());
     }
 
@@ -757,18 +769,19 @@ std::vector<Row> tokenRequestRows() {
     const QString duringLogin = QStringLiteral("Error during login");
     const QString restoreFailed = QStringLiteral("Error in landing page snapshot");
     return {
-        {"SignInStatus500", Flow::signIn, Fault::status500, authenticationError,
-         tokenRequestError + serverErrorBody, duringLogin},
-        {"SignInNoSession401", Flow::signIn, Fault::noSession401, authenticationError,
-         tokenRequestError + noSessionBody, duringLogin},
-        {"SignInHtml403", Flow::signIn, Fault::html403, authenticationError, tokenRequestError + htmlBody,
-         duringLogin},
-        {"SignInGarbage", Flow::signIn, Fault::garbage, authenticationError,
-         QStringLiteral("The token answer is not valid JSON (error at byte 1)"), duringLogin},
-        {"SignInEmpty204", Flow::signIn, Fault::empty204, authenticationError, tokenRequestError,
-         duringLogin},
-        {"SignInDropped", Flow::signIn, Fault::dropped, authenticationError,
-         QStringLiteral("Connection closed"), duringLogin},
+        {"SignInStatus500", Flow::signIn, Fault::status500, authenticationError, unexpectedAnswer,
+         duringLogin, tokenRequestError + serverErrorBody},
+        {"SignInNoSession401", Flow::signIn, Fault::noSession401, authenticationError, unexpectedAnswer,
+         duringLogin, tokenRequestError + noSessionBody},
+        {"SignInHtml403", Flow::signIn, Fault::html403, authenticationError, unexpectedAnswer, duringLogin,
+         tokenRequestError + htmlBody},
+        {"SignInGarbage", Flow::signIn, Fault::garbage, authenticationError, unexpectedAnswer, duringLogin,
+         QStringLiteral("The token answer is not valid JSON (error at byte 1)")},
+        {"SignInEmpty204", Flow::signIn, Fault::empty204, authenticationError, unexpectedAnswer, duringLogin,
+         tokenRequestError},
+        // Told under Login, as the restore's connection failure is.
+        {"SignInDropped", Flow::signIn, Fault::dropped, QString(), noConnectionMessage, duringLogin,
+         QStringLiteral("Connection closed")},
         // A refused renewal leaves the login screen's prompt to sign in, the outcome of every session
         // that has ended (the refusal goes to standard output, not to the log).
         {"RestoreAtStartStatus500", Flow::restoreAtStart, Fault::status500, QString(), QString(), QString()},

@@ -7,17 +7,26 @@
 #include "BrowserSignInWindow.h"
 #include "DevServiceFixture.h"
 #include "RunTask.h"
+#include "platform/ExternalBrowserSignIn.h"
+#include "platform/PlatformException.h"
+#include "platform/Preferences.h"
 #include "platform/SecretStore.h"
+#include "platform/StateError.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/SecretStoreKeys.h"
+#include "velumi_api_package/SignInRefusedError.h"
+#include "velumi_api_package/src/HttpTransportError.h"
+#include "velumi_api_package/src/ProxiedHttpOverrides.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
+#include "velumi_connect_desktop/actions/SignInFailure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QQmlApplicationEngine>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -175,27 +184,137 @@ TEST_F(LandingPageTest, MissingBrowserComponentShowsTheMissingDependencyDialog) 
     }
 }
 
-TEST_F(LandingPageTest, OtherSignInFailureShowsItsTextOnlyWhileTheScreenIsShown) {
-    auto* landing = startApp();
-    ASSERT_TRUE(waitUntil([&] { return restoreEnded(); }, std::chrono::seconds(20)));
-    useBrowser(test::BrowserSignInWindow::Behaviour::deny);
+// A restore whose renewal cannot pass the stored proxy: the message under Login names the proxy, in the
+// display language; the technical cause is logged once.
+TEST_F(LandingPageTest, RestoreThroughAFailingProxyNamesIt) {
+    quint16 refusingPort = 0;
+    {
+        QTcpServer vanished;
+        ASSERT_TRUE(vanished.listen(QHostAddress::LocalHost, 0));
+        refusingPort = vanished.serverPort();
+    }
+    const QString proxy = QStringLiteral("127.0.0.1:%1").arg(refusingPort);
+    Preferences().setBool(Preferences::useProxy, true);
+    for (const auto& [language, message] :
+         {std::pair{QStringLiteral("en"),
+                    QStringLiteral("The proxy server %1 could not be reached. Check the proxy settings.")
+                        .arg(proxy)},
+          std::pair{QStringLiteral("de"),
+                    QStringLiteral("Der Proxy-Server %1 ist nicht erreichbar. Bitte prüfen "
+                                   "Sie die Proxy-Einstellungen.")
+                        .arg(proxy)}}) {
+        SCOPED_TRACE(language.toStdString());
+        Api::resetForTesting();
+        const auto tokens = dev->mintTokens({.access = std::chrono::seconds(-60)});
+        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
+        runTask(
+            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
+        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+        runTask(SecretStore::write(
+            SecretStoreKeys::proxyConfig,
+            QStringLiteral(R"({"address":"127.0.0.1","port":"%1","username":null,"password":null})")
+                .arg(refusingPort)));
+        const LogWatch attempt;
+        auto* landing = startApp(language);
+        ASSERT_TRUE(waitUntil([&] { return restoreEnded(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(landing->failureMessage(), message);
+        const auto logged =
+            attempt.records(QStringLiteral("Error in landing page snapshot"), LogLevel::ERROR);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_FALSE(logged.front().exception.value_or(QString()).isEmpty());
+        EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
+        runTask(SecretStore::removeAll());
+    }
+    Preferences().setBool(Preferences::useProxy, false);
+    ProxiedHttpOverrides::resetForTesting();
+}
 
-    landing->login();
-    auto* dialog = waitForDialog(*app->dialogs());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->title(), QStringLiteral("Authentication error"));
-    EXPECT_TRUE(
-        dialog->body().startsWith(QStringLiteral("Exception: Error during authentication: access_denied")))
-        << dialog->body().toStdString();
-    const auto logged = logs.records(QStringLiteral("Error during login"), LogLevel::ERROR);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged.front().exception, dialog->body());
-    press(*app->dialogs(), QStringLiteral("Ok"));
+// A sign-in denied at the service: the dialog says what happened and what to do, in the display
+// language; the technical text goes to the log, once, and never to the screen.
+TEST_F(LandingPageTest, DeniedSignInSaysWhatHappenedOnlyWhileTheScreenIsShown) {
+    for (const auto& [language, title, body] :
+         {std::tuple{
+              QStringLiteral("en"), QStringLiteral("Authentication error"),
+              QStringLiteral("The sign-in was cancelled at your institution. Try again, or contact your "
+                             "institution's helpdesk if it keeps happening.")},
+          std::tuple{QStringLiteral("de"), QStringLiteral("Authentifizierungsfehler"),
+                     QStringLiteral("Die Anmeldung wurde bei Ihrer Einrichtung abgebrochen. Versuchen Sie es "
+                                    "erneut oder wenden Sie sich an den Helpdesk Ihrer Einrichtung, wenn das "
+                                    "wieder vorkommt.")}}) {
+        SCOPED_TRACE(language.toStdString());
+        Api::resetForTesting();
+        const LogWatch attempt;
+        auto* landing = startApp(language);
+        ASSERT_TRUE(waitUntil([&] { return restoreEnded(); }, std::chrono::seconds(20)));
+        useBrowser(test::BrowserSignInWindow::Behaviour::deny);
+
+        landing->login();
+        auto* dialog = waitForDialog(*app->dialogs());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->title(), title);
+        EXPECT_EQ(dialog->body(), body);
+        EXPECT_FALSE(dialog->body().contains(QStringLiteral("access_denied")));
+        const auto logged = attempt.records(QStringLiteral("Error during login"), LogLevel::ERROR);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged.front().exception,
+                  QStringLiteral("Exception: Error during authentication: access_denied"));
+        EXPECT_FALSE(logged.front().stacktrace.value_or(QString()).isEmpty());
+        press(*app->dialogs(), QStringLiteral("Ok"));
+        EXPECT_EQ(app->currentScreen(), landing) << "the screen stays; Login can be pressed again";
+    }
 
     // The same failure after the screen has gone: logged, no dialog.
+    auto* landing = qobject_cast<LandingPage*>(app->currentScreen());
     landing->login();
     app->replace(App::Route::Home);
-    EXPECT_TRUE(waitUntil([&] { return logs.records(QStringLiteral("Error during login")).size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return logs.records(QStringLiteral("Error during login")).size() == 3; }));
     waitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
+}
+
+// Each kind of sign-in failure gets a message of its own that says what to do; none shows its
+// technical text.
+TEST(SignInFailureMessages, EachKindSaysWhatToDo) {
+    const std::vector<std::pair<SignInFailureKind, QString>> cases{
+        {SignInFailureKind::canceled, QString()},
+        {SignInFailureKind::denied,
+         QStringLiteral(
+             "The sign-in was cancelled at your institution. Try again, or contact your institution's "
+             "helpdesk if it keeps happening.")},
+        {SignInFailureKind::serviceRefused,
+         QStringLiteral("The sign-in service refused the sign-in. Try again later, or contact your "
+                        "institution's helpdesk if it keeps happening.")},
+        {SignInFailureKind::invalidAnswer,
+         QStringLiteral(
+             "The sign-in could not be completed because the sign-in service answered unexpectedly. "
+             "Please try again.")},
+        {SignInFailureKind::browserTimedOut,
+         QStringLiteral("The sign-in in the web browser was not completed within 10 minutes. Please sign in "
+                        "again.")},
+        {SignInFailureKind::missingComponent, missingDependencyEn},
+        {SignInFailureKind::noConnection,
+         QStringLiteral("Connection to the server failed. Please check your internet connection.")},
+        {SignInFailureKind::other, QStringLiteral("The sign-in failed. Please try again.")},
+    };
+    for (const auto& [kind, text] : cases) {
+        EXPECT_EQ(signInFailureMessage(kind), text);
+    }
+    EXPECT_EQ(signInFailureMessage(
+                  SignInFailureKind::noConnection,
+                  ProxyFault{ProxyFault::Kind::unreachable, QStringLiteral("proxy.example.org:3128")}),
+              QStringLiteral("The proxy server proxy.example.org:3128 could not be reached. Check the proxy "
+                             "settings."));
+
+    const auto kindOf = [](auto error) { return signInFailureKindOf(std::make_exception_ptr(error)); };
+    EXPECT_EQ(kindOf(SignInRefusedError(QStringLiteral("access_denied"))), SignInFailureKind::denied);
+    EXPECT_EQ(kindOf(SignInRefusedError(QStringLiteral("server_error"))), SignInFailureKind::serviceRefused);
+    EXPECT_EQ(kindOf(PlainException(QStringLiteral("Invalid state parameter"))),
+              SignInFailureKind::invalidAnswer);
+    EXPECT_EQ(kindOf(PlatformException(PlatformException::canceled, QStringLiteral("closed"))),
+              SignInFailureKind::canceled);
+    EXPECT_EQ(kindOf(PlatformException(ExternalBrowserSignIn::timedOutCode, QStringLiteral("late"))),
+              SignInFailureKind::browserTimedOut);
+    EXPECT_EQ(kindOf(HttpTransportError(QStringLiteral("Connection refused"))),
+              SignInFailureKind::noConnection);
+    EXPECT_EQ(kindOf(StateError(QStringLiteral("no QtWebEngine"))), SignInFailureKind::missingComponent);
 }

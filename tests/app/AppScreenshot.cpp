@@ -3,6 +3,7 @@
 //   velumi-app-screenshot --out FILE [--route / | /home] [--page 0|1|2] [--theme light|dark]
 //                         [--locale en|de] [--size 1024x720] [--dialog close]
 //                         [--service [--profiles [--profile-validity-days N]]] [--browser-wait]
+//                         [--focus NAME]
 //
 // The screen is the real one: the login screen shows its Login button once its restore has ended; the
 // main window is opened through the route table as after a sign-in. With --service the app talks to a
@@ -10,6 +11,8 @@
 // stored session and the pages show the service's data. With --profiles the user also has this device's
 // profile (named after the operating system) and two other profiles, requested before the app starts.
 // With --browser-wait the login screen waits for the sign-in in the web browser (no browser is opened).
+// With --focus, Tab is pressed until the control of that accessible name has the keyboard focus (its
+// focus ring shows).
 
 #include "BuildConfig.h"
 #include "dev_service/DevService.h"
@@ -27,11 +30,14 @@
 #include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/HomePage.h"
 
+#include <QAccessible>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -119,17 +125,18 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::version));
 
     QCommandLineParser parser;
-    parser.addOptions(
-        {{"out", "PNG file to write", "file"},
-         {"route", "Route to show", "route", "/"},
-         {"page", "Page of the main window", "index", "0"},
-         {"theme", "light or dark", "theme", "light"},
-         {"locale", "en or de", "code", "en"},
-         {"size", "Window size", "WxH", "1024x720"},
-         {"dialog", "Open a dialog before drawing: close", "name"},
-         {"service", "Signed in to a local provisioning service started for the run"},
-         {"profiles", "With --service: this device's profile and two other profiles"},
-         {"profile-validity-days", "With --profiles: the days the profiles are valid", "days"}});
+    parser.addOptions({{"out", "PNG file to write", "file"},
+                       {"route", "Route to show", "route", "/"},
+                       {"page", "Page of the main window", "index", "0"},
+                       {"theme", "light or dark", "theme", "light"},
+                       {"locale", "en or de", "code", "en"},
+                       {"size", "Window size", "WxH", "1024x720"},
+                       {"dialog", "Open a dialog before drawing: close", "name"},
+                       {"service", "Signed in to a local provisioning service started for the run"},
+                       {"profiles", "With --service: this device's profile and two other profiles"},
+                       {"profile-validity-days", "With --profiles: the days the profiles are valid", "days"},
+                       {"browser-wait", "The login screen waits for the sign-in in the web browser"},
+                       {"focus", "Tab to the control of this accessible name before drawing", "name"}});
     parser.process(application);
     if (!parser.isSet("out")) {
         return fail("--out is required");
@@ -217,6 +224,24 @@ int main(int argc, char** argv) {
     }
     // Let animations (dialog fade-in, progress) reach a steady picture, and a page its service data.
     settle(service ? 2500 : 800);
+    if (parser.isSet("focus")) {
+        auto* focusWindow = qobject_cast<QQuickWindow*>(window);
+        focusWindow->requestActivate();
+        const auto focusedName = [&] {
+            auto* item = focusWindow->activeFocusItem();
+            auto* accessible =
+                item ? QAccessible::queryAccessibleInterface(static_cast<QObject*>(item)) : nullptr;
+            return accessible ? accessible->text(QAccessible::Name) : QString();
+        };
+        for (int step = 0; step < 60 && focusedName() != parser.value("focus"); ++step) {
+            QTest::keyClick(focusWindow, Qt::Key_Tab);
+            settle(20);
+        }
+        if (focusedName() != parser.value("focus")) {
+            return fail("Tab does not reach the control to focus");
+        }
+        settle(300);
+    }
 
     auto* quickWindow = qobject_cast<QQuickWindow*>(window);
     const auto image = quickWindow->grabWindow();

@@ -140,6 +140,7 @@ protected:
         options.caDir = std::move(caDir);
         options.controlListener = false;
         options.scenario.autoSubmitSignIn = autoSubmit;
+        options.scenario.signInFrame = withSignInFrame;
         service = std::make_unique<devservice::DevService>(options);
     }
 
@@ -198,6 +199,7 @@ protected:
     static inline std::unique_ptr<QQmlEngine> s_engine;
     QQmlEngine& engine = *s_engine;
     std::unique_ptr<devservice::DevService> service;
+    bool withSignInFrame = false; // the service's sign-in page holds a frame that goes to the callback
 };
 
 } // namespace
@@ -213,6 +215,21 @@ TEST_F(SignInWindowTest, CompletesWithTheFirstNavigationToTheCallbackScheme) {
     EXPECT_EQ(query.queryItemValue(QStringLiteral("state")), QStringLiteral("state12chars"));
     EXPECT_FALSE(query.queryItemValue(QStringLiteral("code")).isEmpty());
     EXPECT_TRUE(waitUntil([&] { return window.window() == nullptr; })) << "the window goes";
+}
+
+// A frame of another origin on the sign-in page sends its own navigation to the callback, with an
+// error and even the right state: the window stops it and goes on until the page itself gets there.
+// (The window used to close on the frame's callback, and the app showed the frame's text.)
+TEST_F(SignInWindowTest, AFrameOnTheSignInPageCannotFinishTheSignIn) {
+    withSignInFrame = true;
+    startService(true);
+    WebSignInWindow window(engine);
+    const auto callback = runTask(
+        window.authenticate(authorizeUrl(service->authUri()), QStringLiteral("velumi")), signInTimeout);
+    const QUrlQuery query(callback);
+    EXPECT_FALSE(query.hasQueryItem(QStringLiteral("error"))) << callback.toString().toStdString();
+    EXPECT_FALSE(query.queryItemValue(QStringLiteral("code")).isEmpty()) << callback.toString().toStdString();
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("state")), QStringLiteral("state12chars"));
 }
 
 TEST_F(SignInWindowTest, ClosingTheWindowCancels) {

@@ -264,6 +264,113 @@ TEST_P(ViewsTest, LanguageSwitchesWithoutRestart) {
               nowGerman ? QStringLiteral("Mein Account") : QStringLiteral("My Account"));
 }
 
+QString focusedName(QQuickWindow* window) {
+    auto* item = window->activeFocusItem();
+    auto* accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// Presses Tab until the control of that accessible name has the focus; false after a round without it.
+bool tabTo(QQuickWindow* window, const QString& name) {
+    for (int step = 0; step < 40 && focusedName(window) != name; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(20);
+    }
+    return focusedName(window) == name;
+}
+
+// The navigation overlay of a narrow window, with the keyboard: Space on the menu button opens it with
+// the focus on the selected page's item, Tab and the arrow keys stay among its items, Enter opens a page
+// and closes it, Escape closes it; both give the focus back to the menu button. Then the window is made
+// far smaller than its minimum (nothing enforces it without a window manager) after a language switch,
+// the sequence that once crashed in the overlay's layout.
+TEST_P(ViewsTest, NavigationOverlayByKeyboardThenLanguageSwitchAndResizeBelowTheMinimum) {
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->resize(620, 600);
+    showHome();
+    auto* pane = findItem(window, "navigationPane");
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->property("mode").toInt() == int(MainPage::PaneDisplayMode::Minimal); }));
+    const auto menu = tr("Open navigation", "Navigation öffnen");
+    const auto settings = tr("Settings", "Einstellungen");
+    ASSERT_TRUE(tabTo(window, menu));
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return focusedName(window) == QStringLiteral("Home"); }));
+
+    QStringList round;
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(20);
+        round << focusedName(window);
+    }
+    EXPECT_EQ(round, (QStringList{tr("My Account", "Mein Account"), settings, QStringLiteral("Home"),
+                                  tr("My Account", "Mein Account")}))
+        << "Tab stays in the overlay";
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(focusedName(window), QStringLiteral("Home"));
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(focusedName(window), settings) << "the arrow keys go round";
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return focusedName(window) == menu; })) << focusedName(window).toStdString();
+    auto* main = qobject_cast<MainPage*>(app()->currentScreen());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->selectedIndex(), MainPage::homeIndex) << "Escape opens nothing";
+
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return focusedName(window) == QStringLiteral("Home"); }));
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return main->selectedIndex() == MainPage::settingsIndex; }));
+    EXPECT_TRUE(waitUntil([&] { return focusedName(window) == menu; }));
+
+    // The settings page's drop-down, from the keyboard: Deutsch is above English.
+    ASSERT_TRUE(tabTo(window, tr("Language: English", "Sprache: Deutsch")));
+    QTest::keyClick(window, german() ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return app()->theme()->locale() == (german() ? "en" : "de"); }));
+    QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return main->selectedIndex() == MainPage::homeIndex; }));
+    window->resize(400, 300);
+    EXPECT_TRUE(waitUntil([&] { return window->width() == 400; }));
+    QTest::qWait(200);
+    EXPECT_EQ(textOf(window, "pageTitle"), QStringLiteral("Home"));
+}
+
+// The close question from the keyboard: Ctrl+Q asks it as the close button does, with the focus on its
+// emphasised button; Tab goes round its buttons, Escape dismisses it, Enter presses the focused one.
+TEST_P(ViewsTest, CloseQuestionByKeyboard) {
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(waitUntil([&] { return focusedName(window) == tr("Login", "Anmelden"); }))
+        << "the login screen starts on Login";
+    const auto yes = tr("Yes", "Ja");
+    const auto no = tr("No", "Nein");
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_NE(waitForDialog(*app()->dialogs()), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return focusedName(window) == yes; })) << focusedName(window).toStdString();
+    QStringList round;
+    for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(20);
+        round << focusedName(window);
+    }
+    EXPECT_EQ(round, (QStringList{no, yes, no}));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return app()->dialogs()->openDialogs().isEmpty(); }));
+    EXPECT_TRUE(m_app.exits->empty());
+    EXPECT_TRUE(waitUntil([&] { return focusedName(window) == tr("Login", "Anmelden"); }))
+        << "the focus goes back where it was";
+
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_NE(waitForDialog(*app()->dialogs()), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return focusedName(window) == yes; }));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !m_app.exits->empty(); }));
+    EXPECT_EQ(*m_app.exits, std::vector<int>{0});
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ViewsTest, ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
                          [](const auto& info) { return info.param.toStdString(); });
 

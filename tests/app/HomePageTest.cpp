@@ -2,9 +2,11 @@
 // a load decides from the service's list and the stored device profile, the info bars of a failed load,
 // and when the page loads.
 
+#include "ConnectProxy.h"
 #include "ProfileScreensFixture.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace test;
@@ -131,10 +133,17 @@ TEST_F(HomePageTest, FailedLoadsShowTheirInfoBar) {
         home->refresh();
         ASSERT_TRUE(waitForLoad(home));
         dev->resetScenario();
-        EXPECT_EQ(home->content(), HomePage::Content::Failed);
+        EXPECT_EQ(home->content(), c.failure == HomePage::Failure::NoConnection ? HomePage::Content::Loaded
+                                                                                : HomePage::Content::Failed);
         EXPECT_EQ(home->failure(), c.failure);
-        EXPECT_EQ(home->card(), nullptr) << "the info bar stands alone";
-        EXPECT_TRUE(home->tiles().isEmpty());
+        if (c.failure == HomePage::Failure::NoConnection) {
+            // After the first load: its card stays, marked as not refreshed, under the info bar.
+            EXPECT_NE(home->card(), nullptr);
+            EXPECT_TRUE(home->isNotRefreshed());
+        } else {
+            EXPECT_EQ(home->card(), nullptr) << "the info bar stands alone";
+            EXPECT_TRUE(home->tiles().isEmpty());
+        }
         EXPECT_EQ(home->property("infoSeverity").value<HomePage::InfoSeverity>(), c.severity);
         EXPECT_EQ(home->property("infoTitle").toString(), QString::fromUtf8(c.title));
         EXPECT_EQ(home->property("infoText").toString(), QString::fromUtf8(c.text));
@@ -148,6 +157,86 @@ TEST_F(HomePageTest, FailedLoadsShowTheirInfoBar) {
     home->refresh();
     ASSERT_TRUE(waitForLoad(home));
     EXPECT_EQ(home->content(), HomePage::Content::Loaded);
+}
+
+// A proxy that refuses, asks for other credentials or closes the tunnel: the info bar names it and
+// sends the user to the proxy settings, in both languages; the card and the tiles of the last load
+// stay, marked as not refreshed; the technical cause is logged once.
+TEST_F(HomePageTest, FailuresAtTheProxyNameItAndKeepTheLastState) {
+    const test::ConnectProxy guarded("Basic " + QByteArray("user:right").toBase64());
+    test::ConnectProxy closing;
+    closing.setClosesTunnels(true);
+    quint16 refusingPort = 0;
+    {
+        QTcpServer vanished;
+        ASSERT_TRUE(vanished.listen(QHostAddress::LocalHost, 0));
+        refusingPort = vanished.serverPort();
+    }
+    const auto at = [](quint16 port) { return QStringLiteral("127.0.0.1:%1").arg(port); };
+    const auto config = [](quint16 port, std::optional<QString> user = {}, std::optional<QString> pw = {}) {
+        return ProxyConfig{QStringLiteral("127.0.0.1"), QString::number(port), std::move(user),
+                           std::move(pw)};
+    };
+    const struct {
+        const char* what;
+        ProxyConfig config;
+        QString en;
+        QString de;
+    } cases[] = {
+        {"refusing", config(refusingPort),
+         QStringLiteral("The proxy server %1 could not be reached. Check the proxy settings.")
+             .arg(at(refusingPort)),
+         QStringLiteral("Der Proxy-Server %1 ist nicht erreichbar. Bitte prüfen Sie die Proxy-Einstellungen.")
+             .arg(at(refusingPort))},
+        {"407", config(guarded.port(), QStringLiteral("user"), QStringLiteral("wrong")),
+         QStringLiteral("The proxy server %1 did not accept the user name and password. Check the proxy "
+                        "settings.")
+             .arg(at(guarded.port())),
+         QStringLiteral("Der Proxy-Server %1 hat den Benutzernamen und das Passwort nicht angenommen. Bitte "
+                        "prüfen Sie die Proxy-Einstellungen.")
+             .arg(at(guarded.port()))},
+        {"closing the tunnel", config(closing.port()),
+         QStringLiteral("The proxy server %1 closed the connection. Check the proxy settings.")
+             .arg(at(closing.port())),
+         QStringLiteral("Der Proxy-Server %1 hat die Verbindung geschlossen. Bitte prüfen Sie die "
+                        "Proxy-Einstellungen.")
+             .arg(at(closing.port()))},
+    };
+    signIn();
+    const auto phone = issueProfile(QStringLiteral("Phone"));
+    auto* home = openHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(tileSerials(home), QStringList{phone.serial});
+    for (const auto& c : cases) {
+        for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+            SCOPED_TRACE(std::string(c.what) + " " + language.toStdString());
+            ProxiedHttpOverrides::install(ProxiedHttpOverrides(c.config));
+            app->theme()->setLocale(language);
+            const LogWatch watch;
+            home->refresh();
+            ASSERT_TRUE(waitUntil(
+                [&] { return watch.records(QStringLiteral("Failed to fetch profiles")).size() == 1; },
+                std::chrono::seconds(20)));
+            ASSERT_TRUE(waitForLoad(home));
+            EXPECT_EQ(home->failure(), HomePage::Failure::NoConnection);
+            EXPECT_EQ(home->property("infoText").toString(), language == QLatin1String("en") ? c.en : c.de);
+            EXPECT_EQ(home->content(), HomePage::Content::Loaded);
+            EXPECT_TRUE(home->isNotRefreshed());
+            ASSERT_NE(home->card(), nullptr) << "the card stays";
+            EXPECT_EQ(tileSerials(home), QStringList{phone.serial}) << "the tiles stay";
+            const auto failed = watch.records(QStringLiteral("Failed to fetch profiles"), LogLevel::ERROR);
+            ASSERT_EQ(failed.size(), 1u) << "the technical cause is logged once";
+            EXPECT_TRUE(failed.front().exception.value_or(QString()).contains(
+                QStringLiteral("ExceptionType.internetFailure")));
+            EXPECT_FALSE(home->property("infoText").toString().contains(QStringLiteral("Exception")));
+            // Back to the direct route: the next load refreshes.
+            ProxiedHttpOverrides::install(ProxiedHttpOverrides());
+            home->refresh();
+            ASSERT_TRUE(waitUntil(
+                [&] { return home->content() == HomePage::Content::Loaded && !home->isNotRefreshed(); },
+                std::chrono::seconds(20)));
+        }
+    }
 }
 
 TEST_F(HomePageTest, ExpiredSessionOffersLoginWhichShowsTheLoginScreen) {

@@ -106,12 +106,17 @@ TEST_P(HomePageViewTest, DeviceProfileCardAndTheTilesOfTwoOtherProfiles) {
     EXPECT_EQ(visibleCount("revokeButton"), 2) << "the card's and the opened tile's";
     EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
 
-    // The rename button turns the name box editable and shows a check mark.
-    auto* nameBox = findItem(window, "nameBox");
-    ASSERT_NE(nameBox, nullptr);
-    EXPECT_FALSE(nameBox->isEnabled());
+    EXPECT_EQ(controlsWithSharedAccessibleName(window), QStringList());
+
+    // The name is text until the rename button puts an editable field in its place.
+    EXPECT_EQ(findItem(window, "nameBox"), nullptr);
+    EXPECT_EQ(textOf(window, "nameText"), QStringLiteral("Laptop"));
     click(window, findItem(window, "renameButton"));
-    EXPECT_TRUE(waitUntil([&] { return nameBox->isEnabled(); }));
+    QQuickItem* nameBox = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        nameBox = findItem(window, "nameBox");
+        return nameBox && nameBox->isEnabled() && nameBox->hasActiveFocus();
+    }));
     EXPECT_EQ(home->card()->editStatus(), CardEditStatus::Editing);
 }
 
@@ -131,7 +136,7 @@ TEST_P(HomePageViewTest, PlaceholderCardWithoutProfileAndFailedLoad) {
     EXPECT_TRUE(texts.contains(tr("No profile installed", "Kein Profil installiert")));
     EXPECT_TRUE(texts.contains(tr("Install new profile", "Neues Profile installieren")));
     EXPECT_EQ(visibleCount("moreInfo"), 3);
-    EXPECT_EQ(visibleCount("nameBox"), 3) << "the card has no name box";
+    EXPECT_EQ(visibleCount("nameText"), 3) << "the card shows no name";
     EXPECT_EQ(visibleCount("createdOn"), 0);
     EXPECT_EQ(visibleCount("serialNumber"), 0);
     EXPECT_EQ(controlsWithoutAccessibleName(window), QStringList());
@@ -148,6 +153,61 @@ TEST_P(HomePageViewTest, PlaceholderCardWithoutProfileAndFailedLoad) {
     EXPECT_EQ(findItem(window, "infoBarAction"), nullptr) << "no Login button for this failure";
     EXPECT_EQ(findItem(window, "profileStatusBadge"), nullptr);
     EXPECT_EQ(visibleCount("moreInfo"), 0);
+}
+
+// With the keyboard alone: Tab goes through the caption, the navigation pane and the page in reading
+// order and round again, Shift+Tab the other way; each control it reaches shows the focus ring; the
+// expander opens with Enter and then offers its Revoke in the order.
+TEST_P(HomePageViewTest, TabReachesEveryControlInReadingOrder) {
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QStringList expected{
+        QStringLiteral("Dark mode"),
+        tr("Minimize", "Minimieren"),
+        tr("Maximize", "Maximieren"),
+        tr("Close", "Schließen"),
+        QStringLiteral("Home"),
+        tr("My Account", "Mein Account"),
+        tr("Settings", "Einstellungen"),
+        tr("Refresh", "Aktualisieren"),
+        tr("Rename Laptop", "Laptop umbenennen"),
+        tr("Request new", "Neues anfordern"),
+        tr("Reinstall", "Reinstallieren"),
+        tr("Revoke Laptop", "Laptop widerrufen"),
+        tr("Rename Phone", "Phone umbenennen"),
+        tr("More info about Phone", "Mehr Informationen zu Phone"),
+        tr("Rename Tablet", "Tablet umbenennen"),
+        tr("More info about Tablet", "Mehr Informationen zu Tablet"),
+    };
+    auto forwards = tabOrder(window);
+    ASSERT_FALSE(forwards.isEmpty());
+    // The order is a ring: start it at the first control of the caption.
+    const auto start = forwards.indexOf(expected.first());
+    ASSERT_GE(start, 0) << forwards.join(" | ").toStdString();
+    forwards = forwards.mid(start) + forwards.mid(0, start);
+    EXPECT_EQ(forwards, expected);
+
+    auto backwards = tabOrder(window, true);
+    std::reverse(backwards.begin(), backwards.end());
+    const auto back = backwards.indexOf(expected.first());
+    ASSERT_GE(back, 0) << backwards.join(" | ").toStdString();
+    EXPECT_EQ(backwards.mid(back) + backwards.mid(0, back), expected);
+
+    // Each control reached shows the ring.
+    for (int step = 0; step < expected.size(); ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(30);
+        EXPECT_TRUE(focusRingAround(window, window->activeFocusItem()));
+    }
+
+    // Enter on the focused expander opens it; its Revoke follows it in the order.
+    while (accessibleName(window->activeFocusItem()) != expected.at(13)) {
+        QTest::keyClick(window, Qt::Key_Tab);
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return visibleCount("createdOn") == 2; }));
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(accessibleName(window->activeFocusItem()), tr("Revoke Phone", "Phone widerrufen"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HomePageViewTest,

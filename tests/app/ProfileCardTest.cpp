@@ -2,6 +2,7 @@
 // keyring and the NetworkManager installer on the NetworkManager mock; the card's date format, the
 // operating system's name and the error mapping on their own.
 
+#include "ConnectProxy.h"
 #include "EapTlsProof.h"
 #include "ProfileScreensFixture.h"
 #include "platform/OsRelease.h"
@@ -342,6 +343,26 @@ TEST_F(ProfileCardTest, FailedRequestsShowTheirMessageThenReload) {
         dev->resetScenario();
     }
     EXPECT_TRUE(eduroamConnections().isEmpty());
+}
+
+// A request that fails at the proxy: the card's message names the proxy, and the cause is logged once.
+TEST_F(ProfileCardTest, FailedRequestThroughAProxyNamesIt) {
+    signIn();
+    test::ConnectProxy closing;
+    closing.setClosesTunnels(true);
+    ProxiedHttpOverrides::install(ProxiedHttpOverrides(ProxyConfig{
+        QStringLiteral("127.0.0.1"), QString::number(closing.port()), std::nullopt, std::nullopt}));
+    const LogWatch watch;
+    auto card = makeCard(ProfileStatus::None, std::nullopt);
+    confirmAndExpect(
+        card->installNewProfile(),
+        QStringLiteral("The proxy server 127.0.0.1:%1 closed the connection. Check the proxy settings.")
+            .arg(closing.port()));
+    const auto failed = watch.records(QStringLiteral("Failed to request new profile"), LogLevel::ERROR);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(failed.front().exception.value_or(QString()).contains(QStringLiteral("internetFailure")));
+    EXPECT_FALSE(stored(SecretStoreKeys::userProfile));
+    ProxiedHttpOverrides::install(ProxiedHttpOverrides());
 }
 
 TEST_F(ProfileCardTest, ExpiredSessionGivesTheSessionMessageWithoutLeavingTheScreen) {

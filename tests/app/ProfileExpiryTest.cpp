@@ -159,4 +159,37 @@ TEST(CommandLineTest, CommandsOptionsAndTheUrl) {
     EXPECT_TRUE(CommandLine({"velumi-desktop", "--frobnicate"}).errorText().contains("frobnicate"));
 }
 
+// Standard error names no argument: a refused URL by its scheme only, an unknown option by its name
+// when that is a plain option name. (An invalid velumi: URL used to be echoed with its code.)
+TEST(CommandLineTest, ErrorsEchoNoArgument) {
+    const struct {
+        QStringList arguments;
+        const char* named; // what the error text names instead
+    } cases[] = {
+        {{"velumi-desktop", "velumi://call[back?code=SECRET-c0de"}, "velumi"},
+        {{"velumi-desktop", "https://example.org/?code=SECRET-c0de"}, "https"},
+        {{"velumi-desktop", "velumi2://callback?code=SECRET-c0de"}, "velumi2"},
+        {{"velumi-desktop", "SECRET-c0de"}, nullptr},
+        {{"velumi-desktop", "%%SECRET-c0de:/"}, nullptr},
+        {{"velumi-desktop", "--status", "velumi://callback?code=SECRET-c0de"}, nullptr},
+        {{"velumi-desktop", "--code=SECRET-c0de"}, "code"},
+        {{"velumi-desktop", "--SECRET-c0de-but-far-longer-than-any-option-name-of-a-program"}, nullptr},
+        {{"velumi-desktop", "--x\u00e4SECRET-c0de"}, nullptr},
+        {{"velumi-desktop", "--help=SECRET-c0de"}, nullptr},
+        {{"velumi-desktop", "--status", "--json=SECRET-c0de"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLine commandLine(c.arguments);
+        EXPECT_EQ(commandLine.command(), CommandLine::Command::invalid);
+        EXPECT_FALSE(commandLine.errorText().isEmpty());
+        EXPECT_FALSE(commandLine.errorText().contains(QStringLiteral("SECRET"), Qt::CaseInsensitive))
+            << commandLine.errorText().toStdString();
+        if (c.named) {
+            EXPECT_TRUE(commandLine.errorText().contains(QString::fromLatin1(c.named)))
+                << commandLine.errorText().toStdString();
+        }
+    }
+}
+
 } // namespace

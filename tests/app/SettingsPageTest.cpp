@@ -26,15 +26,18 @@
 #include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_wifi/VelumiWifi.h"
 
+#include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -67,12 +70,14 @@ TEST(ProxyFieldRules, TableOfCases) {
         {true, "proxy.example", "65536", "", "", {.port = E::portInvalid}},
         {true, "proxy.example", "99999", "", "", {.port = E::portInvalid}},
         {true, "proxy.example", "99999999999", "", "", {.port = E::portInvalid}},
-        {false, "", "0", "", "", {.port = E::portInvalid}},
         {true, "proxy.example", "8080", "user", "", {.password = E::passwordRequired}},
         {true, "proxy.example", "8080", "", "secret", {.username = E::usernameRequired}},
+        {true, "http://proxy.example", "8080", "", "", {.address = E::addressScheme}},
+        // With the proxy off the fields are disabled, and nothing under them is wrong.
         {false, "", "", "", "", {}},
         {false, "", "", "user", "", {}},
-        {false, "", "80a", "", "", {.port = E::portInvalid}}, // also with the proxy off
+        {false, "", "0", "", "", {}},
+        {false, "proxy example", "80a", "", "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.on ? "on " : "off ") + c.address + "|" + c.port + "|" + c.username + "|" +
@@ -81,6 +86,74 @@ TEST(ProxyFieldRules, TableOfCases) {
                                                 QString::fromUtf8(c.username), QString::fromUtf8(c.password));
         EXPECT_EQ(errors, c.expected);
         EXPECT_EQ(errors.allValid(), c.expected == ProxyFieldErrors{});
+    }
+}
+
+// What the address field says about each input, with the proxy on.
+TEST(ProxyFieldRules, TableOfHostInputs) {
+    const QString invalid =
+        QStringLiteral("Enter a host name (e.g. proxy.example.org), an IPv4 address or an "
+                       "IPv6 address in brackets, without spaces or a path");
+    const QString scheme =
+        QStringLiteral("Enter the address without \"http://\" or another scheme, e.g. proxy.example.org");
+    const QString port = QStringLiteral("Enter the port in the field \"Port\", not in the address");
+    const QString userInfo =
+        QStringLiteral("Enter the user name and password in their own fields, not in the address");
+    const QString required = QStringLiteral("A valid proxy address is required");
+    struct Case {
+        const char* address;
+        ProxyFieldError error;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        // Valid: host names (international ones too), IPv4, IPv6 in brackets.
+        {"proxy.example.org", E::none, {}},
+        {"proxy", E::none, {}},
+        {"PROXY-1.Example.ORG", E::none, {}},
+        {"bücher.example", E::none, {}},
+        {"прокси.example", E::none, {}},
+        {"10.0.0.1", E::none, {}},
+        {"[::1]", E::none, {}},
+        {"[2001:db8::3128]", E::none, {}},
+        // Empty or blank.
+        {"", E::addressRequired, required},
+        {"   ", E::addressRequired, required},
+        // A scheme, a port, user info: each has its own place.
+        {"http://x", E::addressScheme, scheme},
+        {"http://proxy.example.org", E::addressScheme, scheme},
+        {"socks5://proxy.example.org:1080", E::addressScheme, scheme},
+        {"host:8080", E::addressPort, port},
+        {"10.0.0.1:3128", E::addressPort, port},
+        {"[::1]:3128", E::addressPort, port},
+        {"user@proxy.example.org", E::addressUserInfo, userInfo},
+        {"user:pw@proxy.example.org", E::addressUserInfo, userInfo},
+        // Not a host.
+        {"proxy example", E::addressInvalid, invalid},
+        {" proxy.example.org", E::addressInvalid, invalid},
+        {"proxy.example.org/", E::addressInvalid, invalid},
+        {"proxy.example.org/path", E::addressInvalid, invalid},
+        {"proxy.example.org?x", E::addressInvalid, invalid},
+        {"::1", E::addressInvalid, invalid},
+        {"[::1", E::addressInvalid, invalid},
+        {"[proxy.example.org]", E::addressInvalid, invalid},
+        {"10.0.0.256", E::addressInvalid, invalid},
+        {"10.0.0", E::addressInvalid, invalid},
+        {"-proxy.example", E::addressInvalid, invalid},
+        {"proxy-.example", E::addressInvalid, invalid},
+        {"proxy..example", E::addressInvalid, invalid},
+        {".proxy.example", E::addressInvalid, invalid},
+        {"proxy_1.example", E::addressInvalid, invalid},
+        {"proxy.example.123", E::addressInvalid, invalid},
+        {"a23456789012345678901234567890123456789012345678901234567890abcd.example", E::addressInvalid,
+         invalid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("address \"") + c.address + "\"");
+        const QString address = QString::fromUtf8(c.address);
+        EXPECT_EQ(proxyAddressError(address), c.error);
+        const auto errors = validateProxyFields(true, address, QStringLiteral("3128"), {}, {});
+        EXPECT_EQ(errors.address, c.error);
+        EXPECT_EQ(proxyFieldMessage(errors.address), c.message);
     }
 }
 
@@ -169,31 +242,46 @@ protected:
 
 } // namespace
 
-TEST_F(SettingsPageTest, SaveDoesNothingWithTheProxyOffOrInvalidFields) {
+TEST_F(SettingsPageTest, SaveWithInvalidFieldsStoresNeitherTheSwitchNorTheFields) {
     auto& shown = openPage();
     EXPECT_FALSE(shown.isProxyOn());
     fill("proxy.example", "8080", "user", "secret");
     EXPECT_TRUE(shown.fieldErrors().allValid());
-    runTask(shown.saveFlow());
-    EXPECT_EQ(stored(SecretStoreKeys::proxyConfig), std::nullopt);
-    EXPECT_EQ(ProxiedHttpOverrides::current(), nullptr);
 
-    runTask(shown.switchProxyFlow(true));
+    // The switch alone stores nothing: Save does, together with the fields.
+    shown.switchProxy(true);
+    EXPECT_TRUE(shown.isProxyOn());
+    EXPECT_EQ(Preferences().getBool(Preferences::useProxy), std::nullopt);
     for (const auto& [address, port, username, password] :
          std::vector<std::array<const char*, 4>>{{"proxy.example", "80a", "", ""},
                                                  {"", "8080", "", ""},
+                                                 {"   ", "8080", "", ""},
+                                                 {"proxy example", "8080", "", ""},
+                                                 {"http://proxy.example.org", "8080", "", ""},
                                                  {"proxy.example", "8080", "user", ""},
                                                  {"proxy.example", "8080", "", "secret"}}) {
         fill(address, port, username, password);
         EXPECT_FALSE(shown.fieldErrors().allValid());
-        runTask(shown.saveFlow());
+        EXPECT_FALSE(runTask(shown.saveFlow()));
         EXPECT_EQ(stored(SecretStoreKeys::proxyConfig), std::nullopt);
+        EXPECT_EQ(Preferences().getBool(Preferences::useProxy), std::nullopt) << "the switch is not stored";
         EXPECT_EQ(ProxiedHttpOverrides::current(), nullptr);
+        EXPECT_FALSE(shown.isSavedNoticeShown());
     }
-    EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty()) << "nothing shown";
+    EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty()) << "the messages under the fields say it";
+
+    // A message under a field goes when the field is disabled, and with a valid value.
+    fill("proxy.example", "80a");
+    EXPECT_EQ(shown.portMessage(), QStringLiteral("Invalid value for port"));
+    shown.switchProxy(false);
+    EXPECT_EQ(shown.portMessage(), QString()) << "no stale message under a disabled field";
+    shown.switchProxy(true);
+    EXPECT_EQ(shown.portMessage(), QStringLiteral("Invalid value for port"));
+    shown.setPort(QStringLiteral("8080"));
+    EXPECT_EQ(shown.portMessage(), QString());
 }
 
-TEST_F(SettingsPageTest, SaveAndTheSwitchRouteTheNextRequestAtOnce) {
+TEST_F(SettingsPageTest, SaveRoutesTheNextRequestAtOnceAndSaysSaved) {
     signIn();
     const LogWatch logs;
     auto first = std::make_unique<test::ConnectProxy>();
@@ -203,32 +291,40 @@ TEST_F(SettingsPageTest, SaveAndTheSwitchRouteTheNextRequestAtOnce) {
             .arg(proxy.port());
     };
     auto& shown = openPage();
+    shown.setSavedNoticeDuration(std::chrono::milliseconds(300));
 
-    // On, with nothing stored: the route stays as it is (direct, as init left it) until Save.
-    runTask(shown.switchProxyFlow(true));
-    EXPECT_EQ(Preferences().getBool(Preferences::useProxy), true);
+    // On: the route stays as it is (direct, as init left it) until Save.
+    shown.switchProxy(true);
     ASSERT_NE(ProxiedHttpOverrides::current(), nullptr);
     EXPECT_EQ(ProxiedHttpOverrides::current()->config(), std::nullopt);
 
     fill("127.0.0.1", QString::number(first->port()));
-    runTask(shown.saveFlow());
+    EXPECT_TRUE(runTask(shown.saveFlow()));
     EXPECT_EQ(stored(SecretStoreKeys::proxyConfig), configFor(*first));
+    EXPECT_EQ(Preferences().getBool(Preferences::useProxy), true);
+    EXPECT_TRUE(shown.isSavedNoticeShown()) << "\"Saved\" is shown";
+    EXPECT_TRUE(waitUntil([&] { return !shown.isSavedNoticeShown(); })) << "briefly";
     request();
     EXPECT_EQ(first->tunnels(), 1);
     EXPECT_EQ(first->attempts().constLast().target, target);
     EXPECT_EQ(first->attempts().constLast().proxyAuthorization, std::nullopt);
 
-    // Off: the next request goes directly (the proxy is gone); the record stays.
-    runTask(shown.switchProxyFlow(false));
+    // Off and Save: the next request goes directly (the proxy is gone); the record stays.
+    shown.switchProxy(false);
+    EXPECT_EQ(Preferences().getBool(Preferences::useProxy), true) << "not before Save";
+    EXPECT_TRUE(runTask(shown.saveFlow()));
     EXPECT_EQ(Preferences().getBool(Preferences::useProxy), false);
     first.reset();
     request();
     EXPECT_TRUE(stored(SecretStoreKeys::proxyConfig).has_value());
 
-    // On again, with a record saved earlier: through that proxy without Save.
+    // A record saved earlier, shown when the page opens again: on and Save route through it.
     const test::ConnectProxy second;
     runTask(SecretStore::write(SecretStoreKeys::proxyConfig, configFor(second)));
-    runTask(shown.switchProxyFlow(true));
+    auto& again = openPage();
+    EXPECT_EQ(again.port(), QString::number(second.port()));
+    again.switchProxy(true);
+    EXPECT_TRUE(runTask(again.saveFlow()));
     request();
     EXPECT_EQ(second.tunnels(), 1);
 
@@ -236,7 +332,7 @@ TEST_F(SettingsPageTest, SaveAndTheSwitchRouteTheNextRequestAtOnce) {
     const QString password = QStringLiteral("pr0xy-secret");
     const test::ConnectProxy guarded("Basic " + QByteArray("proxyuser:" + password.toUtf8()).toBase64());
     fill("127.0.0.1", QString::number(guarded.port()), QStringLiteral("proxyuser"), password);
-    runTask(shown.saveFlow());
+    EXPECT_TRUE(runTask(again.saveFlow()));
     EXPECT_EQ(stored(SecretStoreKeys::proxyConfig),
               QStringLiteral(R"({"address":"127.0.0.1","port":"%1","username":"proxyuser","password":"%2"})")
                   .arg(guarded.port())
@@ -246,6 +342,11 @@ TEST_F(SettingsPageTest, SaveAndTheSwitchRouteTheNextRequestAtOnce) {
     for (const auto& log : logs.atLeast(LogLevel::ALL)) {
         EXPECT_FALSE(log.toString().contains(password)) << log.toString().toStdString();
     }
+
+    // An IPv6 proxy, written in brackets.
+    fill("[::1]", QString::number(guarded.port()), QStringLiteral("proxyuser"), password);
+    EXPECT_TRUE(runTask(again.saveFlow()));
+    EXPECT_EQ(ProxiedHttpOverrides::current()->proxy().hostName(), QStringLiteral("::1"));
 }
 
 TEST_F(SettingsPageTest, LoadingFillsTheFieldsAndLeavingReleasesThem) {
@@ -280,7 +381,7 @@ TEST_F(SettingsPageTest, LoadingFillsTheFieldsAndLeavingReleasesThem) {
 TEST_F(SettingsPageTest, ChoosingALanguageStoresItAndSwitchesAtOnce) {
     makeApp(QStringLiteral("de"));
     auto& shown = openPage();
-    runTask(shown.switchProxyFlow(true));
+    shown.switchProxy(true);
     EXPECT_EQ(shown.language(), "de");
     EXPECT_EQ(shown.portMessage(), QStringLiteral("Ein gültiger Port ist erforderlich"));
 
@@ -430,6 +531,83 @@ TEST_F(LogExportTest, RecordsOldestFirstInAFileNamedAfterTheTime) {
     EXPECT_LT(content.indexOf("second export record"), content.indexOf("third export record"));
 }
 
+namespace {
+
+// A file manager on the test's session bus, on a connection of its own: it records the ShowItems
+// calls of org.freedesktop.FileManager1 and answers them.
+class FakeFileManager : public QDBusVirtualObject {
+public:
+    FakeFileManager()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"))) {
+        EXPECT_TRUE(m_bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), this));
+        EXPECT_TRUE(m_bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    }
+    ~FakeFileManager() override {
+        m_bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        m_bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == QLatin1String("ShowItems") && message.arguments().size() == 2) {
+            shown << message.arguments().at(0).toStringList();
+            connection.send(message.createReply());
+            return true;
+        }
+        return false;
+    }
+
+    QStringList shown;
+
+private:
+    QDBusConnection m_bus;
+};
+
+} // namespace
+
+// "Show in folder" asks the desktop's file manager to show the file; without one, the folder is opened
+// with xdg-open.
+TEST_F(LogExportTest, ShowInFolderAsksTheFileManagerElseOpensTheFolder) {
+    QTemporaryDir bin;
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    openPage();
+
+    const auto exportAndShow = [&]() -> QString {
+        page->exportLogs();
+        auto* dialog = waitForDialog(*app->dialogs());
+        if (!dialog) {
+            return {};
+        }
+        EXPECT_EQ(dialog->buttons(), (QStringList{QStringLiteral("Show in folder"), QStringLiteral("Ok")}));
+        const QString file = dialog->body().mid(QStringLiteral("Log file exported to ").size());
+        press(*app->dialogs(), QStringLiteral("Show in folder"));
+        return file;
+    };
+    {
+        FakeFileManager fileManager;
+        const QString file = exportAndShow();
+        ASSERT_FALSE(file.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return !fileManager.shown.isEmpty(); }, std::chrono::seconds(10)));
+        EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+        EXPECT_FALSE(QFile::exists(bin.filePath(QStringLiteral("opened")))) << "the file manager took it";
+    }
+    const QString file = exportAndShow();
+    ASSERT_FALSE(file.isEmpty());
+    QFile opened(bin.filePath(QStringLiteral("opened")));
+    ASSERT_TRUE(waitUntil([&] { return opened.exists() && opened.size() > 0; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(opened.readAll()), downloads.path()) << "the folder, opened with xdg-open";
+    EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
+    qputenv("PATH", path);
+}
+
 TEST_F(LogExportTest, EmptyLogStillCreatesTheNamedFile) {
     LogsProvider::instance().deleteByFilter(LogFilter());
     ASSERT_TRUE(waitUntil([] { return runTask(LogsProvider::instance().getAll()).empty(); }));
@@ -447,8 +625,8 @@ class SettingsPageViewTest : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
         Api::resetForTesting();
-        // The preferences the last case saved in the background land first, then go with the file.
-        QThreadPool::globalInstance()->waitForDone(5000);
+        // The preference saves of the run before land first (they are written on the pool).
+        QThreadPool::globalInstance()->waitForDone();
         QFile::remove(Preferences().filePath());
         App::Options options;
         options.actions = test::programActions();
@@ -539,8 +717,25 @@ TEST_P(SettingsPageViewTest, TextsFieldsMessagesAndLanguage) {
     EXPECT_EQ(findItem(window, "passwordMessage"), nullptr);
     EXPECT_NE(findItem(window, "passwordField")->property("displayText").toString(),
               QStringLiteral("hidden"));
+    // Each message also is its field's accessible description.
+    const auto description = [&](const char* field) {
+        auto* accessible = QAccessible::queryAccessibleInterface(findItem(window, field));
+        return accessible ? accessible->text(QAccessible::Description) : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(description("portField"), tr("Invalid value for port", "Ungültiger Port"));
+    typeInto("addressField", QStringLiteral("proxy example"));
+    const QString notAHost =
+        tr("Enter a host name (e.g. proxy.example.org), an IPv4 address or an IPv6 address "
+           "in brackets, without spaces or a path",
+           "Geben Sie einen Hostnamen (z. B. proxy.example.org), eine IPv4-Adresse oder eine "
+           "IPv6-Adresse in eckigen Klammern ein, ohne Leerzeichen oder Pfad");
+    EXPECT_EQ(textOf(window, "addressMessage"), notAHost);
+    EXPECT_EQ(description("addressField"), notAHost);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Backspace);
     typeInto("addressField", QStringLiteral("proxy.example"));
     EXPECT_EQ(findItem(window, "addressMessage"), nullptr);
+    EXPECT_EQ(description("addressField"), QString());
     EXPECT_EQ(test::controlsWithoutAccessibleName(window), QStringList());
 
     // The reset asks first.

@@ -6,7 +6,9 @@ entry (Exec=velumi-desktop %u). "Sign in with your web browser" must open the au
 xdg-open and show the wait with a Cancel button; the stand-in signs in on the local provisioning
 service and hands the redirect to the desktop, which starts velumi-desktop again with it; that start
 hands it over to the running app and ends, and the app is signed in. A plain later start ends too,
-after bringing the running window forward.
+after bringing the running window forward. Then, after a reset, with an xdg-open that exits 1 as it
+does when it finds no browser: the wait shows a message, the sign-in address as text and "Copy link";
+the user opens that address in a browser of their own, and its redirect still signs the app in.
 
 Usage: browser_sign_in.py --app BIN --service BIN --ca-dir DIR --source-dir DIR --desktop-entry FILE
                           [--ports A,B,C]
@@ -71,6 +73,14 @@ def set_up_desktop(session, args):
                        "x-scheme-handler/https=velumi-stand-in-browser.desktop\n"
                        "x-scheme-handler/http=velumi-stand-in-browser.desktop\n"
                        "x-scheme-handler/velumi=org.velumi.Connect.desktop\n")
+    # xdg-open, unless the file FAIL exists: then it fails as xdg-open does without a browser.
+    paths["xdg_fail"] = os.path.join(session.root, "xdg-open.fail")
+    xdg_open = os.path.join(bin_dir, "xdg-open")
+    with open(xdg_open, "w") as script:
+        script.write("#!/bin/sh\nif [ -e {} ]; then\n"
+                     "    echo \"xdg-open: no method available for opening '$1'\" >&2\n    exit 1\nfi\n"
+                     "exec /usr/bin/xdg-open \"$@\"\n".format(paths["xdg_fail"]))
+    os.chmod(xdg_open, 0o755)
     session.env["PATH"] = bin_dir + os.pathsep + session.env.get("PATH", "/usr/bin:/bin")
     # No desktop environment: xdg-open's own generic way, which reads mimeapps.list.
     for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "BROWSER", "DEFAULT_BROWSER"):
@@ -137,6 +147,41 @@ def main():
               f"a plain later start ended with {plain.returncode}: {text}")
         print(f"a plain later start handed over and ended in {time.monotonic() - started:.1f} s")
         check(app.poll() is None, "the running app ended")
+
+        # Signed out by the reset, the sign-in again, with a browser that cannot be started.
+        ui.press("Settings", role="list item")
+        ui.press("Reset this app")
+        ui.wait_for(contains="All application data and the configured eduroam profile will be deleted.")
+        ui.press("Confirm")
+        ui.wait_for("push button", "Login", timeout=60)
+        open(paths["xdg_fail"], "w").close()
+        ui.press("Sign in with your web browser")
+        ui.wait_for(contains="Your web browser could not be opened. Open this address in a web browser to sign in:")
+        ui.wait_for("push button", "Copy link")
+        ui.wait_for("push button", "Cancel")
+        check(not ui.shows("Continue the sign-in in your web browser"), "the wait still says the browser continues")
+        address = ui.wait_for(name="Sign-in address").text
+        shown = urllib.parse.urlsplit(address)
+        check(shown.scheme == "https" and shown.path == "/oauth/authorize", f"the address shown is {address!r}")
+        with open(session.app_output, errors="replace") as output:
+            logged = output.read().count("The web browser could not be started for the sign-in")
+        check(logged == 1, f"the browser's failure was logged {logged} times")
+        # The user opens it in another browser; its redirect comes back through the desktop.
+        os.remove(paths["xdg_fail"])
+        other = {"log": os.path.join(session.root, "other-browser.json"),
+                 "go": os.path.join(session.root, "other-browser.go")}
+        open(other["go"], "w").close()
+        subprocess.run(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                         "stand_in_browser.py"),
+                        "--log", other["log"], "--go", other["go"], "--ca", os.path.join(args.ca_dir, "ca.pem"),
+                        address], env=session.env, timeout=120, check=False)
+        with open(other["log"]) as log:
+            record = json.load(log)
+        check("error" not in record, f"the other browser failed: {record.get('error')}")
+        check(record.get("handler_status") == 0, f"the redirect's velumi-desktop ended with {record.get('handler_status')}")
+        ui.wait_for("list item", "My Account", timeout=60)
+        check({"access-token", "refresh-token"} <= set(session.keyring_items()), "not signed in again")
+        print(f"with an xdg-open that fails, the wait showed {address[:40]}... and its redirect signed in")
 
         ui.press("Close")
         ui.press("Yes")

@@ -214,6 +214,10 @@ class MainTask:
         check(len(active) == 1, f"the service lists {len(active)} active profiles, expected 1")
         self.first_files = os.path.join(self.session.root, "proof-first")
         self.expect_proof("the installed connection", 0, "--save", self.first_files)
+        # The plain private key lives only as long as its encryption takes; the key password in no copy.
+        found = self.report_memory("after the install")
+        plain = [label for label in found if label.startswith("private key #") or label == "private key password"]
+        check(not plain, f"the app's memory holds {', '.join(plain)} after the install")
 
     def request_new(self):
         serial = self.active_serial()
@@ -281,20 +285,23 @@ class MainTask:
     def rename(self):
         # Confirming the unchanged name sends nothing.
         self.session.control("DELETE", "/control/requests")
-        self.ui.press("Rename")
-        self.ui.press("Save the name")
-        self.ui.wait_for("push button", "Rename")
+        # The buttons carry the profile's name ("Rename Debian GNU/Linux").
+        rename = self.ui.wait_for("push button", contains="Rename ").name
+        name = rename[len("Rename "):]
+        self.ui.press(rename)
+        self.ui.press(f"Save the name of {name}")
+        self.ui.wait_for("push button", rename)
         puts = [r for r in self.session.control("GET", "/control/requests") if r["method"] == "PUT"]
         check(not puts, f"an unchanged name was sent: {puts}")
 
         new_name = "e2e laptop"
-        self.ui.press("Rename")
+        self.ui.press(rename)
         field = self.ui.wait_for("text", "Profile name")
         self.ui.wait("the name box to be editable", lambda: field.enabled)
         field.type(new_name, replace=True)
         self.ui.wait("the typed name", lambda: field.text == new_name, timeout=10)
-        self.ui.press("Save the name")
-        self.ui.wait_for("push button", "Rename")
+        self.ui.press(f"Save the name of {new_name}")
+        self.ui.wait_for("push button", f"Rename {new_name}")
         self.wait_until("the new name at the service", lambda: any(
             p.get("name") == new_name for p in profiles_of(self.session.control("GET", "/control/profiles"))))
         self.wait_until("the new name in the keyring", lambda: json.loads(
@@ -341,6 +348,7 @@ class MainTask:
         self.ui.fill(self.ui.wait_for(role="text", name="Username"), PROXY_USER)
         self.ui.fill(self.ui.wait_for(role="password text"), PROXY_PASSWORD, hidden=True)
         self.ui.press("Save")
+        self.ui.wait_for(name="Saved", timeout=10)
         self.wait_until("the proxy configuration in the keyring",
                         lambda: "proxy-config" in self.session.keyring_items())
         check(PROXY_PASSWORD in self.session.keyring_items()["proxy-config"],
@@ -353,7 +361,7 @@ class MainTask:
     def revoke(self):
         self.revoked_files = os.path.join(self.session.root, "proof-revoked")
         self.expect_proof("the connection before the revocation", 0, "--save", self.revoked_files)
-        self.ui.press("Revoke")
+        self.ui.press(self.ui.wait_for("push button", contains="Revoke ").name)
         self.confirm("Devices using this profile will lose connection to eduroam.")
         self.ui.wait_for(contains="No profile installed", timeout=60)
         self.wait_until("the connection to be removed from NetworkManager",
@@ -390,6 +398,16 @@ class MainTask:
         absent, output = self.session.eap_tls_proof("absent")
         check(absent == 0, output)
         self.expect_replay("the revoked certificate after the reset", self.revoked_files, 1)
+        # Reported, not yet required: freed buffers still hold the tokens, the bundle and the proxy
+        # password after a reset (see the secret memory in platform/SecretMemory.h).
+        self.report_memory("after the reset")
+
+    def report_memory(self, when):
+        """Which of the secrets known so far the app's memory holds (development build: dumpable)."""
+        found = self.scan.find_in_memory(self.app.pid)
+        print(f"memory {when}: {', '.join(found) if found else 'none'} "
+              f"(of {', '.join(sorted(self.scan.secrets))})", flush=True)
+        return found
 
     def close(self):
         # First as a screen reader would, through the buttons' accessibility actions.

@@ -72,6 +72,38 @@ class SecretScan:
         return sorted(hits)
 
 
+    def find_in_memory(self, pid, labels=None):
+        """The labels of the secrets (or of those named) whose pieces lie anywhere in the readable
+        memory of the process, as UTF-8 or as UTF-16 (QString). Needs the right to read
+        /proc/PID/mem: the same user and a dumpable process (a development build), or root."""
+        needles = []
+        per_label = {}
+        for label, piece in self._needles():
+            # A few pieces of each secret tell as much as all of them, at a fraction of the time.
+            if (labels is None or label in labels) and per_label.get(label, 0) < 3:
+                per_label[label] = per_label.get(label, 0) + 1
+                needles.append((label, piece.encode()))
+                needles.append((label, piece.encode("utf-16-le")))
+        hits = set()
+        with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/mem", "rb", 0) as mem:
+            for line in maps:
+                fields = line.split()
+                # The process's own memory only: heap, stacks and anonymous maps, not mapped files.
+                if "r" not in fields[1] or (len(fields) > 5 and not fields[5].startswith("[")) or \
+                        (len(fields) > 5 and fields[5] in ("[vvar]", "[vsyscall]")):
+                    continue
+                start, end = (int(x, 16) for x in fields[0].split("-"))
+                try:
+                    mem.seek(start)
+                    data = mem.read(end - start)
+                except (OSError, OverflowError, ValueError):
+                    continue
+                for label, needle in needles:
+                    if label not in hits and needle in data:
+                        hits.add(label)
+        return sorted(hits)
+
+
 def readable_by_others(path, root):
     """True when a user other than the owner could read the file: the file has a read bit for its
     group or for others, and every folder from root down to it can be passed by that class."""

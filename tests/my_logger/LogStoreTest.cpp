@@ -7,6 +7,7 @@
 #include "my_logger/core/DocumentDatabase.h"
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/LogFilter.h"
+#include "my_logger/models/LogThrottle.h"
 #include "my_logger/models/MyLogger.h"
 #include "my_logger/services/LogPruning.h"
 #include "my_logger/services/LogsDatabase.h"
@@ -516,3 +517,24 @@ TEST(LogStoreProcess, AKillWhileWritingLosesNothingThatWasWritten) {
 }
 
 } // namespace
+
+TEST(LogThrottleTest, EachMessageAtMostOncePerInterval) {
+    using namespace std::chrono_literals;
+    auto now = std::chrono::steady_clock::time_point{} + 1h;
+    LogThrottle throttle(1min, [&] { return now; });
+    struct Step {
+        std::chrono::seconds after; // since the step before
+        const char* message;
+        bool logged;
+    };
+    const Step steps[] = {
+        {0s, "refused", true},    {0s, "refused", false}, {0s, "other", true},     {59s, "refused", false},
+        {1s, "refused", true},    {0s, "other", true},    {59s, "refused", false}, {1s, "refused", true},
+        {3600s, "refused", true}, {0s, "refused", false},
+    };
+    for (const auto& step : steps) {
+        now += step.after;
+        SCOPED_TRACE(step.message);
+        EXPECT_EQ(throttle.info(QString::fromLatin1(step.message)), step.logged);
+    }
+}

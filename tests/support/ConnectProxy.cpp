@@ -72,6 +72,11 @@ bool ConnectProxy::handleHead(QTcpSocket* client, QByteArray& buffer) {
                       "Content-Length: 0\r\nProxy-Connection: keep-alive\r\n\r\n");
         return false;
     }
+    if (m_closesTunnels) {
+        m_attempts.append(attempt);
+        client->abort();
+        return true;
+    }
     attempt.tunnelled = true;
     m_attempts.append(attempt);
 

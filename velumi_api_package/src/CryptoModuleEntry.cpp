@@ -6,7 +6,7 @@
 namespace {
 
 constexpr crypto_module::Functions functions{&secureRandomString, &rsaPkcs1Decrypt, &aesCbcDecrypt,
-                                             &decryptToken, &readPkcs12};
+                                             &decryptToken,       &readPkcs12,      &equalInConstantTime};
 
 } // namespace
 

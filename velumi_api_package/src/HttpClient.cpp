@@ -9,12 +9,14 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QFutureWatcher>
+#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QSslCertificate>
+#include <QTcpSocket>
 #include <QThreadPool>
 #include <QTimer>
 #include <map>
@@ -83,6 +85,54 @@ bool isTransportFailure(const QNetworkReply& reply) {
     const QNetworkReply::NetworkError error = reply.error();
     return (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError) ||
            error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError;
+}
+
+// "host:port" of an HTTP proxy, an IPv6 host in brackets.
+QString proxyName(const QNetworkProxy& proxy) {
+    const QString host = proxy.hostName().contains(QLatin1Char(':'))
+                             ? QLatin1Char('[') + proxy.hostName() + QLatin1Char(']')
+                             : proxy.hostName();
+    return host + QLatin1Char(':') + QString::number(proxy.port());
+}
+
+// What the HTTP proxy of the request did, when the failure was its.
+std::optional<ProxyFault> proxyFaultOf(QNetworkReply::NetworkError error, const QNetworkProxy& route) {
+    if (route.type() != QNetworkProxy::HttpProxy) {
+        return std::nullopt;
+    }
+    switch (error) {
+    // Through an HTTP proxy, the connection and the name lookup that can fail are the proxy's.
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return ProxyFault{ProxyFault::Kind::unreachable, proxyName(route)};
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return ProxyFault{ProxyFault::Kind::authenticationRequired, proxyName(route)};
+    case QNetworkReply::ProxyConnectionClosedError:
+        return ProxyFault{ProxyFault::Kind::tunnelClosed, proxyName(route)};
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether a TCP connection to the proxy opens within a few seconds.
+QCoro::Task<bool> proxyAnswers(QNetworkProxy proxy) {
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(proxy.hostName(), proxy.port());
+    // Until it is connected, or back to unconnected after a refusal, or the time is up.
+    while (socket.state() != QAbstractSocket::ConnectedState &&
+           socket.state() != QAbstractSocket::UnconnectedState) {
+        auto changed = qCoro(&socket, &QAbstractSocket::stateChanged, std::chrono::seconds(3));
+        if (!co_await std::move(changed)) {
+            break;
+        }
+    }
+    const bool connected = socket.state() == QAbstractSocket::ConnectedState;
+    socket.abort();
+    co_return connected;
 }
 
 } // namespace
@@ -196,6 +246,8 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
         request.setRawHeader(name, value);
     }
 
+    // The same route the manager asks its factory for, kept to name the proxy should it fail.
+    const QNetworkProxy route = ProxiedHttpOverrides::currentRoute(url);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isNull()
                                                           ? manager().sendCustomRequest(request, verb)
                                                           : manager().sendCustomRequest(request, verb, body));
@@ -204,7 +256,11 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
     struct Untrack {
         std::set<QNetworkReply*>& inFlight;
         QNetworkReply* reply;
-        ~Untrack() { inFlight.erase(reply); }
+        ~Untrack() {
+            if (reply) {
+                inFlight.erase(reply);
+            }
+        }
     } untrack{m_inFlight, raw};
 
     // One deadline for the whole request (Qt's transfer timeout restarts with every byte that comes).
@@ -237,7 +293,22 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
         throw HttpTransportError(ended);
     }
     if (isTransportFailure(*raw)) {
-        throw HttpTransportError(raw->errorString());
+        const QString message = raw->errorString();
+        const QNetworkReply::NetworkError error = raw->error();
+        std::optional<ProxyFault> fault = proxyFaultOf(error, route);
+        if (!fault && route.type() == QNetworkProxy::HttpProxy &&
+            error == QNetworkReply::UnknownNetworkError) {
+            // Qt reports a proxy that refuses the connection so for HTTPS requests: try it. Done with the
+            // reply and with this client first: either may be gone when the try ends.
+            m_inFlight.erase(raw);
+            untrack.reply = nullptr;
+            reply.reset();
+            auto probe = proxyAnswers(route);
+            if (!co_await std::move(probe)) {
+                fault = ProxyFault{ProxyFault::Kind::unreachable, proxyName(route)};
+            }
+        }
+        throw HttpTransportError(message, std::move(fault));
     }
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     co_return BinaryResponse{status, raw->rawHeader("Content-Type"), raw->readAll()};

@@ -1,5 +1,7 @@
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
+#include "platform/SecretMemory.h"
+
 namespace {
 
 std::optional<ProxiedHttpOverrides>& installed() {
@@ -16,7 +18,12 @@ QNetworkProxy ProxiedHttpOverrides::proxy() const {
     if (!m_config) {
         return QNetworkProxy(QNetworkProxy::NoProxy);
     }
-    return QNetworkProxy(QNetworkProxy::HttpProxy, m_config->address, m_config->port.toUShort(),
+    // An IPv6 address is kept as written in a URL, "[::1]"; the socket takes it without brackets.
+    QString host = m_config->address;
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
+        host = host.mid(1, host.size() - 2);
+    }
+    return QNetworkProxy(QNetworkProxy::HttpProxy, host, m_config->port.toUShort(),
                          m_config->username.value_or(QString()), m_config->password.value_or(QString()));
 }
 
@@ -38,6 +45,9 @@ QNetworkProxy ProxiedHttpOverrides::currentRoute(const QUrl& url) {
 }
 
 void ProxiedHttpOverrides::uninstall() {
+    if (installed() && installed()->m_config) {
+        wipeSecret(installed()->m_config->password);
+    }
     installed().reset();
 }
 

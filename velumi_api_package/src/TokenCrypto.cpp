@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -82,6 +83,11 @@ QString secureRandomString(qsizetype length, const QString& alphabet) {
         }
     }
     return text;
+}
+
+bool equalInConstantTime(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() &&
+           CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
 QByteArray rsaPkcs1Decrypt(const QString& privateKeyPem, const QByteArray& cipherText) {

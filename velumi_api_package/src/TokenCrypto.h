@@ -14,6 +14,10 @@ QByteArray secureRandomBytes(qsizetype count);
 // secureRandomBytes: bytes that would favour the first characters of the alphabet are discarded.
 QString secureRandomString(qsizetype length, const QString& alphabet);
 
+// Whether the two are the same bytes, in a time that depends on their lengths only (CRYPTO_memcmp):
+// for the secrets of the sign-in (state, nonce) that an answer must repeat.
+bool equalInConstantTime(const QByteArray& a, const QByteArray& b);
+
 // Decrypts `cipherText` with the RSA private key of an unencrypted PEM (PKCS#8 or PKCS#1), padding
 // PKCS#1 v1.5 (block type 2).
 QByteArray rsaPkcs1Decrypt(const QString& privateKeyPem, const QByteArray& cipherText);

@@ -14,6 +14,7 @@
 #include "velumi_connect_desktop/actions/FailureKind.h"
 #include "velumi_connect_desktop/actions/FixedWait.h"
 #include "velumi_connect_desktop/actions/KeyringFailure.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 #include "velumi_wifi/EduroamIdentities.h"
 #include "velumi_wifi/VelumiWifi.h"
 
@@ -53,6 +54,11 @@ ProfileInstallStatus DeviceProfileActions::statusFor(const std::exception_ptr& f
     } catch (...) {
         return ProfileInstallStatus::errorUnknown;
     }
+}
+
+ProfileInstallStatus DeviceProfileActions::outcomeFor(const std::exception_ptr& failure, LogLevel noteLevel) {
+    m_lastProxyFault = proxyFaultOf(failure);
+    return statusFor(failure, noteLevel);
 }
 
 QCoro::Task<ProfileInstallStatus> DeviceProfileActions::installNew(ProgressReport progress) {
@@ -99,7 +105,7 @@ QCoro::Task<RequestNewPlan> DeviceProfileActions::planRequestNew(ProfileStatus p
     }
     if (failure) {
         logError(failure, QStringLiteral("Failed to read the account before requesting a new profile"));
-        co_return RequestNewPlan{RequestNewPlan::Route::refused, statusFor(failure, LogLevel::WARNING)};
+        co_return RequestNewPlan{RequestNewPlan::Route::refused, outcomeFor(failure, LogLevel::WARNING)};
     }
     co_return plan;
 }
@@ -129,7 +135,7 @@ QCoro::Task<RequestNewOutcome> DeviceProfileActions::requestNew(RequestNewPlan p
         }
         if (failure) {
             logError(failure, failureText);
-            co_return RequestNewOutcome{Result::nothingChanged, statusFor(failure, LogLevel::WARNING)};
+            co_return RequestNewOutcome{Result::nothingChanged, outcomeFor(failure, LogLevel::WARNING)};
         }
     }
 
@@ -163,7 +169,7 @@ QCoro::Task<RequestNewOutcome> DeviceProfileActions::requestNew(RequestNewPlan p
     }
     if (failure) {
         logError(failure, QStringLiteral("Failed to revoke the previous profile"));
-        co_return RequestNewOutcome{Result::previousKept, statusFor(failure, LogLevel::WARNING)};
+        co_return RequestNewOutcome{Result::previousKept, outcomeFor(failure, LogLevel::WARNING)};
     }
     // A legacy certificate record belonged to the revoked profile (revoking the device profile deletes
     // it too); it must not come back as a sign-in certificate.
@@ -205,7 +211,7 @@ DeviceProfileActions::requestProfile(QString name, QString failureText, LogLevel
     }
     if (failure) {
         logError(failure, failureText);
-        requested.status = statusFor(failure, noteLevel);
+        requested.status = outcomeFor(failure, noteLevel);
     }
     co_return requested;
 }
@@ -298,7 +304,7 @@ QCoro::Task<ProfileInstallStatus> DeviceProfileActions::revoke(Profile& profile,
         // reload then shows it as revoked.
         co_return ProfileInstallStatus::errorKeyring;
     }
-    co_return statusFor(failure, LogLevel::WARNING);
+    co_return outcomeFor(failure, LogLevel::WARNING);
 }
 
 QCoro::Task<bool> DeviceProfileActions::renameDeviceProfile(std::optional<PFXProfile> profile, QString name) {

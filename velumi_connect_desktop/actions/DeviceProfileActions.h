@@ -3,6 +3,7 @@
 #include "my_logger/models/LogLevel.h"
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/Profile.h"
+#include "velumi_api_package/ProxyFault.h"
 #include "velumi_connect_desktop/actions/ProfileInstallStatus.h"
 #include "velumi_connect_desktop/actions/ProfileStatus.h"
 
@@ -99,7 +100,14 @@ public:
     // anything else errorUnknown.
     static ProfileInstallStatus statusFor(const std::exception_ptr& failure, LogLevel noteLevel);
 
+    // The proxy's part in the connection failure (errorNoConnection) of the action that ended last,
+    // if it had one: the card and the tiles name the proxy in their message.
+    const std::optional<ProxyFault>& lastProxyFault() const { return m_lastProxyFault; }
+
 private:
+    // statusFor(), noting the failure's proxy fault.
+    ProfileInstallStatus outcomeFor(const std::exception_ptr& failure, LogLevel noteLevel);
+
     // The new profile (stored under "user-profile"), or why there is none (logged with failureText).
     struct Requested {
         std::optional<PFXProfile> profile;
@@ -113,4 +121,5 @@ private:
 
     Api& m_api;
     const EduroamIdentities& m_connections;
+    std::optional<ProxyFault> m_lastProxyFault;
 };

@@ -4,6 +4,7 @@
 #include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/actions/DeviceProfileActions.h"
 #include "velumi_connect_desktop/actions/FixedWait.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 #include "velumi_connect_desktop/util/CertificateStart.h"
 
 #include <algorithm>
@@ -63,5 +64,5 @@ QCoro::Task<HomeActions::Outcome> HomeActions::load() {
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Outcome{{}, serviceFailureOf(failure), failure};
+    co_return Outcome{{}, serviceFailureOf(failure), failure, proxyFaultOf(failure)};
 }

@@ -2,6 +2,7 @@
 
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/Profile.h"
+#include "velumi_api_package/ProxyFault.h"
 #include "velumi_connect_desktop/actions/ProfileStatus.h"
 #include "velumi_connect_desktop/actions/ServiceFailure.h"
 
@@ -32,6 +33,7 @@ public:
         Content content;                       // when the load succeeded
         std::optional<ServiceFailure> failure; // when it failed: what it means for the page
         std::exception_ptr error;              // when it failed: the failure, for the log
+        std::optional<ProxyFault> proxyFault;  // noConnection: the proxy's part, if it had one
     };
 
     // `deviceProfiles` answers whether a valid profile is set up on this computer.

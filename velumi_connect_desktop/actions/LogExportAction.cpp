@@ -42,8 +42,13 @@ QString logExportFileName(const QString& logTime) {
            QString(logTime).replace(QLatin1Char(':'), QLatin1Char('_')) + QStringLiteral(".log");
 }
 
-LogExportAction::LogExportAction(const LogsProvider& logs)
-    : m_logs(logs) {}
+LogExportAction::LogExportAction(const LogsProvider& logs, ShowInFolder showInFolder)
+    : m_logs(logs)
+    , m_showInFolder(std::move(showInFolder)) {}
+
+QCoro::Task<bool> LogExportAction::showInFolder(QString path) {
+    return m_showInFolder.show(std::move(path));
+}
 
 QCoro::Task<LogExportAction::Outcome> LogExportAction::run() const {
     // The log store outlives every export; this object may go first (its owner's end).

@@ -3,6 +3,7 @@
 #include "platform/PlatformException.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/actions/KeyringFailure.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 #include "velumi_wifi/WifiModule.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ QString toString(ProfileInstallStatus status) {
     return QStringLiteral("ProfileInstallStatus.") + memberName(status);
 }
 
-QString profileInstallMessage(ProfileInstallStatus status) {
+QString profileInstallMessage(ProfileInstallStatus status, const std::optional<ProxyFault>& proxyFault) {
     switch (status) {
     case ProfileInstallStatus::ok:
         return {};
@@ -48,9 +49,10 @@ QString profileInstallMessage(ProfileInstallStatus status) {
             "ProfileInstallStatus",
             "You have exceeded the maximum amount of profiles allowed for your account.");
     case ProfileInstallStatus::errorNoConnection:
-        return QCoreApplication::translate(
-            "ProfileInstallStatus",
-            "Connection to the server failed. Please check your internet connection.");
+        return connectionFailureMessage(
+            proxyFault, QCoreApplication::translate(
+                            "ProfileInstallStatus",
+                            "Connection to the server failed. Please check your internet connection."));
     case ProfileInstallStatus::errorNoSession:
         return QCoreApplication::translate("ProfileInstallStatus",
                                            "Your session expired please reauthenticate and try again.");
@@ -115,10 +117,10 @@ ProfileInstallFailure profileInstallFailureFor(const VelumiApiException& error) 
             QStringLiteral("Api error response sub id was unknown ") + toString(result->errorSubId)};
 }
 
-QString revokeFailureMessage(ProfileInstallStatus status) {
+QString revokeFailureMessage(ProfileInstallStatus status, const std::optional<ProxyFault>& proxyFault) {
     if (status == ProfileInstallStatus::errorNoSession || status == ProfileInstallStatus::errorNoConnection ||
         status == ProfileInstallStatus::errorKeyring) {
-        return profileInstallMessage(status);
+        return profileInstallMessage(status, proxyFault);
     }
     return QCoreApplication::translate("ProfileInstallStatus",
                                        "The server couldn't complete the request please try again later");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velumi_api_package/ProxyFault.h"
+
 #include <QString>
 #include <exception>
 #include <optional>
@@ -25,12 +27,15 @@ QString memberName(ProfileInstallStatus status);
 // "ProfileInstallStatus." followed by the member's name.
 QString toString(ProfileInstallStatus status);
 
-// The message shown for the outcome, in the language in effect; empty for ok.
-QString profileInstallMessage(ProfileInstallStatus status);
+// The message shown for the outcome, in the language in effect; empty for ok. For errorNoConnection
+// with a fault at the proxy, the proxy's message.
+QString profileInstallMessage(ProfileInstallStatus status,
+                              const std::optional<ProxyFault>& proxyFault = std::nullopt);
 
 // The message shown when a revocation failed with this outcome: the session, connection and keyring
 // messages as above, the server's refusal for everything else.
-QString revokeFailureMessage(ProfileInstallStatus status);
+QString revokeFailureMessage(ProfileInstallStatus status,
+                             const std::optional<ProxyFault>& proxyFault = std::nullopt);
 
 // The outcome of a Wi-Fi installation that failed with `failure`: the installer's refusals of what
 // cannot work on this computer give errorNetworkManagerTooOld or errorRadiusCaUnusable, anything else

@@ -29,39 +29,36 @@ QCoro::Task<std::optional<ProxyConfig>> ProxySettingsActions::load() {
     co_return std::nullopt;
 }
 
-QCoro::Task<> ProxySettingsActions::switchProxy(bool on) {
-    const quint64 generation = ++m_switchGeneration;
+QCoro::Task<bool> ProxySettingsActions::save(bool on, std::optional<ProxyConfig> config) {
+    const quint64 generation = ++m_saveGeneration;
+    if (config) {
+        std::exception_ptr failure;
+        try {
+            // Of the keyring's current write generation: a reset meanwhile keeps it out of the keyring.
+            auto writing = SecretStore::write(SecretStoreKeys::proxyConfig,
+                                              QString::fromStdString(config->toJson().dump()),
+                                              SecretStore::writeGeneration());
+            co_await std::move(writing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            MyLogger::log(failure, QStringLiteral("Error saving proxy config"), LogLevel::ERROR,
+                          StackTrace::current());
+            co_return false;
+        }
+    } else if (on) {
+        auto reading = load();
+        config = co_await std::move(reading);
+    }
+    if (m_saveGeneration != generation) {
+        // A later save has its say.
+        co_return true;
+    }
     m_preferences.saveBool(Preferences::useProxy, on);
     if (!on) {
         ProxiedHttpOverrides::install(ProxiedHttpOverrides());
-        co_return;
-    }
-    auto reading = load();
-    std::optional<ProxyConfig> config = co_await std::move(reading);
-    if (config && m_switchGeneration == generation) {
-        ProxiedHttpOverrides::install(ProxiedHttpOverrides(std::move(config)));
-    }
-}
-
-QCoro::Task<bool> ProxySettingsActions::save(ProxyConfig config) {
-    const quint64 generation = m_switchGeneration;
-    std::exception_ptr failure;
-    try {
-        // Of the keyring's current write generation: a reset meanwhile keeps it out of the keyring.
-        auto writing =
-            SecretStore::write(SecretStoreKeys::proxyConfig, QString::fromStdString(config.toJson().dump()),
-                               SecretStore::writeGeneration());
-        co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        MyLogger::log(failure, QStringLiteral("Error saving proxy config"), LogLevel::ERROR,
-                      StackTrace::current());
-        co_return false;
-    }
-    // Switched off while the keyring stored it: the connections stay direct.
-    if (m_switchGeneration == generation) {
+    } else if (config) {
         ProxiedHttpOverrides::install(ProxiedHttpOverrides(std::move(config)));
     }
     co_return true;

@@ -20,20 +20,19 @@ public:
     // The stored configuration; nothing when none is stored or it cannot be read (logged as "Error
     // loading proxy config").
     QCoro::Task<std::optional<ProxyConfig>> load();
-    // Stores the switch and installs the route: direct when off; when on, the stored configuration
-    // (the route stays as it is when none is stored). A later flip decides over an earlier one whose
-    // keyring read is still running.
-    QCoro::Task<> switchProxy(bool on);
-    // Stores the configuration under "proxy-config" and waits for the keyring; then, unless the switch
-    // was flipped meanwhile, installs it as the route. False when the keyring refused (logged as "Error
-    // saving proxy config").
-    QCoro::Task<bool> save(ProxyConfig config);
+    // Save of the settings page: the switch and, when given, the configuration together. With a
+    // configuration it is stored under "proxy-config" first (waiting for the keyring); then the switch
+    // is stored and the route installed: the configuration given (or, without one, the stored one) when
+    // on, direct when off. A later save decides over an earlier one still waiting for the keyring. False
+    // when the keyring refused (logged as "Error saving proxy config"); the switch and the route then
+    // stay as they were.
+    QCoro::Task<bool> save(bool on, std::optional<ProxyConfig> config);
     // The start-up restore: the stored configuration as the route when the switch is on; never throws.
     QCoro::Task<> restoreAtStartup();
 
 private:
     Api& m_api;
     Preferences m_preferences;
-    // Counts the switch's flips.
-    quint64 m_switchGeneration = 0;
+    // Counts the saves.
+    quint64 m_saveGeneration = 0;
 };

@@ -1,6 +1,7 @@
 #include "velumi_connect_desktop/actions/RealmLogoLoader.h"
 
 #include "velumi_api_package/src/HttpClient.h"
+#include "velumi_connect_desktop/actions/SelfContainedSvg.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -22,7 +23,7 @@ QCoro::Task<QUrl> RealmLogoLoader::load(QUrl uri) {
     }
     QUrl source = logoDataUrl(answer.body);
     if (source.isEmpty()) {
-        throw Refused("the answer is no PNG, JPEG or SVG image");
+        throw Refused("the answer is no PNG or JPEG image, nor an SVG image that draws only from itself");
     }
     co_return source;
 }
@@ -41,7 +42,7 @@ QUrl logoDataUrl(const QByteArray& bytes) {
         mimeType = QByteArrayLiteral("image/png");
     } else if (format == "jpeg" || format == "jpg") {
         mimeType = QByteArrayLiteral("image/jpeg");
-    } else if (format == "svg") {
+    } else if (format == "svg" && isSelfContainedSvg(bytes)) {
         mimeType = QByteArrayLiteral("image/svg+xml");
     } else {
         return {};

@@ -9,7 +9,8 @@ class HttpClient;
 
 // Fetches the logo that a realm names for the account page, with the rules for an address that comes
 // from the service: https only, an answer 200 of at most `maxBytes` within the HTTP client's request
-// time limit (the proxy route in force), and a PNG, JPEG or SVG image. Anything else is refused, and
+// time limit (the proxy route in force), and a PNG, JPEG or SVG image, an SVG image only when it draws
+// from nothing but itself (isSelfContainedSvg: no local file, no address). Anything else is refused, and
 // the page keeps its fallback logo.
 class RealmLogoLoader {
 public:
@@ -32,6 +33,6 @@ private:
     HttpClient& m_http;
 };
 
-// The data: URL of a PNG, JPEG or SVG image (the format taken from the bytes), or an empty URL for
-// bytes that are none of these.
+// The data: URL of a PNG, JPEG or self-contained SVG image (the format taken from the bytes), or an
+// empty URL for bytes that are none of these.
 QUrl logoDataUrl(const QByteArray& bytes);

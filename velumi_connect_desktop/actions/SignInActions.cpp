@@ -10,6 +10,7 @@
 #include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_connect_desktop/actions/FailureKind.h"
 #include "velumi_connect_desktop/actions/KeyringFailure.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ QCoro::Task<SignInActions::Restore> SignInActions::restore(QUrl apiUri, QUrl aut
         co_return Restore{RestoreOutcome::keyringFailed, failure};
     }
     if (isFailureOf<HttpTransportError>(failure)) {
-        co_return Restore{RestoreOutcome::noConnection, failure};
+        co_return Restore{RestoreOutcome::noConnection, failure, proxyFaultOf(failure)};
     }
     co_return Restore{RestoreOutcome::failed, failure};
 }
@@ -49,29 +50,27 @@ QCoro::Task<SignInActions::SignInOutcome> SignInActions::signIn(SignInWindows& w
             method == Method::browser ? windows.browserSignInWindow() : windows.embeddedSignInWindow();
         auto signIn = api.authenticateUser(window);
         co_await std::move(signIn);
-        co_return SignInOutcome{SignInOutcome::Kind::signedIn, {}};
+        co_return SignInOutcome{true};
     } catch (...) {
         failure = std::current_exception();
     }
 
-    using Kind = SignInOutcome::Kind;
+    const SignInFailureKind kind = signInFailureKindOf(failure);
+    SignInOutcome outcome{false, kind, proxyFaultOf(failure), kind != SignInFailureKind::canceled};
     try {
         std::rethrow_exception(failure);
-    } catch (const PlatformException& error) {
-        if (error.code() == PlatformException::canceled) {
+    } catch (const PlatformException&) {
+        if (kind == SignInFailureKind::canceled) {
             MyLogger::info(QStringLiteral("User canceled the login process"));
-            co_return SignInOutcome{Kind::canceled, {}};
+        } else {
+            logError(failure, QStringLiteral("PlatformException during login"));
+            // Of the window's own failures only these are told: the rest were the window's to show.
+            outcome.toTell = kind != SignInFailureKind::other;
         }
-        logError(failure, QStringLiteral("PlatformException during login"));
-        co_return SignInOutcome{isKeyringFailure(failure) ? Kind::keyringFailed : Kind::windowFailed, {}};
     } catch (const StateError&) {
         logError(failure, QStringLiteral("StateError during login"));
-        co_return SignInOutcome{Kind::componentMissing, {}};
-    } catch (const std::exception& error) {
-        logError(failure, QStringLiteral("Error during login"));
-        co_return SignInOutcome{Kind::failed, QString::fromStdString(error.what())};
     } catch (...) {
         logError(failure, QStringLiteral("Error during login"));
-        co_return SignInOutcome{Kind::failed, QStringLiteral("Unknown error")};
     }
+    co_return outcome;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "velumi_connect_desktop/actions/SignInFailure.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
 #include <exception>
+#include <optional>
 
 class Api;
 class SignInWindow;
@@ -22,8 +25,8 @@ protected:
 };
 
 // The login screen's actions: the restore of the stored session and the web sign-in. Both complete with
-// their outcome and never throw; every failure of the sign-in is logged (ERROR with its stack trace, a
-// closed window at INFO).
+// their outcome and never throw; every failure of the sign-in is logged once with its technical text
+// (ERROR with its stack trace, a closed window at INFO), which the user is never shown.
 class SignInActions {
 public:
     enum class RestoreOutcome {
@@ -40,21 +43,19 @@ public:
     };
 
     struct SignInOutcome {
-        enum class Kind {
-            signedIn,         // the tokens are stored
-            canceled,         // the user closed the window or cancelled the wait for the browser
-            keyringFailed,    // the tokens could not be stored: the keyring could not be used
-            windowFailed,     // the window failed otherwise (logged only)
-            componentMissing, // the embedded web view's component is not installed
-            failed,           // any other failure; `failureText` is its text
-        };
-        Kind kind = Kind::failed;
-        QString failureText;
+        bool signedIn = false; // the tokens are stored
+        // When not signed in: what went wrong, and the proxy's part in a connection failure.
+        SignInFailureKind failure = SignInFailureKind::other;
+        std::optional<ProxyFault> proxyFault;
+        // When not signed in: false when the user is told nothing (a closed window or cancelled wait,
+        // a platform error of the window other than the browser's time limit).
+        bool toTell = true;
     };
 
     struct Restore {
         RestoreOutcome outcome = RestoreOutcome::failed;
-        std::exception_ptr error; // the failure, when there was one
+        std::exception_ptr error;             // the failure, when there was one
+        std::optional<ProxyFault> proxyFault; // noConnection: the proxy's part, if it had one
     };
 
     explicit SignInActions(Api& api);

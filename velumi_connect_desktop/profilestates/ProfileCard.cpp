@@ -180,7 +180,7 @@ QCoro::Task<> ProfileCard::installNewProfile() {
         finishInstalled(std::move(finish));
         co_return;
     }
-    auto end = finishAction(profileInstallMessage(status), std::move(finish));
+    auto end = finishAction(profileInstallMessage(status, m_actions.lastProxyFault()), std::move(finish));
     co_await std::move(end);
 }
 
@@ -199,7 +199,7 @@ QCoro::Task<> ProfileCard::requestNew() {
     }
     if (plan.route == RequestNewPlan::Route::refused) {
         // Nothing was asked for: the account's state, or why it could not be read.
-        QString message = profileInstallMessage(plan.refusal);
+        QString message = profileInstallMessage(plan.refusal, m_actions.lastProxyFault());
         if (plan.refusal != ProfileInstallStatus::errorRestricted) {
             message += QLatin1Char(' ') + tr("Nothing was changed: this computer keeps its profile and "
                                              "its eduroam connection.");
@@ -242,11 +242,11 @@ QCoro::Task<> ProfileCard::requestNew() {
         finishInstalled(std::move(finish));
         co_return;
     case Result::nothingChanged:
-        message = profileInstallMessage(outcome.status) + QLatin1Char(' ') +
+        message = profileInstallMessage(outcome.status, m_actions.lastProxyFault()) + QLatin1Char(' ') +
                   tr("Nothing was changed: this computer keeps its profile and its eduroam connection.");
         break;
     case Result::notInstalled:
-        message = profileInstallMessage(outcome.status) + QLatin1Char(' ') +
+        message = profileInstallMessage(outcome.status, m_actions.lastProxyFault()) + QLatin1Char(' ') +
                   tr("The new profile is stored, but eduroam could not be set up with it; the previous "
                      "profile was not revoked. Press \"Reinstall\" to try again.");
         break;
@@ -256,7 +256,7 @@ QCoro::Task<> ProfileCard::requestNew() {
                      "revoke it.");
         break;
     case Result::withoutProfile:
-        message = profileInstallMessage(outcome.status) + QLatin1Char(' ') +
+        message = profileInstallMessage(outcome.status, m_actions.lastProxyFault()) + QLatin1Char(' ') +
                   tr("The previous profile was revoked, so this computer has no eduroam profile now. Press "
                      "\"Install new profile\" to get one once the problem is solved.");
         break;
@@ -294,7 +294,7 @@ QCoro::Task<> ProfileCard::reinstall() {
         finishInstalled(std::move(finish));
         co_return;
     }
-    auto end = finishAction(profileInstallMessage(status), std::move(finish));
+    auto end = finishAction(profileInstallMessage(status, m_actions.lastProxyFault()), std::move(finish));
     co_await std::move(end);
 }
 
@@ -320,7 +320,9 @@ QCoro::Task<> ProfileCard::revoke() {
     if (!shown) {
         co_return;
     }
-    auto end = finishAction(status == ProfileInstallStatus::ok ? QString() : revokeFailureMessage(status),
+    auto end = finishAction(status == ProfileInstallStatus::ok
+                                ? QString()
+                                : revokeFailureMessage(status, m_actions.lastProxyFault()),
                             std::move(finish));
     co_await std::move(end);
 }

@@ -66,7 +66,9 @@ QCoro::Task<> ProfileTile::revoke() {
     if (!shown) {
         co_return;
     }
-    auto end = finishAction(status == ProfileInstallStatus::ok ? QString() : revokeFailureMessage(status),
+    auto end = finishAction(status == ProfileInstallStatus::ok
+                                ? QString()
+                                : revokeFailureMessage(status, m_actions.lastProxyFault()),
                             [setBusy, onRefresh = m_onRefresh] {
                                 setBusy(false);
                                 onRefresh();

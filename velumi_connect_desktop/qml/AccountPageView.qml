@@ -73,7 +73,8 @@ Item {
                 text: view.state.notice === AccountPage.SessionExpired
                       ? qsTr("Your session expired please log in again to continue")
                       : view.state.notice === AccountPage.NoConnection
-                        ? qsTr("We couldn't reach our server. Please check your internet connection and try again")
+                        ? (view.state.proxyFaultMessage !== "" ? view.state.proxyFaultMessage
+                           : qsTr("We couldn't reach our server. Please check your internet connection and try again"))
                         : qsTr("Something went wrong. Please try again later or try restarting your device")
                 actionText: view.state.notice === AccountPage.SessionExpired ? qsTr("Login") : ""
                 onActionTriggered: view.state.login()

@@ -28,6 +28,9 @@ Item {
         Label {
             objectName: "versionText"
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            // In a window narrower than its minimum the text gives way to the toggle.
+            width: Math.min(implicitWidth, Math.max(0, parent.width - 24))
+            elide: Text.ElideRight
             text: bar.app.versionText
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -12,7 +12,8 @@ Button {
     implicitHeight: 50
     flat: true
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    // Reached with Tab, not taken by a click (a click on a caption button leaves the focus where it is).
+    focusPolicy: Qt.TabFocus
     display: AbstractButton.IconOnly
     icon.width: 16
     icon.height: 16

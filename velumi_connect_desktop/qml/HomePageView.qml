@@ -74,16 +74,30 @@ Item {
                 }
             }
 
-            // After a failed load: the info bar alone.
+            // After a failed load: the info bar; above the card and tiles of an earlier load when the
+            // service could not be reached.
             InfoBar {
                 objectName: "loadFailure"
                 Layout.fillWidth: true
-                visible: view.state.content === HomePage.Failed
+                visible: view.state.content === HomePage.Failed || view.state.notRefreshed
                 severity: view.state.infoSeverity === HomePage.Warning ? "warning" : "error"
                 title: view.state.infoTitle
                 text: view.state.infoText
                 actionText: view.state.infoHasLogin ? qsTr("Login") : ""
                 onActionTriggered: view.state.login()
+            }
+
+            Label {
+                objectName: "notRefreshedNote"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.bottomMargin: 8
+                visible: view.state.notRefreshed
+                wrapMode: Text.Wrap
+                font.italic: true
+                text: qsTr("Not refreshed: this is the last known state.")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             // After a successful load: the card, the heading and the tiles. The repeaters make new views

@@ -5,9 +5,11 @@ import Velumi.App
 // The login screen: caption bar, logo, prompt, and a progress bar while the session is being restored,
 // then the Login button and, under it, the sign-in with the user's web browser (or the wait for it);
 // below them the keyring's message when the keyring could not be used. Positioners rather than a
-// layout, as in the caption bar: Qt Quick Layouts are not loaded for the first screen.
-Item {
+// layout, as in the caption bar: Qt Quick Layouts are not loaded for the first screen. The keyboard
+// focus starts on Login (Enter signs in).
+FocusScope {
     id: view
+    focus: true
 
     required property LandingPage state
 
@@ -17,12 +19,22 @@ Item {
         anchors { left: parent.left; right: parent.right; top: parent.top }
     }
 
-    // Everything under the caption bar, centred vertically in the space left.
-    Item {
+    // Everything under the caption bar, centred vertically in the space left; in a window lower than
+    // that (a tiling window manager may give less than the minimum) it starts at the top and scrolls.
+    Flickable {
+        id: below
+        objectName: "landingContent"
         anchors { left: parent.left; right: parent.right; top: caption.bottom; bottom: parent.bottom }
+        contentWidth: width
+        contentHeight: Math.max(height, content.height)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: content.height > height
+        ScrollBar.vertical: ScrollBar {}
 
         Column {
-            anchors.verticalCenter: parent.verticalCenter
+            id: content
+            y: Math.max(0, (below.height - height) / 2)
             width: parent.width
             spacing: 0
 
@@ -76,6 +88,13 @@ Item {
                     anchors.centerIn: parent
                     visible: !view.state.redirecting
                     text: qsTr("Login")
+                    focus: true
+                    // Shown once the restore has ended: it takes the focus unless the user moved it.
+                    onVisibleChanged: {
+                        if (visible && (!Window.activeFocusItem || Window.activeFocusItem === view)) {
+                            forceActiveFocus()
+                        }
+                    }
                     onClicked: view.state.login()
                 }
             }
@@ -106,7 +125,8 @@ Item {
 
                         BusyIndicator {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            running: true
+                            running: !view.state.browserFailed
+                            visible: running
                             Accessible.name: qsTr("Waiting for the web browser")
                         }
                         Label {
@@ -115,9 +135,33 @@ Item {
                             width: Math.min(implicitWidth, view.width - 32)
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
-                            text: qsTr("Continue the sign-in in your web browser")
-                            Accessible.role: Accessible.StaticText
+                            text: view.state.browserFailed
+                                  ? qsTr("Your web browser could not be opened. Open this address in a web browser to sign in:")
+                                  : qsTr("Continue the sign-in in your web browser")
+                            Accessible.role: view.state.browserFailed ? Accessible.AlertMessage : Accessible.StaticText
                             Accessible.name: text
+                        }
+                        // The address, to select or copy and open in any browser.
+                        TextArea {
+                            objectName: "signInAddress"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.min(560, view.width - 32)
+                            visible: view.state.browserFailed
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAnywhere
+                            font.pixelSize: 12
+                            text: view.state.signInAddress
+                            Accessible.name: qsTr("Sign-in address")
+                        }
+                        Button {
+                            objectName: "copySignInAddressButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: view.state.browserFailed
+                            text: qsTr("Copy link")
+                            Accessible.name: text
+                            Accessible.onPressAction: if (enabled) clicked()
+                            onClicked: view.state.copySignInAddress()
                         }
                         Button {
                             objectName: "browserCancelButton"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Universal
+import QtQuick.Templates as T
 import Velumi.App
 
 // The program's one window: the screen on top of the App's screen stack, the open dialogs above it, and
@@ -44,6 +45,17 @@ ApplicationWindow {
         }
     }
 
+    // Enter and Return press the push button that has the keyboard focus (Qt Quick's buttons take only
+    // Space); switches, check boxes and fields keep their own handling.
+    function pressFocusedButton(event) {
+        const item = window.activeFocusItem
+        if (item && item.clicked !== undefined && item.checkable === false && item.enabled) {
+            item.clicked()
+        } else {
+            event.accepted = false
+        }
+    }
+
     function showLoaded(loader) {
         if (loader.index === shownLoader) {
             return
@@ -75,6 +87,8 @@ ApplicationWindow {
         visible: shown
         enabled: shown && !window.screenPending
         focus: shown
+        Keys.onReturnPressed: event => window.pressFocusedButton(event)
+        Keys.onEnterPressed: event => window.pressFocusedButton(event)
         // A view that fails to build is shown all the same (empty), so that the window does not stay
         // on the disabled previous screen.
         onStatusChanged: {
@@ -104,6 +118,18 @@ ApplicationWindow {
 
     DialogHost {
         dialogs: window.app.dialogs
+    }
+
+    // Ctrl+Q asks as the close button does; not while a dialog waits for its answer.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        enabled: window.app.dialogs.open.length === 0
+        onActivated: window.app.windowManager.close()
+    }
+
+    FocusRing {
+        parent: T.Overlay.overlay
+        target: window.activeFocusItem
     }
 
     ResizeFrame {

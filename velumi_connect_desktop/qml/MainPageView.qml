@@ -51,5 +51,25 @@ Item {
         function onPageChanged() { view.showPage() }
     }
 
+    // The desktop's usual keys: F5 and Ctrl+R load the page again (the pages with a refresh button),
+    // Ctrl or Alt with 1, 2, 3 open Home, My Account, Settings. Not while a dialog waits for its answer.
+    readonly property bool shortcutsEnabled: view.state.app.dialogs.open.length === 0
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: view.shortcutsEnabled
+        onActivated: if (view.state.page && typeof view.state.page.refresh === "function") view.state.page.refresh()
+    }
+    Repeater {
+        model: 3
+        Item {
+            required property int index
+            Shortcut {
+                sequences: ["Ctrl+" + (index + 1), "Alt+" + (index + 1)]
+                enabled: view.shortcutsEnabled
+                onActivated: view.state.selectedIndex = index
+            }
+        }
+    }
+
     Component.onCompleted: showPage()
 }

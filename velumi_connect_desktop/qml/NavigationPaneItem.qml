@@ -10,6 +10,11 @@ ItemDelegate {
     property bool selected: false
     property bool compact: false
 
+    // Reached with Tab (an item delegate is not by default); Space, Enter and Return open the page.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     implicitHeight: 40
     display: compact ? AbstractButton.IconOnly : AbstractButton.TextBesideIcon
     icon.width: 20
@@ -26,7 +31,7 @@ ItemDelegate {
     Accessible.selectable: true
     Accessible.selected: selected
 
-    ToolTip.visible: compact && hovered
+    ToolTip.visible: compact && (hovered || visualFocus)
     ToolTip.text: text
     ToolTip.delay: 500
 
@@ -36,7 +41,9 @@ ItemDelegate {
         width: 3
         height: 16
         radius: 1.5
-        color: item.Universal.accent
+        // On dark backgrounds a lighter tint of the accent, as the focus ring, for 3:1 against them.
+        color: item.Universal.theme === Universal.Dark ? Qt.tint(item.Universal.accent, "#80ffffff")
+                                                       : item.Universal.accent
         visible: item.selected
     }
 }

@@ -14,7 +14,8 @@ Rectangle {
     readonly property bool reinstallFirst: state.profileStatus === ProfileStatus.Valid
                                            && state.installation === ProfileCard.NotSetUp
 
-    implicitHeight: hasProfile ? (state.clockBehind ? 230 : 188) : 180
+    // Taller with the clock's message, and when a narrow window puts the actions on two lines.
+    implicitHeight: hasProfile ? Math.max(state.clockBehind ? 230 : 188, profileLines.implicitHeight + 16) : 180
     radius: 4
     color: dark ? "#2b2b2b" : "#fbfbfb"
     border.color: dark ? Qt.rgba(0, 0, 0, 0.3) : Qt.rgba(0, 0, 0, 0.08)
@@ -27,7 +28,8 @@ Rectangle {
 
         StatusBadge {
             objectName: "profileStatusBadge"
-            color: "#ccf73131"
+            // The error red of the other badges' palette: white text on it reads at 5.7:1.
+            color: "#c42b1c"
             icon: "error"
             text: qsTr("No profile installed")
         }
@@ -50,6 +52,7 @@ Rectangle {
 
     // States "valid" and "invalid".
     ColumnLayout {
+        id: profileLines
         anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 8; bottomMargin: 8 }
         visible: card.hasProfile
         spacing: 2
@@ -65,11 +68,15 @@ Rectangle {
             onRenamePressed: card.state.pressRename()
         }
 
-        RowLayout {
+        // The badges side by side; in a narrow window one under the other, a long text on two lines.
+        Flow {
+            id: badges
+            Layout.fillWidth: true
             spacing: 8
 
             StatusBadge {
                 objectName: "profileStatusBadge"
+                maximumWidth: badges.width
                 readonly property bool valid: card.state.profileStatus === ProfileStatus.Valid
                 readonly property bool notSetUp: valid && card.state.installation === ProfileCard.NotSetUp
                 readonly property bool usable: valid && !notSetUp && !card.state.clockBehind
@@ -83,6 +90,7 @@ Rectangle {
             // Amber while the profile runs out within 30 days; "Request new" below renews it.
             StatusBadge {
                 objectName: "expiryBadge"
+                maximumWidth: badges.width
                 visible: card.state.expiryBadge !== ""
                 color: "#ffb35c00"
                 icon: "warning"
@@ -97,7 +105,8 @@ Rectangle {
             visible: card.state.clockBehind
             text: card.state.clockMessage
             wrapMode: Text.Wrap
-            color: "#ffa80000"
+            // The error red of the info bars: 4.5:1 and more on the card in either theme.
+            color: card.dark ? "#ff99a4" : "#c42b1c"
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -145,14 +154,16 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: actions.implicitHeight
 
-            RowLayout {
+            // A row with Revoke at its right end; where the row is too narrow, the buttons wrap.
+            Flow {
                 id: actions
-                anchors.fill: parent
+                width: parent.width
                 visible: !card.state.isBusy
                 spacing: 8
 
                 // Not set up on this computer: "Reinstall" comes first.
                 Button {
+                    id: reinstallFirst
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallFirstButton"
                     visible: card.reinstallFirst
@@ -161,6 +172,7 @@ Rectangle {
                     onClicked: card.state.pressReinstall()
                 }
                 Button {
+                    id: requestNew
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "requestNewButton"
                     text: qsTr("Request new")
@@ -168,6 +180,7 @@ Rectangle {
                     onClicked: card.state.pressRequestNew()
                 }
                 Button {
+                    id: reinstall
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallButton"
                     visible: !card.reinstallFirst
@@ -175,12 +188,17 @@ Rectangle {
                     Accessible.name: text
                     onClicked: card.state.pressReinstall()
                 }
-                Item { Layout.fillWidth: true }
+                Item {
+                    width: Math.max(0, actions.width - requestNew.width - revoke.width - 3 * actions.spacing
+                                       - (card.reinstallFirst ? reinstallFirst.width : reinstall.width))
+                    height: 1
+                }
                 Button {
+                    id: revoke
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "revokeButton"
                     text: qsTr("Revoke")
-                    Accessible.name: text
+                    Accessible.name: qsTr("Revoke %1").arg(card.state.nameText)
                     onClicked: card.state.pressRevoke()
                 }
             }

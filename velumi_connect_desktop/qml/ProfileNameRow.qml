@@ -3,12 +3,14 @@ import QtQuick.Layouts
 import QtQuick.Controls.Universal
 import Velumi.App
 
-// The name box of a profile with its rename button, as the device profile card and the profile tiles
-// show it: one line, editable only while editStatus is Editing, where typing stops at maxLength
+// The name of a profile with its rename button, as the device profile card and the profile tiles show
+// it: the name as plain text (a name too wide is elided, the full name in its tooltip and accessible
+// name), and while editStatus is Editing a one-line field in its place, where typing stops at maxLength
 // characters (a longer name given elsewhere stays whole: capacity) and a counter shows how many are
-// used; outside editing a name too wide for the box is elided, the full name in its tooltip and
-// accessible name. The button shows a pencil (Def), a check mark (Editing), or a small progress ring
-// in its place (Loading).
+// used. The button shows a pencil (Def), a check mark (Editing), or a small progress ring in its place
+// (Loading); its accessible name carries the profile's name ("Rename Laptop"), so that the buttons of
+// several profiles can be told apart. When the rename was started or saved from the keyboard, the focus
+// comes back to the button once the name is saved.
 RowLayout {
     id: row
 
@@ -21,32 +23,55 @@ RowLayout {
     signal edited(string text)
     signal renamePressed()
 
+    // Where the focus goes back to the button after the save.
+    property bool focusBackToButton: false
+
+    function pressRename() {
+        focusBackToButton = nameBox.activeFocus || renameButton.activeFocus
+        renamePressed()
+    }
+
+    onEditStatusChanged: {
+        if (editStatus === CardEditStatus.Def && focusBackToButton) {
+            focusBackToButton = false
+            renameButton.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+
     spacing: 8
+
+    Label {
+        id: nameLabel
+        objectName: "nameText"
+        Layout.fillWidth: true
+        Layout.preferredHeight: nameBox.implicitHeight
+        visible: !row.editing
+        text: row.nameText
+        font.pixelSize: 16
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        HoverHandler { id: nameHover }
+        ToolTip.visible: nameHover.hovered && nameLabel.truncated
+        ToolTip.text: row.nameText
+        ToolTip.delay: 500
+    }
 
     TextField {
         id: nameBox
         objectName: "nameBox"
         Layout.fillWidth: true
-        text: row.editing ? row.nameText : elided.elidedText
-        maximumLength: Math.max(row.capacity, text.length)
+        visible: row.editing
         enabled: row.editing
+        text: row.nameText
+        maximumLength: Math.max(row.capacity, text.length)
         selectByMouse: true
         Accessible.name: qsTr("Profile name")
         Accessible.description: row.nameText
-        ToolTip.visible: hovered && !row.editing && elided.elidedText !== row.nameText
-        ToolTip.text: row.nameText
-        ToolTip.delay: 500
-
-        TextMetrics {
-            id: elided
-            font: nameBox.font
-            text: row.nameText
-            elide: Text.ElideRight
-            elideWidth: Math.max(0, nameBox.width - nameBox.leftPadding - nameBox.rightPadding)
-        }
         onTextEdited: row.edited(text)
-        onAccepted: if (row.editStatus === CardEditStatus.Editing) row.renamePressed()
-        onEnabledChanged: if (enabled) forceActiveFocus()
+        onAccepted: if (row.editing) row.pressRename()
+        onEnabledChanged: if (enabled) forceActiveFocus(renameButton.activeFocus ? Qt.TabFocusReason : Qt.OtherFocusReason)
     }
 
     // How many characters are used while typing: keys past the limit do nothing, and this says why.
@@ -65,19 +90,21 @@ RowLayout {
         Layout.preferredHeight: 36
 
         ToolButton {
+            id: renameButton
             Accessible.onPressAction: if (enabled) clicked()
             objectName: "renameButton"
             anchors.fill: parent
             visible: row.editStatus !== CardEditStatus.Loading
-            icon.source: row.editStatus === CardEditStatus.Editing ? "qrc:/assets/img/icon_accept.svg"
-                                                      : "qrc:/assets/img/icon_edit.svg"
+            icon.source: row.editing ? "qrc:/assets/img/icon_accept.svg" : "qrc:/assets/img/icon_edit.svg"
             icon.width: 18
             icon.height: 18
-            Accessible.name: row.editStatus === CardEditStatus.Editing ? qsTr("Save the name") : qsTr("Rename")
-            ToolTip.visible: hovered
+            icon.color: Universal.foreground
+            Accessible.name: row.editing ? qsTr("Save the name of %1").arg(row.nameText)
+                                         : qsTr("Rename %1").arg(row.nameText)
+            ToolTip.visible: hovered || visualFocus
             ToolTip.text: Accessible.name
             ToolTip.delay: 500
-            onClicked: row.renamePressed()
+            onClicked: row.pressRename()
         }
 
         BusyIndicator {

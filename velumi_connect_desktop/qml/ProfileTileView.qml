@@ -12,7 +12,7 @@ Rectangle {
     property bool expanded: false
     readonly property bool dark: Universal.theme === Universal.Dark
 
-    implicitHeight: Math.min(247, Math.max(100, column.implicitHeight + 20))
+    implicitHeight: Math.max(100, column.implicitHeight + 20)
     radius: 4
     color: dark ? "#2b2b2b" : "#fbfbfb"
     border.color: dark ? Qt.rgba(0, 0, 0, 0.3) : Qt.rgba(0, 0, 0, 0.08)
@@ -48,6 +48,10 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: 40
             text: qsTr("More info")
+            // Reached with Tab (an item delegate is not by default); Space, Enter and Return open it.
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: { toggle(); toggled() }
+            Keys.onEnterPressed: { toggle(); toggled() }
             checkable: true
             checked: tile.expanded
             onToggled: tile.expanded = checked
@@ -58,7 +62,7 @@ Rectangle {
                      : header.hovered ? tile.Universal.baseLowColor : Qt.rgba(0.5, 0.5, 0.5, 0.08)
             }
             Accessible.role: Accessible.Button
-            Accessible.name: text
+            Accessible.name: qsTr("More info about %1").arg(tile.state.nameText)
             Accessible.checkable: true
             Accessible.checked: tile.expanded
 
@@ -136,7 +140,7 @@ Rectangle {
                         anchors.centerIn: parent
                         visible: tile.state.revokeStatus === CardRevokeStatus.Def
                         text: qsTr("Revoke")
-                        Accessible.name: text
+                        Accessible.name: qsTr("Revoke %1").arg(tile.state.nameText)
                         onClicked: tile.state.pressRevoke()
                     }
 

@@ -148,6 +148,8 @@ Item {
                             text: view.state.address
                             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                             Accessible.name: qsTr("Address")
+                            // The field's error, read out with the field while it shows.
+                            Accessible.description: view.state.addressMessage
                             onTextEdited: view.state.address = text
                         }
                     }
@@ -170,6 +172,8 @@ Item {
                         text: view.state.port
                         inputMethodHints: Qt.ImhDigitsOnly
                         Accessible.name: "Port"
+                        // The field's error, read out with the field while it shows.
+                        Accessible.description: view.state.portMessage
                         onTextEdited: view.state.port = text
                     }
                     FieldMessage {
@@ -190,6 +194,8 @@ Item {
                 text: view.state.username
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 Accessible.name: qsTr("Username")
+                // The field's error, read out with the field while it shows.
+                Accessible.description: view.state.usernameMessage
                 onTextEdited: view.state.username = text
             }
             FieldMessage {
@@ -212,6 +218,8 @@ Item {
                 // PasswordFieldAccessibility reads this instead.
                 property string accessibleLabel: qsTr("Password")
                 Accessible.name: qsTr("Password")
+                // The field's error, read out with the field while it shows.
+                Accessible.description: view.state.passwordMessage
                 onTextEdited: view.state.password = text
             }
             FieldMessage {
@@ -219,12 +227,24 @@ Item {
                 text: view.state.passwordMessage
             }
 
-            AccentButton {
-                objectName: "saveButton"
+            Row {
                 Layout.topMargin: 8
-                Layout.preferredWidth: Math.max(implicitWidth, 120)
-                text: qsTr("Save")
-                onClicked: view.state.save()
+                spacing: 12
+
+                AccentButton {
+                    objectName: "saveButton"
+                    width: Math.max(implicitWidth, 120)
+                    text: qsTr("Save")
+                    onClicked: view.state.save()
+                }
+                Label {
+                    objectName: "savedNotice"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: view.state.savedNoticeShown
+                    text: qsTr("Saved")
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
+                }
             }
 
             Separator {}

@@ -9,10 +9,13 @@ Rectangle {
 
     property string icon: "status"
     property string text
+    // Wider texts wrap (a narrow window, a long translation).
+    property real maximumWidth: 100000
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: Math.max(28, row.implicitHeight + 8)
-    radius: height / 2
+    width: Math.min(implicitWidth, maximumWidth)
+    radius: Math.min(height / 2, 14)
     color: "#107c10"
     Accessible.role: Accessible.StaticText
     Accessible.name: text
@@ -42,6 +45,8 @@ Rectangle {
 
         Label {
             objectName: "statusBadgeText"
+            Layout.maximumWidth: Math.max(40, badge.maximumWidth - 42)
+            wrapMode: Text.Wrap
             text: badge.text
             color: "white"
             Accessible.ignored: true

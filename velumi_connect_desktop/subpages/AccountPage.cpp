@@ -6,6 +6,7 @@
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/AccountActions.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 #include "velumi_connect_desktop/actions/ServiceFailure.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
 
@@ -22,6 +23,7 @@ AccountPage::AccountPage(App& app, AccountActions& actions, QObject* parent, QUr
     , m_provider(app.accountDataProvider())
     , m_fallbackLogoUri(std::move(fallbackLogoUri)) {
     connect(m_provider, &AccountDataProvider::changed, this, &AccountPage::onProviderChanged);
+    connect(&app, &App::languageChanged, this, &AccountPage::changed);
 }
 
 void AccountPage::start() {
@@ -73,6 +75,14 @@ AccountPage::Notice AccountPage::noticeFor(const std::exception_ptr& failure) {
 
 AccountPage::Notice AccountPage::notice() const {
     return body() == Body::Notice ? noticeFor(m_provider->caughtException()) : Notice::None;
+}
+
+QString AccountPage::proxyFaultMessage() const {
+    if (notice() != Notice::NoConnection) {
+        return {};
+    }
+    const auto fault = proxyFaultOf(m_provider->caughtException());
+    return fault ? ::proxyFaultMessage(*fault) : QString();
 }
 
 bool AccountPage::isRestricted() const {

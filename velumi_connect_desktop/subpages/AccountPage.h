@@ -27,6 +27,7 @@ class AccountPage : public ScreenState {
     Q_PROPERTY(AccountDataProvider* provider READ provider CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY changed)
     Q_PROPERTY(Notice notice READ notice NOTIFY changed)
+    Q_PROPERTY(QString proxyFaultMessage READ proxyFaultMessage NOTIFY changed)
     Q_PROPERTY(bool restricted READ isRestricted NOTIFY changed)
     Q_PROPERTY(QString pairwiseId READ pairwiseId NOTIFY changed)
     Q_PROPERTY(qint64 profileCount READ profileCount NOTIFY changed)
@@ -63,6 +64,9 @@ public:
     AccountDataProvider* provider() const { return m_provider; }
     Body body() const;
     Notice notice() const;
+    // With the notice NoConnection: the message naming the proxy when the failure was the proxy's, in
+    // the language in effect; empty otherwise.
+    QString proxyFaultMessage() const;
     bool isRestricted() const;
     // The pairwise identifier of the ID token, or "null" when it has none.
     QString pairwiseId() const;

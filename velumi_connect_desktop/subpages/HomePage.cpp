@@ -5,6 +5,7 @@
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 #include "velumi_connect_desktop/profilestates/ProfileCard.h"
 #include "velumi_connect_desktop/profilestates/ProfileTile.h"
 
@@ -62,8 +63,9 @@ void HomePage::login() {
 QCoro::Task<> HomePage::load() {
     const ShownGuard shown(this);
     const auto number = ++m_loadNumber;
-    discardContent();
+    // The card and the tiles shown stay until the load ends: a connection failure keeps them.
     m_failure.reset();
+    m_proxyFault.reset();
     setContent(Content::Loading);
 
     auto loading = m_home.load();
@@ -76,9 +78,16 @@ QCoro::Task<> HomePage::load() {
         MyLogger::log(outcome.error, QStringLiteral("Failed to fetch profiles"), LogLevel::ERROR,
                       StackTrace::current());
         m_failure = failureOf(*outcome.failure);
-        setContent(Content::Failed);
+        m_proxyFault = outcome.proxyFault;
+        if (*m_failure == Failure::NoConnection && m_card) {
+            setContent(Content::Loaded);
+        } else {
+            discardContent();
+            setContent(Content::Failed);
+        }
         co_return;
     }
+    discardContent();
     m_localProfile = std::move(outcome.content.localProfile);
     m_profileStatus = outcome.content.profileStatus;
     m_installation = !outcome.content.setUpHere   ? ProfileCard::Installation::Unchecked
@@ -126,7 +135,8 @@ void HomePage::setContent(Content content) {
 }
 
 QList<QObject*> HomePage::tileObjects() const {
-    return {m_tiles.cbegin(), m_tiles.cend()};
+    const QList<ProfileTile*> shown = tiles();
+    return {shown.cbegin(), shown.cend()};
 }
 
 HomePage::InfoSeverity HomePage::infoSeverity() const {
@@ -148,7 +158,9 @@ QString HomePage::infoText() const {
     case Failure::SessionExpired:
         return tr("Your session expired please log in again to continue");
     case Failure::NoConnection:
-        return tr("We couldn't reach our server. Please check your internet connection and try again");
+        return connectionFailureMessage(
+            m_proxyFault,
+            tr("We couldn't reach our server. Please check your internet connection and try again"));
     case Failure::Other:
         break;
     }

@@ -20,8 +20,9 @@ class DeviceProfileActions;
 //
 // A load starts when the page is first shown, on refresh() and when the display language changes. Only
 // the latest load is bound to the content: while it runs the placeholder is shown, and when it ends the
-// page shows either the new card and tiles or an info bar about the failure. Every reload discards the
-// card and the tiles of the one before.
+// page shows either the new card and tiles or an info bar about the failure. A load that succeeds
+// replaces the card and the tiles of the one before; one that cannot reach the service keeps them,
+// marked as not refreshed, under its info bar; any other failure discards them.
 class HomePage : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +34,7 @@ class HomePage : public ScreenState {
     Q_PROPERTY(QString infoTitle READ infoTitle NOTIFY contentChanged)
     Q_PROPERTY(QString infoText READ infoText NOTIFY contentChanged)
     Q_PROPERTY(bool infoHasLogin READ infoHasLogin NOTIFY contentChanged)
+    Q_PROPERTY(bool notRefreshed READ isNotRefreshed NOTIFY contentChanged)
 
 public:
     // What the content area shows.
@@ -69,8 +71,15 @@ public:
     Content content() const { return m_content; }
     // The failure of the last load, when the content is failed.
     std::optional<Failure> failure() const { return m_failure; }
-    ProfileCard* card() const { return m_card; }
-    const QList<ProfileTile*>& tiles() const { return m_tiles; }
+    // The card and the tiles shown; none while a load runs (those of the load before are kept, out of
+    // sight, until it ends).
+    ProfileCard* card() const { return m_content == Content::Loaded ? m_card.data() : nullptr; }
+    QList<ProfileTile*> tiles() const {
+        return m_content == Content::Loaded ? m_tiles : QList<ProfileTile*>();
+    }
+    // True when the card and the tiles shown are those of an earlier load, because the last one could
+    // not reach the service: the info bar stands above them.
+    bool isNotRefreshed() const { return m_content == Content::Loaded && m_failure.has_value(); }
 
     // What the last load decided: the stored device profile and its state.
     const std::optional<PFXProfile>& localProfile() const { return m_localProfile; }
@@ -95,6 +104,8 @@ private:
     DeviceProfileActions& m_actions;
     Content m_content = Content::Loading;
     std::optional<Failure> m_failure;
+    // The proxy's part in the last load's connection failure, if it had one.
+    std::optional<ProxyFault> m_proxyFault;
     QPointer<ProfileCard> m_card;
     QList<ProfileTile*> m_tiles;
     std::optional<PFXProfile> m_localProfile;

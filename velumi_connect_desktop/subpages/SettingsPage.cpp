@@ -8,8 +8,6 @@
 #include "velumi_connect_desktop/actions/ResetAction.h"
 #include "velumi_connect_desktop/cli/ExpiryReminder.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 std::optional<QString> unlessEmpty(const QString& text) {
@@ -17,32 +15,6 @@ std::optional<QString> unlessEmpty(const QString& text) {
 }
 
 } // namespace
-
-ProxyFieldErrors validateProxyFields(bool proxyOn, const QString& address, const QString& port,
-                                     const QString& username, const QString& password) {
-    static const QRegularExpression notADigit(QStringLiteral("[^1234567890]"));
-    ProxyFieldErrors errors;
-    if (proxyOn && address.isEmpty()) {
-        errors.address = ProxyFieldError::addressRequired;
-    }
-    if (proxyOn && port.isEmpty()) {
-        errors.port = ProxyFieldError::portRequired;
-    } else if (!port.isEmpty()) {
-        // Only digits 0 to 9, naming a TCP port: 1 to 65535 (a longer number does not convert).
-        bool number = false;
-        const int value = port.toInt(&number);
-        if (notADigit.match(port).hasMatch() || !number || value < 1 || value > 65535) {
-            errors.port = ProxyFieldError::portInvalid;
-        }
-    }
-    if (proxyOn && username.isEmpty() && !password.isEmpty()) {
-        errors.username = ProxyFieldError::usernameRequired;
-    }
-    if (proxyOn && password.isEmpty() && !username.isEmpty()) {
-        errors.password = ProxyFieldError::passwordRequired;
-    }
-    return errors;
-}
 
 SettingsPage::SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetAction& resetAction,
                            LogExportAction& logExport, QObject* parent)
@@ -52,6 +24,9 @@ SettingsPage::SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetA
     , m_logExport(logExport) {
     connect(&app, &App::languageChanged, this, &SettingsPage::languageChanged);
     connect(&app, &App::languageChanged, this, &SettingsPage::messagesChanged);
+    m_savedNoticeTimer = new QTimer(this);
+    m_savedNoticeTimer->setSingleShot(true);
+    connect(m_savedNoticeTimer, &QTimer::timeout, this, [this] { setSavedNoticeShown(false); });
 }
 
 void SettingsPage::start() {
@@ -73,24 +48,6 @@ void SettingsPage::clearFields() {
     m_username.clear();
     m_password.clear();
     validate();
-}
-
-QString SettingsPage::message(ProxyFieldError error) {
-    switch (error) {
-    case ProxyFieldError::none:
-        return {};
-    case ProxyFieldError::addressRequired:
-        return tr("A valid proxy address is required");
-    case ProxyFieldError::portRequired:
-        return tr("A valid port is required");
-    case ProxyFieldError::portInvalid:
-        return tr("Invalid value for port");
-    case ProxyFieldError::usernameRequired:
-        return tr("Please enter a username");
-    case ProxyFieldError::passwordRequired:
-        return tr("Please enter a password");
-    }
-    return {};
 }
 
 QString SettingsPage::language() const {
@@ -146,7 +103,11 @@ void SettingsPage::chooseLanguage(const QString& languageCode) {
 }
 
 void SettingsPage::switchProxy(bool on) {
-    runInBackground(switchProxyFlow(on), QStringLiteral("Switching the proxy failed"));
+    if (isShown() && on != m_proxyOn) {
+        m_proxyOn = on;
+        emit proxyOnChanged();
+        validate();
+    }
 }
 
 void SettingsPage::save() {
@@ -173,29 +134,36 @@ QCoro::Task<> SettingsPage::loadFlow() {
     }
 }
 
-QCoro::Task<> SettingsPage::switchProxyFlow(bool on) {
-    if (isShown()) {
-        m_proxyOn = on;
-        emit proxyOnChanged();
-        validate();
-    }
-    auto switching = m_proxySettings.switchProxy(on);
-    co_await std::move(switching);
-}
-
-QCoro::Task<> SettingsPage::saveFlow() {
-    if (!m_proxyOn || !m_errors.allValid()) {
-        co_return;
+QCoro::Task<bool> SettingsPage::saveFlow() {
+    if (m_proxyOn && !m_errors.allValid()) {
+        co_return false;
     }
     const ShownGuard shown(this);
     auto* const app = this->app();
-    ProxyConfig config{m_address, m_port, unlessEmpty(m_username), unlessEmpty(m_password)};
-    auto saving = m_proxySettings.save(std::move(config));
+    std::optional<ProxyConfig> config;
+    if (m_proxyOn) {
+        config = ProxyConfig{m_address, m_port, unlessEmpty(m_username), unlessEmpty(m_password)};
+    }
+    auto saving = m_proxySettings.save(m_proxyOn, std::move(config));
     const bool stored = co_await std::move(saving);
-    if (!stored && shown) {
+    if (!shown) {
+        co_return stored;
+    }
+    if (stored) {
+        setSavedNoticeShown(true);
+        m_savedNoticeTimer->start(m_savedNoticeDuration);
+    } else {
         auto dialog =
             app->dialogs()->showErrorDialog(tr("The proxy settings could not be saved in the keyring."));
         co_await std::move(dialog);
+    }
+    co_return stored;
+}
+
+void SettingsPage::setSavedNoticeShown(bool shown) {
+    if (m_savedNoticeShown != shown) {
+        m_savedNoticeShown = shown;
+        emit savedNoticeShownChanged();
     }
 }
 
@@ -247,9 +215,22 @@ QCoro::Task<std::optional<QString>> SettingsPage::exportLogsFlow() {
             text = tr("The log file could not be written to the folder %1.").arg(outcome.directory);
             break;
         }
-        auto dialog = outcome.kind == Kind::exported ? app->dialogs()->showInfoDialog(text)
-                                                     : app->dialogs()->showErrorDialog(text);
-        co_await std::move(dialog);
+        if (outcome.kind == Kind::exported) {
+            constexpr int showInFolder = 0;
+            auto dialog =
+                app->dialogs()->show({tr("Information"), text, {tr("Show in folder"), tr("Ok")}, 1});
+            if (co_await std::move(dialog) == showInFolder) {
+                auto showing = m_logExport.showInFolder(outcome.path);
+                if (!co_await std::move(showing) && shown) {
+                    auto failed = app->dialogs()->showErrorDialog(
+                        tr("The folder could not be opened. The log file is at %1").arg(outcome.path));
+                    co_await std::move(failed);
+                }
+            }
+        } else {
+            auto dialog = app->dialogs()->showErrorDialog(text);
+            co_await std::move(dialog);
+        }
     }
     if (outcome.kind != Kind::exported) {
         co_return std::nullopt;

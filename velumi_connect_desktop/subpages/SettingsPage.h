@@ -2,9 +2,11 @@
 
 #include "velumi_connect_desktop/ScreenState.h"
 #include "velumi_connect_desktop/actions/LogExportAction.h"
+#include "velumi_connect_desktop/util/ProxyFields.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <optional>
@@ -12,37 +14,10 @@
 class ProxySettingsActions;
 class ResetAction;
 
-// What is wrong with one proxy field, if anything.
-enum class ProxyFieldError {
-    none,
-    addressRequired,  // proxy on, address empty
-    portRequired,     // proxy on, port empty
-    portInvalid,      // the port holds a character other than 0 to 9 or is not 1 to 65535 (proxy on or off)
-    usernameRequired, // proxy on, a password without user name
-    passwordRequired, // proxy on, a user name without password
-};
-
-struct ProxyFieldErrors {
-    ProxyFieldError address = ProxyFieldError::none;
-    ProxyFieldError port = ProxyFieldError::none;
-    ProxyFieldError username = ProxyFieldError::none;
-    ProxyFieldError password = ProxyFieldError::none;
-
-    bool allValid() const {
-        return address == ProxyFieldError::none && port == ProxyFieldError::none &&
-               username == ProxyFieldError::none && password == ProxyFieldError::none;
-    }
-    bool operator==(const ProxyFieldErrors&) const = default;
-};
-
-// The rules of the proxy fields. Any non-empty string of digits is a port (no range check); user name
-// and password are given both or neither.
-ProxyFieldErrors validateProxyFields(bool proxyOn, const QString& address, const QString& port,
-                                     const QString& username, const QString& password);
-
 // The page "Settings" of the main window: the app reset, the language, the HTTP proxy and the log
-// export. The proxy switch mirrors the preference "useProxy"; the fields are loaded from the keyring's
-// "proxy-config" each time the page is shown and kept only while it is shown.
+// export. The proxy switch shows the preference "useProxy"; the fields are loaded from the keyring's
+// "proxy-config" each time the page is shown and kept only while it is shown. The switch and the fields
+// take effect together, with Save.
 class SettingsPage : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -62,6 +37,7 @@ class SettingsPage : public ScreenState {
     Q_PROPERTY(QString passwordMessage READ passwordMessage NOTIFY messagesChanged)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
     Q_PROPERTY(bool expiryReminder READ expiryReminder WRITE setExpiryReminder NOTIFY expiryReminderChanged)
+    Q_PROPERTY(bool savedNoticeShown READ isSavedNoticeShown NOTIFY savedNoticeShownChanged)
 
 public:
     SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetAction& resetAction,
@@ -91,7 +67,12 @@ public:
     QString portMessage() const { return message(m_errors.port); }
     QString usernameMessage() const { return message(m_errors.username); }
     QString passwordMessage() const { return message(m_errors.password); }
-    static QString message(ProxyFieldError error);
+    static QString message(ProxyFieldError error) { return proxyFieldMessage(error); }
+
+    // True for a few seconds after Save stored the settings: the view shows "Saved".
+    bool isSavedNoticeShown() const { return m_savedNoticeShown; }
+    // How long "Saved" stays (tests shorten it).
+    void setSavedNoticeDuration(std::chrono::milliseconds duration) { m_savedNoticeDuration = duration; }
 
     // The language code in effect: "en" or "de".
     QString language() const;
@@ -104,16 +85,19 @@ public:
     // The buttons and choices of the page. Each starts its flow and returns at once.
     Q_INVOKABLE void reset();
     Q_INVOKABLE void chooseLanguage(const QString& languageCode);
+    // The switch: enables or disables the fields; Save makes it take effect.
     Q_INVOKABLE void switchProxy(bool on);
+    // Save: the switch, and with the proxy on the fields too, when they are all valid.
     Q_INVOKABLE void save();
     Q_INVOKABLE void exportLogs();
 
     // The flows behind them, for the tests to await.
     QCoro::Task<> loadFlow();
     QCoro::Task<> resetFlow();
-    QCoro::Task<> switchProxyFlow(bool on);
-    QCoro::Task<> saveFlow();
-    // Completes with the path of the written file, or nothing when the export ended without one.
+    // Completes with true when Save stored the settings and installed their route.
+    QCoro::Task<bool> saveFlow();
+    // Completes with the path of the written file, or nothing when the export ended without one. The
+    // message about the written file offers "Show in folder".
     QCoro::Task<std::optional<QString>> exportLogsFlow();
 
 signals:
@@ -122,10 +106,12 @@ signals:
     void messagesChanged();
     void languageChanged();
     void expiryReminderChanged();
+    void savedNoticeShownChanged();
 
 private:
     void validate();
     void clearFields();
+    void setSavedNoticeShown(bool shown);
 
     ProxySettingsActions& m_proxySettings;
     ResetAction& m_resetAction;
@@ -137,4 +123,7 @@ private:
     QString m_username;
     QString m_password;
     ProxyFieldErrors m_errors;
+    bool m_savedNoticeShown = false;
+    std::chrono::milliseconds m_savedNoticeDuration = std::chrono::seconds(3);
+    QTimer* m_savedNoticeTimer = nullptr;
 };

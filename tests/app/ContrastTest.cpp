@@ -1,0 +1,267 @@
+// The contrast of what every screen draws, measured on the rendered window offscreen, in the light and
+// the dark theme and in English and German: each text against what lies behind it (at least 4.5:1) and
+// each icon against its background (at least 3:1). A text's pixels are found by drawing the window
+// twice, once with the text and once with the text made transparent: the pixel the text changes most
+// is the core of a glyph, and the ratio is taken between that pixel in the two pictures. A failure names
+// the screen, the element and the ratio.
+
+#include "PageViews.h"
+#include "ScreenTour.h"
+#include "velumi_connect_desktop/LandingPage.h"
+#include "velumi_connect_desktop/Startup.h"
+#include "velumi_connect_desktop/subpages/AccountPage.h"
+#include "velumi_connect_desktop/subpages/SettingsPage.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <optional>
+#include <tuple>
+
+using namespace test;
+
+namespace {
+
+double channel(int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// The relative luminance of a colour, as WCAG defines it.
+double luminance(QRgb colour) {
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+           0.0722 * channel(qBlue(colour));
+}
+
+double contrastRatio(QRgb a, QRgb b) {
+    const auto [dark, light] = std::minmax({luminance(a), luminance(b)});
+    return (light + 0.05) / (dark + 0.05);
+}
+
+struct Measurement {
+    QString screen;
+    QString element;
+    double ratio;
+    double required;
+};
+
+// The window as it looks now: drawn afresh (a grab alone may give the last frame drawn).
+QImage drawn(QQuickWindow* window) {
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    window->update();
+    waitUntil([&] { return swapped; }, std::chrono::milliseconds(500));
+    QObject::disconnect(connection);
+    return window->grabWindow().convertToFormat(QImage::Format_RGB32);
+}
+
+// The ratio between the pixel an item changes most and the same pixel without it, or nothing when the
+// item changes no pixel (clipped away, or covered). `hide` and `show` take the item out of the picture
+// and put it back.
+std::optional<double> measure(QQuickWindow* window, QQuickItem* item, const std::function<void()>& hide,
+                              const std::function<void()>& show) {
+    const QImage with = drawn(window);
+    hide();
+    const QImage without = drawn(window);
+    show();
+    const qreal scale = with.devicePixelRatio();
+    const auto box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRect pixels = QRectF(box.x() * scale, box.y() * scale, box.width() * scale, box.height() * scale)
+                             .toAlignedRect()
+                             .intersected(with.rect());
+    double most = 0;
+    std::optional<double> ratio;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(without.constScanLine(y));
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const double change = std::abs(luminance(a[x]) - luminance(b[x]));
+            if (change > most) {
+                most = change;
+                ratio = contrastRatio(a[x], b[x]);
+            }
+        }
+    }
+    return ratio;
+}
+
+QString describe(QQuickItem* item, const QString& text) {
+    QString name = item->objectName();
+    for (auto* up = item->parentItem(); name.isEmpty() && up; up = up->parentItem()) {
+        name = up->objectName();
+    }
+    return QStringLiteral("%1 \"%2\"")
+        .arg(name.isEmpty() ? QString::fromUtf8(item->metaObject()->className()) : name, text.left(40));
+}
+
+// Every text and icon the window shows now; with `popupsOnly`, those of the open popups (a modal
+// dialog dims the window behind it, which then takes no input).
+std::vector<Measurement> measureScreen(QQuickWindow* window, const QString& screen, bool popupsOnly) {
+    std::vector<Measurement> found;
+    for (auto* item : visibleItems(window)) {
+        if (popupsOnly && !inPopup(item)) {
+            continue;
+        }
+        const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextInput") ||
+                          item->inherits("QQuickTextEdit");
+        const bool icon = item->inherits("QQuickIconImage");
+        if (!text && !icon) {
+            continue;
+        }
+        const auto shown = item->property(text ? "text" : "source").toString();
+        if (shown.trimmed().isEmpty() || item->width() <= 0 || item->height() <= 0) {
+            continue;
+        }
+        std::optional<double> ratio;
+        if (text) {
+            const auto colour = item->property("color");
+            ratio = measure(
+                window, item, [&] { item->setProperty("color", QColor(Qt::transparent)); },
+                [&] { item->setProperty("color", colour); });
+        } else {
+            const auto opacity = item->opacity();
+            ratio = measure(
+                window, item, [&] { item->setOpacity(0); }, [&] { item->setOpacity(opacity); });
+        }
+        if (ratio) {
+            found.push_back({screen, describe(item, shown), *ratio, text ? 4.5 : 3.0});
+        }
+    }
+    return found;
+}
+
+using Look = std::tuple<QString, QString>; // theme, language
+
+class ContrastTest : public ScreenTourTest, public ::testing::WithParamInterface<Look> {
+protected:
+    QString theme() const { return std::get<0>(GetParam()); }
+    QString language() const { return std::get<1>(GetParam()); }
+
+    void record(const QString& screen, bool popupsOnly = false) {
+        QTest::qWait(300); // fades and the first frames of animations
+        for (auto& measurement : measureScreen(window, screen, popupsOnly)) {
+            measurements.push_back(std::move(measurement));
+        }
+    }
+
+    void answerNewest(int button) {
+        auto* dialog = waitForDialog(dialogs());
+        ASSERT_NE(dialog, nullptr);
+        dialog->answer(button);
+        waitUntil([&] { return dialogs().openDialogs().isEmpty(); });
+    }
+
+    std::vector<Measurement> measurements;
+};
+
+} // namespace
+
+TEST_P(ContrastTest, EveryTextAndIconOfEveryScreen) {
+    // The login screen first, without a stored session.
+    showLoginScreen(language(), theme() == "dark" ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light,
+                    QSize(1024, 1000));
+    if (HasFatalFailure()) {
+        return;
+    }
+    record("login screen");
+
+    // Signed in, with this device's profile and two others: the home page with the card and the tiles,
+    // one of them open.
+    showHomePage({QStringLiteral("Android phone"), QStringLiteral("Büro")});
+    if (HasFatalFailure()) {
+        return;
+    }
+    record("home page");
+
+    // The keyboard focus ring on a tile's expander against the tile: at least 3:1.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // (The expander took the focus from the click above, which shows no ring: Tab on from there.)
+    const auto onExpander = [&] {
+        const auto name = accessibleName(window->activeFocusItem());
+        return name.startsWith("More info about ") || name.startsWith("Mehr Informationen zu ");
+    };
+    for (int step = 0; step == 0 || (step < 40 && !onExpander()); ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(20);
+    }
+    QTest::qWait(100);
+    QQuickItem* ring = nullptr;
+    for (auto* item : visibleItems(window)) {
+        if (item->objectName() == QLatin1String("focusRing")) {
+            ring = item;
+        }
+    }
+    ASSERT_NE(ring, nullptr) << "no focus ring on "
+                             << accessibleName(window->activeFocusItem()).toStdString();
+    const auto ringRatio = measure(
+        window, ring, [&] { ring->setOpacity(0); }, [&] { ring->setOpacity(1); });
+    ASSERT_TRUE(ringRatio.has_value());
+    measurements.push_back({"home page", "focus ring", *ringRatio, 3.0});
+
+    app->windowManager()->close();
+    record("close question", true);
+    answerNewest(1);
+
+    main->setSelectedIndex(MainPage::accountIndex);
+    auto* account = qobject_cast<AccountPage*>(main->page());
+    ASSERT_NE(account, nullptr);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return account->body() == AccountPage::Body::Data &&
+                   account->logoStatus() != AccountPage::LogoStatus::Loading;
+        },
+        std::chrono::seconds(20)));
+    record("account page");
+
+    // Settings, with the proxy on and a field's error shown.
+    main->setSelectedIndex(MainPage::settingsIndex);
+    auto* settings = qobject_cast<SettingsPage*>(main->page());
+    ASSERT_NE(settings, nullptr);
+    settings->switchProxy(true);
+    ASSERT_TRUE(waitUntil([&] { return settings->isProxyOn(); }));
+    ASSERT_TRUE(waitUntil([&] { return !settings->portMessage().isEmpty(); }));
+    record("settings page");
+    settings->switchProxy(false);
+    ASSERT_TRUE(waitUntil([&] { return !settings->isProxyOn(); }));
+
+    // Home without a profile on this device: the red badge.
+    runTask(SecretStore::remove(SecretStoreKeys::userProfile));
+    main->setSelectedIndex(MainPage::homeIndex);
+    auto* home = qobject_cast<HomePage*>(main->page());
+    ASSERT_NE(home, nullptr);
+    home->refresh();
+    ASSERT_TRUE(
+        waitUntil([&] { return findItem(window, "installButton") != nullptr; }, std::chrono::seconds(20)));
+    record("home page without a profile");
+
+    // A narrow window with the navigation overlay open.
+    window->resize(620, 1000);
+    ASSERT_TRUE(waitUntil([&] { return findItem(window, "paneMenuButton") != nullptr; }));
+    click(window, findItem(window, "paneMenuButton"));
+    record("navigation overlay");
+
+    ASSERT_FALSE(measurements.empty());
+    std::sort(measurements.begin(), measurements.end(),
+              [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
+    const auto* lowest = &measurements.front();
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, measurements.size()); ++i) {
+        std::printf("  %.2f:1 %s, %s\n", measurements[i].ratio, qPrintable(measurements[i].screen),
+                    qPrintable(measurements[i].element));
+    }
+    std::printf("lowest contrast (%s, %s): %s, %s: %.2f:1\n", qPrintable(theme()), qPrintable(language()),
+                qPrintable(lowest->screen), qPrintable(lowest->element), lowest->ratio);
+    for (const auto& measurement : measurements) {
+        EXPECT_GE(measurement.ratio, measurement.required)
+            << measurement.screen.toStdString() << ", " << measurement.element.toStdString() << ": "
+            << measurement.ratio << ":1";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThemesAndLanguages, ContrastTest,
+    ::testing::Combine(::testing::Values(QStringLiteral("light"), QStringLiteral("dark")),
+                       ::testing::Values(QStringLiteral("en"), QStringLiteral("de"))),
+    [](const auto& info) { return (std::get<0>(info.param) + "_" + std::get<1>(info.param)).toStdString(); });
