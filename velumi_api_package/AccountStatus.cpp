@@ -10,9 +10,9 @@ AccountStatus AccountStatus::fromJson(const nlohmann::ordered_json& json) {
     return {jsonfields::requireBool(json, "data", QStringLiteral("AccountStatus"))};
 }
 
-QCoro::Task<AccountStatus> AccountStatus::getUserAccountStatus() {
-    const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/user/status"));
-    const HttpResponse response = co_await Api::instance().get(url);
+QCoro::Task<AccountStatus> AccountStatus::getUserAccountStatus(Api& api) {
+    const QUrl url = serviceUrl(api.apiUri(), QStringLiteral("/api/user/status"));
+    const HttpResponse response = co_await api.get(url);
     if (response.statusCode != 200) {
         throw VelumiApiException(ExceptionType::unknownFailure,
                                  QStringLiteral("getUserAccountStatus status code was not 200"));

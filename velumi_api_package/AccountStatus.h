@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <nlohmann/json.hpp>
 
+class Api;
+
 // Whether the user's account at the service is restricted.
 struct AccountStatus {
     bool restricted = false;
@@ -13,7 +15,7 @@ struct AccountStatus {
     // GET "/api/user/status". Any status other than 200 throws VelumiApiException unknownFailure
     // "getUserAccountStatus status code was not 200"; a 200 body that cannot be read throws
     // FormatError. Transport and token failures as for every authorised request.
-    static QCoro::Task<AccountStatus> getUserAccountStatus();
+    static QCoro::Task<AccountStatus> getUserAccountStatus(Api& api);
 
     bool operator==(const AccountStatus&) const = default;
 };

@@ -102,24 +102,25 @@ Api& Api::instance() {
 }
 
 void Api::resetForTesting() {
-    processApi().reset();
+    auto& api = processApi();
+    if (!api) {
+        return;
+    }
+    api->m_apiUri.clear();
+    api->m_authUri.clear();
+    api->m_clientId.clear();
+    api->m_httpClient = std::make_unique<HttpClient>();
+    api->m_scope.clear();
+    api->m_accessToken.reset();
+    api->m_refreshToken.reset();
+    api->m_idToken.reset();
+    api->m_initialized = false;
 }
 
 Api::Api()
     : m_httpClient(std::make_unique<HttpClient>()) {}
 
 Api::~Api() = default;
-
-void Api::setSignInWindowProvider(SignInWindowProvider provider) {
-    m_signInWindowProvider = std::move(provider);
-}
-
-SignInWindow& Api::signInWindow() {
-    if (!m_signInWindowProvider) {
-        throw StateError(QStringLiteral("No sign-in window is available to this program"));
-    }
-    return m_signInWindowProvider();
-}
 
 QString Api::_getRandomString(qsizetype length) {
     return OpenSslModule::functions().secureRandomString(length, randomAlphabet);
@@ -140,7 +141,7 @@ QCoro::Task<bool> Api::init(QUrl apiUri, QUrl authUri) {
     m_initialized = true;
 
     const quint64 generation = SecretStore::writeGeneration();
-    co_await restoreHttpProxy(HttpProxyRestore::ForInit);
+    co_await restoreHttpProxy(*this, HttpProxyRestore::ForInit);
 
     // A reset while the keyring is read leaves the tokens read before it out of memory.
     const auto idToken = co_await SecretStore::read(SecretStoreKeys::idToken);
@@ -196,7 +197,7 @@ QCoro::Task<bool> Api::migrateLegacyCertificate(QString record) {
     }
 
     const QString serial = identity.section(QLatin1Char('@'), 0, 0);
-    const QList<Profile> profiles = co_await Profile::getUserProfiles();
+    const QList<Profile> profiles = co_await Profile::getUserProfiles(*this);
     const auto match = std::find_if(profiles.cbegin(), profiles.cend(),
                                     [&](const Profile& profile) { return profile.serial == serial; });
     if (match == profiles.cend()) {
@@ -217,7 +218,7 @@ QCoro::Task<bool> Api::migrateLegacyCertificate(QString record) {
     co_return true;
 }
 
-QCoro::Task<> Api::authenticateUser() {
+QCoro::Task<> Api::authenticateUser(SignInWindow& window) {
     const quint64 generation = SecretStore::writeGeneration();
     const QString state = _getRandomString(12);
     const QString nonce = _getRandomString(12);
@@ -236,7 +237,7 @@ QCoro::Task<> Api::authenticateUser() {
 
     // While the user signs in: the trust store and the connection of the token request.
     httpClient().prepare(m_authUri);
-    auto signingIn = signInWindow().authenticate(url, callbackScheme);
+    auto signingIn = window.authenticate(url, callbackScheme);
     const QUrl callback = co_await std::move(signingIn);
     const QString code = checkSignInCallback(callback, state);
 

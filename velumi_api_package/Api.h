@@ -11,18 +11,23 @@
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class SignInWindow;
 
-// The client of the velumi provisioning service: one object per process, created on first use by
-// Api::instance() (creating it does no I/O) and kept until the application object is destroyed.
+// The client of the velumi provisioning service. Start-up makes the one object of the program with
+// Api::instance() (creating it does no I/O; it is kept until the application object is destroyed) and
+// hands it by reference to what uses it: the actions, the commands, the records' service operations.
+// Nothing else calls instance().
 class Api {
 public:
+    // A client of its own, for a test that does not share the program's.
+    Api();
+    // Start-up only: the program's client.
     static Api& instance();
-    // Tests only: drops the process-wide object, so that the next instance() creates a fresh one.
+    // Tests only: puts the program's client back into the state of a new one (no addresses, no tokens,
+    // a new HTTP client), keeping its address, so that the references handed out stay valid.
     static void resetForTesting();
 
     ~Api();
@@ -53,11 +58,6 @@ public:
     static inline const QString defaultScope = QStringLiteral(
         "openid offline_access profile.create profile.delete profile.read profile.modify realm.read");
 
-    // The sign-in window that authenticateUser() opens, asked for each time a sign-in starts. The
-    // application installs its web window; tests install their own.
-    using SignInWindowProvider = std::function<SignInWindow&()>;
-    void setSignInWindowProvider(SignInWindowProvider provider);
-
     // Restores the signed-in state, once per process: stores the base addresses, sets clientId and
     // scope, installs the proxy route (the stored proxy when the preference "useProxy" is on, direct
     // otherwise), takes the stored tokens, renews them with the refresh token or signs in with the
@@ -68,13 +68,15 @@ public:
     // failures: HttpTransportError; keyring errors) passes on.
     QCoro::Task<bool> init(QUrl apiUri, QUrl authUri);
 
-    // The web sign-in: opens the sign-in window on the authorize URL (PKCE, method S256), checks the
-    // callback, exchanges the code for the three tokens and stores them. Fails with PlainException
+    // The web sign-in: opens `window` (the embedded web view or the user's browser) on the authorize URL
+    // (PKCE, method S256), checks the callback, exchanges the code for the three tokens and stores them.
+    // Fails with PlainException
     // ("Error during authentication: ...", "Invalid state parameter", "No code parameter in response",
     // "Error during token request: " + the answer's body), with the window's own PlatformException
-    // (code "CANCELED" when the user closed it) or StateError (no browser component, or no window
-    // installed), with HttpTransportError, or with FormatError for an answer without the tokens.
-    QCoro::Task<> authenticateUser();
+    // (code "CANCELED" when the user closed it) or StateError (no browser component), with
+    // HttpTransportError, or with FormatError for an answer without the tokens. The window must outlive
+    // the sign-in.
+    QCoro::Task<> authenticateUser(SignInWindow& window);
 
     // A valid access token: the current one, else one renewed with the refresh token, else one from
     // the certificate sign-in with the stored device profile. Throws VelumiApiException
@@ -133,8 +135,6 @@ public:
     void resetSession();
 
 private:
-    Api();
-
     // The refresh grant: true when it gave new access and ID tokens (both stored); the refresh token
     // stays. False without a refresh token, and when the service refuses (one line on standard output).
     QCoro::Task<bool> _doTokenRefresh();
@@ -152,7 +152,6 @@ private:
     QCoro::Task<HttpResponse> sendTokenRequest(FormFields fields);
     QCoro::Task<HttpResponse> sendAuthorised(QByteArray verb, QUrl uri, std::optional<QString> body,
                                              HttpHeaders headers);
-    SignInWindow& signInWindow();
 
     QUrl m_apiUri;
     QUrl m_authUri;
@@ -163,5 +162,4 @@ private:
     std::optional<QString> m_refreshToken;
     std::optional<QString> m_idToken;
     bool m_initialized = false;
-    SignInWindowProvider m_signInWindowProvider;
 };

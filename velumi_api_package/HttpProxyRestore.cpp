@@ -6,12 +6,12 @@
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
-QCoro::Task<> restoreHttpProxy(HttpProxyRestore when, Preferences preferences) {
+QCoro::Task<> restoreHttpProxy(Api& api, HttpProxyRestore when, Preferences preferences) {
     const bool atStartup = when == HttpProxyRestore::AtStartup;
     std::optional<ProxyConfig> config;
     if (preferences.getBool(Preferences::useProxy).value_or(false)) {
         try {
-            config = co_await Api::instance().getHttpProxyConfig();
+            config = co_await api.getHttpProxyConfig();
         } catch (...) {
             if (!atStartup) {
                 throw;

@@ -4,6 +4,8 @@
 
 #include <QCoroTask>
 
+class Api;
+
 // When the stored proxy settings are put back, which decides what happens without a stored proxy and
 // after a failure to read it.
 enum class HttpProxyRestore {
@@ -19,4 +21,5 @@ enum class HttpProxyRestore {
 
 // Installs the stored proxy configuration as the process-wide HTTP client factory when the preference
 // "useProxy" is on and a configuration is stored. The stored record is left as it is.
-QCoro::Task<> restoreHttpProxy(HttpProxyRestore when, Preferences preferences = Preferences());
+// The record is read through `api`, which must outlive the task.
+QCoro::Task<> restoreHttpProxy(Api& api, HttpProxyRestore when, Preferences preferences = Preferences());

@@ -26,17 +26,17 @@ struct PFXProfile : Profile {
     // radiusCA, empty password) is stored under "user-profile" before it is given. Other statuses go
     // by the status rule with the label "requestProfile (PFX)"; a 200 body without the members throws
     // FormatError, a CA bundle that cannot be read CryptoError; nothing is stored then.
-    static QCoro::Task<PFXProfile> requestProfile(QString name);
+    static QCoro::Task<PFXProfile> requestProfile(Api& api, QString name);
 
     // Profile::setName, then the record with its new name is stored under "user-profile".
-    QCoro::Task<> setName(QString name) override;
+    QCoro::Task<> setName(Api& api, QString name) override;
     // Profile::revoke, then "user-profile" and "cert" are removed from the keyring. A failed
     // revocation removes nothing.
-    QCoro::Task<> revoke() override;
+    QCoro::Task<> revoke(Api& api) override;
 
     // GET "/api/profile/<serial>": on 200 takes "name" and "lastLogin" from the answer's "data" and
     // stores the record under "user-profile"; any other status changes nothing and raises nothing.
-    QCoro::Task<> update();
+    QCoro::Task<> update(Api& api);
 
     bool operator==(const PFXProfile&) const = default;
 };

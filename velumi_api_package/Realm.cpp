@@ -21,9 +21,9 @@ Realm Realm::fromJson(const nlohmann::ordered_json& data) {
     return realm;
 }
 
-QCoro::Task<Realm> Realm::getRealmSettings() {
-    const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/realm"));
-    const HttpResponse response = co_await Api::instance().get(url);
+QCoro::Task<Realm> Realm::getRealmSettings(Api& api) {
+    const QUrl url = serviceUrl(api.apiUri(), QStringLiteral("/api/realm"));
+    const HttpResponse response = co_await api.get(url);
     if (response.statusCode != 200) {
         throw VelumiApiException(ExceptionType::unknownFailure,
                                  QStringLiteral("getRealmSettings status code was not 200"));

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+class Api;
+
 // The settings of the user's home organisation (realm) at the service.
 struct Realm {
     QString realmName;
@@ -20,7 +22,7 @@ struct Realm {
     // GET "/api/realm". Any status other than 200 throws VelumiApiException unknownFailure
     // "getRealmSettings status code was not 200" (a 4xx too); a 200 body that cannot be read throws
     // FormatError. Transport and token failures as for every authorised request.
-    static QCoro::Task<Realm> getRealmSettings();
+    static QCoro::Task<Realm> getRealmSettings(Api& api);
 
     bool operator==(const Realm&) const = default;
 };

@@ -4,19 +4,19 @@
 #include "my_logger/models/MyLogger.h"
 #include "platform/ExternalBrowserSignIn.h"
 #include "platform/Preferences.h"
-#include "platform/StateError.h"
 #include "platform/WebSignInWindow.h"
-#include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/ScreenState.h"
 #include "velumi_connect_desktop/ServiceUris.h"
 #include "velumi_connect_desktop/SystemColorScheme.h"
 #include "velumi_connect_desktop/actions/AppActions.h"
+#include "velumi_connect_desktop/actions/ProfileStatus.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <mutex>
@@ -30,9 +30,21 @@ namespace {
 
 const QUrl mainComponent(QStringLiteral("qrc:/Velumi/App/qml/Main.qml"));
 
+std::shared_ptr<AppActions> requireActions(std::shared_ptr<AppActions> actions) {
+    if (!actions) {
+        throw std::invalid_argument("The App needs the actions layer that start-up made");
+    }
+    return actions;
+}
+
 void registerQmlTypes() {
     static std::once_flag registered;
-    std::call_once(registered, [] { qml_register_types_Velumi_App(); });
+    std::call_once(registered, [] {
+        qml_register_types_Velumi_App();
+        // The outcome enums of the actions layer that the views compare.
+        qmlRegisterUncreatableMetaObject(profile_status::staticMetaObject, "Velumi.App", 1, 0,
+                                         "ProfileStatus", QStringLiteral("ProfileStatus is an enumeration"));
+    });
 }
 
 } // namespace
@@ -44,11 +56,10 @@ App::App(Options options, QObject* parent)
     , m_apiUri(options.apiUri.isEmpty() ? ::apiUri() : options.apiUri)
     , m_systemLanguages(std::move(options.systemLanguages))
     , m_exit(options.exit ? std::move(options.exit) : [](int status) { QCoreApplication::exit(status); })
-    , m_actions(options.actions ? std::move(options.actions)
-                                : std::make_shared<AppActions>(Api::instance(), Preferences()))
+    , m_actions(requireActions(std::move(options.actions)))
     , m_theme(new AppTheme(std::move(options.storedLanguage), options.storedMode, this))
     , m_dialogs(new Dialogs(this))
-    , m_accountDataProvider(new AccountDataProvider(this))
+    , m_accountDataProvider(new AccountDataProvider(m_actions->account, this))
     , m_windowManager(options.windowManager ? options.windowManager : new WindowManager())
     , m_colorScheme(new SystemColorScheme(this))
     , m_browserSignIn(new ExternalBrowserSignIn(
@@ -108,16 +119,6 @@ void App::startServices() {
         return;
     }
     m_servicesStarted = true;
-    // The web sign-in of the service client opens this App's sign-in window, or the user's browser.
-    Api::instance().setSignInWindowProvider([app = QPointer<App>(this)]() -> SignInWindow& {
-        if (!app) {
-            throw StateError(QStringLiteral("The sign-in window went with the application's window"));
-        }
-        if (app->m_signInWithBrowser) {
-            return app->browserSignIn();
-        }
-        return app->signInWindow();
-    });
     if (auto* screen = currentScreen()) {
         screen->start();
     }
@@ -164,6 +165,17 @@ void App::go() {
         QTimer::singleShot(std::chrono::milliseconds(300), m_windowManager, &WindowManager::setReadyToShow);
     }
     QTimer::singleShot(std::chrono::seconds(1), this, &App::startServices);
+}
+
+SignInWindow& App::browserSignInWindow() {
+    return *m_browserSignIn;
+}
+
+SignInWindow& App::embeddedSignInWindow() {
+    if (m_loginWindowOverride) {
+        return *m_loginWindowOverride;
+    }
+    return signInWindow();
 }
 
 WebSignInWindow& App::signInWindow() {
@@ -230,7 +242,7 @@ void App::updateLanguage() {
 ScreenState* App::createScreen(Route route) {
     switch (route) {
     case Route::Login:
-        return new LandingPage(*this, this);
+        return new LandingPage(*this, m_actions->signIn, this);
     case Route::Home:
         return new MainPage(*this, this);
     case Route::None:

@@ -4,6 +4,7 @@
 #include "velumi_connect_desktop/AppTheme.h"
 #include "velumi_connect_desktop/Dialogs.h"
 #include "velumi_connect_desktop/WindowManager.h"
+#include "velumi_connect_desktop/actions/SignInActions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,7 @@ class ScreenState;
 class SystemColorScheme;
 Q_MOC_INCLUDE("velumi_connect_desktop/ScreenState.h")
 Q_MOC_INCLUDE("velumi_connect_desktop/models/AccountDataProvider.h")
+class SignInWindow;
 class WebSignInWindow;
 class ExternalBrowserSignIn;
 
@@ -32,7 +34,7 @@ class ExternalBrowserSignIn;
 //
 // Route table: Route::Login is the login screen (LandingPage), Route::Home the main window (MainPage);
 // the first route is Route::Login.
-class App : public QObject {
+class App : public QObject, public SignInWindows {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("App is created at start-up")
@@ -107,8 +109,14 @@ public:
     WebSignInWindow& signInWindow();
     // The sign-in in the user's own web browser, completed by the URL another start hands over.
     ExternalBrowserSignIn& browserSignIn() const { return *m_browserSignIn; }
-    // Which of the two the next sign-ins use (the embedded window unless switched on).
-    void setSignInWithBrowser(bool on) { m_signInWithBrowser = on; }
+    // The windows of the web sign-in (SignInWindows): the embedded one is the window the Login button
+    // opens, signInWindow() or the window a test put in its place with useSignInWindow(); the browser
+    // one is browserSignIn().
+    SignInWindow& embeddedSignInWindow() override;
+    SignInWindow& browserSignInWindow() override;
+    // Tests: the Login button's sign-in opens `window` instead of the embedded one (nullptr: the
+    // embedded one again). The window must outlive its use.
+    void useSignInWindow(SignInWindow* window) { m_loginWindowOverride = window; }
 
     // What another start of the program hands over: a request for the window, and a URL (the
     // browser's sign-in redirect, which also brings the window back to the front).
@@ -175,7 +183,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<WebSignInWindow> m_signInWindow;
     ExternalBrowserSignIn* const m_browserSignIn;
-    bool m_signInWithBrowser = false;
+    SignInWindow* m_loginWindowOverride = nullptr;
     std::vector<Entry> m_stack;
     // Taken off the stack, hidden, and still shown by the window until the next view is ready.
     std::vector<QPointer<ScreenState>> m_leaving;

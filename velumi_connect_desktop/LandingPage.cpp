@@ -3,24 +3,20 @@
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
 #include "platform/ExternalBrowserSignIn.h"
-#include "platform/PlatformException.h"
-#include "platform/StateError.h"
-#include "velumi_api_package/Api.h"
-#include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
-#include "velumi_connect_desktop/actions/SignInFailure.h"
-#include "velumi_connect_desktop/util/FailureKind.h"
-#include "velumi_connect_desktop/util/KeyringFailure.h"
-#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
-#include "velumi_connect_desktop/util/ProxyFaultMessage.h"
+#include "velumi_connect_desktop/actions/KeyringFailure.h"
+#include "velumi_connect_desktop/actions/ProfileInstallStatus.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
+#include "velumi_connect_desktop/actions/SignInActions.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
-LandingPage::LandingPage(App& app, QObject* parent)
-    : ScreenState(app, parent) {
+LandingPage::LandingPage(App& app, SignInActions& actions, QObject* parent)
+    : ScreenState(app, parent)
+    , m_actions(actions) {
     connect(&app.browserSignIn(), &ExternalBrowserSignIn::waitingChanged, this,
             &LandingPage::waitingForBrowserChanged);
 }
@@ -31,7 +27,7 @@ void LandingPage::start() {
     }
     m_started = true;
     listenForWindowClose();
-    runInBackground(_doRedirect(), QStringLiteral("The restore of the session failed"));
+    runInBackground(redirectFlow(), QStringLiteral("The restore of the session failed"));
 }
 
 void LandingPage::setRedirecting(bool redirecting) {
@@ -49,11 +45,11 @@ void LandingPage::setFailureMessage(const QString& message) {
 }
 
 void LandingPage::login() {
-    runInBackground(_tryLogin(), QStringLiteral("The sign-in failed"));
+    runInBackground(loginFlow(), QStringLiteral("The sign-in failed"));
 }
 
 void LandingPage::loginWithBrowser() {
-    runInBackground(_tryLogin(true), QStringLiteral("The sign-in in the web browser failed"));
+    runInBackground(loginFlow(true), QStringLiteral("The sign-in in the web browser failed"));
 }
 
 void LandingPage::cancelBrowserSignIn() {
@@ -79,78 +75,56 @@ void LandingPage::copySignInAddress() {
     }
 }
 
-QCoro::Task<> LandingPage::_doRedirect() {
+QCoro::Task<> LandingPage::redirectFlow() {
     const ShownGuard shown(this);
-    std::exception_ptr failure;
-    bool restored = false;
-    try {
-        auto init = Api::instance().init(app()->apiUri(), app()->authUri());
-        restored = co_await std::move(init);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto* const app = this->app();
+    auto restore = m_actions.restore(app->apiUri(), app->authUri());
+    const auto result = co_await std::move(restore);
     if (!shown) {
         co_return;
     }
     setRedirecting(false);
-    if (failure) {
-        MyLogger::log(failure, QStringLiteral("Error in landing page snapshot"), LogLevel::ERROR,
+    if (result.error) {
+        MyLogger::log(result.error, QStringLiteral("Error in landing page snapshot"), LogLevel::ERROR,
                       StackTrace::current());
-        if (isKeyringFailure(failure)) {
-            setFailureMessage(keyringFailureMessage());
-        } else if (isFailureOf<HttpTransportError>(failure)) {
-            // Signing in again would not reach the service either.
-            setFailureMessage(
-                profileInstallMessage(ProfileInstallStatus::errorNoConnection, proxyFaultOf(failure)));
-        }
-    } else if (restored) {
+    }
+    switch (result.outcome) {
+    case SignInActions::RestoreOutcome::restored:
         MyLogger::info(QStringLiteral("User is authenticated, redirecting to home page"));
-        app()->replace(App::Route::Home);
+        app->replace(App::Route::Home);
+        break;
+    case SignInActions::RestoreOutcome::keyringFailed:
+        setFailureMessage(keyringFailureMessage());
+        break;
+    case SignInActions::RestoreOutcome::noConnection:
+        // Signing in again would not reach the service either.
+        setFailureMessage(profileInstallMessage(ProfileInstallStatus::errorNoConnection, result.proxyFault));
+        break;
+    case SignInActions::RestoreOutcome::signInNeeded:
+    case SignInActions::RestoreOutcome::failed:
+        break;
     }
 }
 
-QCoro::Task<> LandingPage::_tryLogin(bool withBrowser) {
+QCoro::Task<> LandingPage::loginFlow(bool withBrowser) {
     const ShownGuard shown(this);
     auto* const app = this->app();
     setFailureMessage(QString());
-    std::exception_ptr failure;
-    try {
-        // The service client takes the sign-in window when the sign-in starts, before it waits.
-        app->setSignInWithBrowser(withBrowser);
-        auto signIn = Api::instance().authenticateUser();
-        app->setSignInWithBrowser(false);
-        co_await std::move(signIn);
-        if (shown) {
-            app->replace(App::Route::Home);
-        }
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    // The technical text goes to the log, once; the user gets what happened and what to do.
-    const SignInFailureKind kind = signInFailureKindOf(failure);
-    bool otherPlatformError = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PlatformException& error) {
-        if (kind == SignInFailureKind::canceled) {
-            MyLogger::info(QStringLiteral("User canceled the login process"));
-        } else {
-            MyLogger::log(failure, QStringLiteral("PlatformException during login"), LogLevel::ERROR,
-                          StackTrace::current());
-            otherPlatformError = kind == SignInFailureKind::other;
-        }
-    } catch (const StateError&) {
-        MyLogger::log(failure, QStringLiteral("StateError during login"), LogLevel::ERROR,
-                      StackTrace::current());
-    } catch (...) {
-        MyLogger::log(failure, QStringLiteral("Error during login"), LogLevel::ERROR, StackTrace::current());
-    }
-    if (!shown || kind == SignInFailureKind::canceled || otherPlatformError) {
+    const auto method = withBrowser ? SignInActions::Method::browser : SignInActions::Method::embedded;
+    auto signIn = m_actions.signIn(*app, method);
+    const auto outcome = co_await std::move(signIn);
+    if (!shown) {
         co_return;
     }
-    const QString message = signInFailureMessage(kind, proxyFaultOf(failure));
+    if (outcome.signedIn) {
+        app->replace(App::Route::Home);
+        co_return;
+    }
+    if (!outcome.toTell) {
+        co_return;
+    }
+    const SignInFailureKind kind = outcome.failure;
+    const QString message = signInFailureMessage(kind, outcome.proxyFault);
     if (kind == SignInFailureKind::keyring || kind == SignInFailureKind::noConnection ||
         kind == SignInFailureKind::browserTimedOut) {
         // Below the Login button, where the restore's failures are told too.

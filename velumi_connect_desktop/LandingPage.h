@@ -7,6 +7,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <exception>
 
+class SignInActions;
+
 // The login screen (route "/"). On creation it restores the session (redirect); when that succeeds the
 // main window replaces it, otherwise its Login button runs the web sign-in and reports failures. A
 // keyring that cannot be used (on restore, or when the sign-in stores the tokens), a service or proxy
@@ -24,7 +26,7 @@ class LandingPage : public ScreenState {
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY failureMessageChanged)
 
 public:
-    explicit LandingPage(App& app, QObject* parent = nullptr);
+    LandingPage(App& app, SignInActions& actions, QObject* parent = nullptr);
 
     // Starts the restore (once) and listens for close requests.
     void start() override;
@@ -51,8 +53,9 @@ public:
     QString signInAddress() const;
     Q_INVOKABLE void copySignInAddress();
 
-    QCoro::Task<> _doRedirect();
-    QCoro::Task<> _tryLogin(bool withBrowser = false);
+    // The flows behind start() and the two sign-in buttons, for the tests to await.
+    QCoro::Task<> redirectFlow();
+    QCoro::Task<> loginFlow(bool withBrowser = false);
 
 signals:
     void redirectingChanged();
@@ -63,6 +66,7 @@ private:
     void setRedirecting(bool redirecting);
     void setFailureMessage(const QString& message);
 
+    SignInActions& m_actions;
     bool m_started = false;
     bool m_redirecting = true;
     QString m_failureMessage;

@@ -42,13 +42,14 @@ void MainPage::setSelectedIndex(int index) {
 
 ScreenState* MainPage::createPage(int index) {
     if (index == homeIndex) {
-        return new HomePage(*app(), app()->actions().deviceProfiles, app()->actions().connectionCheck, this);
+        return new HomePage(*app(), app()->actions().home, app()->actions().deviceProfiles,
+                            app()->actions().connectionCheck, this);
     }
     if (index == accountIndex) {
-        return new AccountPage(*app(), this);
+        return new AccountPage(*app(), app()->actions().account, this);
     }
     return new SettingsPage(*app(), app()->actions().proxySettings, app()->actions().reset,
-                            app()->actions().showInFolder, this);
+                            app()->actions().logExport, this);
 }
 
 void MainPage::showPage(int index) {

@@ -4,6 +4,7 @@
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
 #include "my_logger/services/LogPruning.h"
+#include "my_logger/services/LogsProvider.h"
 #include "platform/Preferences.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_api_package/Api.h"
@@ -61,7 +62,7 @@ QCoro::Task<> Startup::run() {
     auto* windowManager = new WindowManager();
     prepareWindow(*windowManager);
     // The actions layer, once for the whole program; the App hands its parts to the screens.
-    auto actions = std::make_shared<AppActions>(Api::instance(), Preferences());
+    auto actions = std::make_shared<AppActions>(Api::instance(), LogsProvider::instance(), Preferences());
     auto& proxySettings = actions->proxySettings;
     App::Options options;
     options.storedLanguage = stored.language;

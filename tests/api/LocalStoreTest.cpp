@@ -180,7 +180,7 @@ TEST_F(LocalStoreTest, StartupRestore) {
         }
         Api::instance(); // created beforehand: only the restore's own output is looked at
         test::StdoutCapture output;
-        runTask(restoreHttpProxy(HttpProxyRestore::AtStartup));
+        runTask(restoreHttpProxy(Api::instance(), HttpProxyRestore::AtStartup));
         EXPECT_EQ(output.finish(), QByteArray());
         EXPECT_EQ(ProxiedHttpOverrides::current() != nullptr, installed);
         if (installed) {
@@ -196,7 +196,7 @@ TEST_F(LocalStoreTest, StartupRestoreLogsAnUnreadableRecordAndGoesOn) {
           QStringLiteral("{\"address\":\"a\",\"port\":\"1\",\"password\":\"hunter2"));
     Api::instance();
     test::StdoutCapture output;
-    runTask(restoreHttpProxy(HttpProxyRestore::AtStartup));
+    runTask(restoreHttpProxy(Api::instance(), HttpProxyRestore::AtStartup));
     const QByteArray printed = output.finish();
     EXPECT_TRUE(printed.contains("Error while loading proxy config")) << printed.toStdString();
     EXPECT_FALSE(printed.contains("hunter2")) << printed.toStdString();
@@ -214,25 +214,25 @@ TEST_F(LocalStoreTest, InitProxyStepFollowsTheSwitch) {
         if (useProxy) {
             Preferences().setBool(Preferences::useProxy, *useProxy);
         }
-        runTask(restoreHttpProxy(HttpProxyRestore::ForInit));
+        runTask(restoreHttpProxy(Api::instance(), HttpProxyRestore::ForInit));
         ASSERT_NE(ProxiedHttpOverrides::current(), nullptr);
         EXPECT_EQ(installedRoute().type(), QNetworkProxy::NoProxy);
         EXPECT_EQ(stored(SecretStoreKeys::proxyConfig), json);
     }
 
     Preferences().setBool(Preferences::useProxy, true);
-    runTask(restoreHttpProxy(HttpProxyRestore::ForInit));
+    runTask(restoreHttpProxy(Api::instance(), HttpProxyRestore::ForInit));
     ASSERT_NE(ProxiedHttpOverrides::current(), nullptr);
     EXPECT_EQ(ProxiedHttpOverrides::current()->config(), config);
 
     // Switched on with nothing stored: direct.
     runTask(SecretStore::remove(SecretStoreKeys::proxyConfig));
-    runTask(restoreHttpProxy(HttpProxyRestore::ForInit));
+    runTask(restoreHttpProxy(Api::instance(), HttpProxyRestore::ForInit));
     EXPECT_EQ(installedRoute().type(), QNetworkProxy::NoProxy);
 
     // Switched on with an unreadable record: the failure reaches init.
     store(SecretStoreKeys::proxyConfig, QStringLiteral("not json"));
-    EXPECT_THROW(runTask(restoreHttpProxy(HttpProxyRestore::ForInit)), FormatError);
+    EXPECT_THROW(runTask(restoreHttpProxy(Api::instance(), HttpProxyRestore::ForInit)), FormatError);
 }
 
 } // namespace

@@ -223,13 +223,13 @@ TEST_F(ProxyRouteTest, ApiClientFollowsSavedAndSwitchedProxies) {
     // The proxy switch is off when init runs: direct, and the saved proxy stays stored.
     ASSERT_TRUE(
         test::waitUntil([] { return runTask(SecretStore::read(SecretStoreKeys::proxyConfig)).has_value(); }));
-    runTask(restoreHttpProxy(HttpProxyRestore::ForInit));
+    runTask(restoreHttpProxy(Api::instance(), HttpProxyRestore::ForInit));
     sendWithApiClient(url);
     EXPECT_EQ(proxy.attempts().size(), 1);
 
     // Switched on again.
     preferences.setBool(Preferences::useProxy, true);
-    runTask(restoreHttpProxy(HttpProxyRestore::ForInit));
+    runTask(restoreHttpProxy(Api::instance(), HttpProxyRestore::ForInit));
     sendWithApiClient(url);
     EXPECT_EQ(proxy.attempts().size(), 2);
 

@@ -1,7 +1,7 @@
 // The realm logo: only a small PNG, JPEG or SVG image from an https address, within the request time
 // limit; everything else is refused (the account page then shows its fallback logo).
 
-#include "velumi_connect_desktop/models/RealmLogoLoader.h"
+#include "velumi_connect_desktop/actions/RealmLogoLoader.h"
 
 #include "OpenSslCli.h"
 #include "RunTask.h"

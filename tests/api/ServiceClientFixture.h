@@ -50,7 +50,6 @@ protected:
     void resetClient() {
         Api::resetForTesting();
         ProxiedHttpOverrides::resetForTesting();
-        Api::instance().setSignInWindowProvider([this]() -> SignInWindow& { return *m_window; });
     }
 
     devservice::DevService& service() { return *m_service; }
@@ -64,12 +63,12 @@ protected:
     // init, which finds nothing stored, then the web sign-in through the test window.
     void signIn() {
         ASSERT_FALSE(init());
-        runTask(api().authenticateUser());
+        runTask(api().authenticateUser(window()));
     }
     // A signed-in client holding a device profile (stored under "user-profile").
     PFXProfile signInWithDeviceProfile(const QString& name = QStringLiteral("Test device")) {
         signIn();
-        return runTask(PFXProfile::requestProfile(name));
+        return runTask(PFXProfile::requestProfile(Api::instance(), name));
     }
 
     static std::optional<QString> stored(const QString& key) { return runTask(SecretStore::read(key)); }

@@ -23,13 +23,15 @@ TEST_F(ErrorMappingTest, StatusesAndBrokenAnswers) {
     using Call = std::function<QCoro::Task<>()>;
     const Call request = []() -> QCoro::Task<> {
         const QString name = QStringLiteral("New");
-        co_await PFXProfile::requestProfile(name);
+        co_await PFXProfile::requestProfile(Api::instance(), name);
     };
-    const Call list = []() -> QCoro::Task<> { co_await Profile::getUserProfiles(); };
-    const Call rename = [&device]() { return device.setName(QStringLiteral("Renamed")); };
-    const Call revoke = [&device]() { return device.revoke(); };
-    const Call realm = []() -> QCoro::Task<> { co_await Realm::getRealmSettings(); };
-    const Call status = []() -> QCoro::Task<> { co_await AccountStatus::getUserAccountStatus(); };
+    const Call list = []() -> QCoro::Task<> { co_await Profile::getUserProfiles(Api::instance()); };
+    const Call rename = [&device]() { return device.setName(Api::instance(), QStringLiteral("Renamed")); };
+    const Call revoke = [&device]() { return device.revoke(Api::instance()); };
+    const Call realm = []() -> QCoro::Task<> { co_await Realm::getRealmSettings(Api::instance()); };
+    const Call status = []() -> QCoro::Task<> {
+        co_await AccountStatus::getUserAccountStatus(Api::instance());
+    };
 
     struct Case {
         const char* name;
@@ -148,7 +150,7 @@ TEST_F(ErrorMappingTest, StatusesAndBrokenAnswers) {
                          .kind = Kind::status,
                          .status = 200,
                          .body = R"({"data":{"name":"n"}})"});
-    EXPECT_THROW(runTask(device.update()), FormatError);
+    EXPECT_THROW(runTask(device.update(Api::instance())), FormatError);
     EXPECT_EQ(runTask(api().getLocalUserPFXProfile()), device);
 }
 
@@ -162,7 +164,7 @@ TEST_F(ErrorMappingTest, TokenRenewalInsideTheVerbs) {
     EXPECT_FALSE(init());
     store(SecretStoreKeys::userProfile, *deviceRecord);
     service().clearRequests();
-    EXPECT_EQ(runTask(Profile::getUserProfiles()).size(), 1);
+    EXPECT_EQ(runTask(Profile::getUserProfiles(Api::instance())).size(), 1);
     ASSERT_EQ(requests("auth").size(), 1u);
     EXPECT_NE(requests("auth")[0].body.find("grant_type=client_certificate"), std::string::npos);
     remove(SecretStoreKeys::userProfile);
@@ -172,7 +174,7 @@ TEST_F(ErrorMappingTest, TokenRenewalInsideTheVerbs) {
     storeTokens(service().mintTokens({.access = -60s, .refresh = -60s, .id = -60s}));
     EXPECT_FALSE(init());
     service().clearRequests();
-    auto error = failureOf<VelumiApiException>(Realm::getRealmSettings());
+    auto error = failureOf<VelumiApiException>(Realm::getRealmSettings(Api::instance()));
     EXPECT_EQ(error.type(), ExceptionType::authenticationFailure);
     EXPECT_EQ(error.description(),
               QStringLiteral("getAccessToken finished without being able to renew the access token"));
@@ -185,7 +187,7 @@ TEST_F(ErrorMappingTest, TokenRenewalInsideTheVerbs) {
     EXPECT_FALSE(init());
     EXPECT_EQ(api().accessToken(), std::nullopt);
     service().clearRequests();
-    EXPECT_FALSE(runTask(AccountStatus::getUserAccountStatus()).restricted);
+    EXPECT_FALSE(runTask(AccountStatus::getUserAccountStatus(Api::instance())).restricted);
     ASSERT_EQ(requests("auth").size(), 1u);
     EXPECT_NE(requests("auth")[0].body.find("grant_type=refresh_token"), std::string::npos);
     EXPECT_EQ(requests("api").size(), 1u);
@@ -196,7 +198,7 @@ TEST_F(ErrorMappingTest, TokenRenewalInsideTheVerbs) {
     service().forceNext({.path = "/oauth/token", .kind = ForcedAnswer::Kind::status, .status = 503});
     EXPECT_FALSE(init());
     service().forceNext({.path = "/oauth/token", .kind = ForcedAnswer::Kind::drop});
-    error = failureOf<VelumiApiException>(Realm::getRealmSettings());
+    error = failureOf<VelumiApiException>(Realm::getRealmSettings(Api::instance()));
     EXPECT_EQ(error.type(), ExceptionType::internetFailure);
     EXPECT_FALSE(error.description().isEmpty());
 }

@@ -175,7 +175,7 @@ TEST_F(InitTest, ExpiredTokensAndADeviceProfileSignInWithTheCertificate) {
 
     // A certificate the service no longer accepts: false, and two lines on standard output.
     const auto device = runTask(api().getLocalUserPFXProfile());
-    runTask(Profile(*device).revoke());
+    runTask(Profile(*device).revoke(Api::instance()));
     resetClient();
     storeTokens(service().mintTokens(allExpired));
     test::StdoutCapture output;

@@ -125,7 +125,7 @@ TEST_F(SessionResetTest, HeldProfileUpdate) {
                     .method = "GET",
                     .kind = ForcedAnswer::Kind::delay,
                     .delay = held},
-                   [&device]() { return device.update(); });
+                   [&device]() { return device.update(Api::instance()); });
 }
 
 TEST_F(SessionResetTest, KeyringWritesOfAnEarlierSession) {
@@ -164,7 +164,7 @@ TEST_F(SessionResetTest, KeyringWritesOfAnEarlierSession) {
 TEST_F(SessionResetTest, SignInAfterAReset) {
     signIn();
     reset();
-    runTask(api().authenticateUser());
+    runTask(api().authenticateUser(window()));
     EXPECT_TRUE(stored(SecretStoreKeys::accessToken));
     resetClient();
     EXPECT_TRUE(init());

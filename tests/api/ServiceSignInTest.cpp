@@ -44,7 +44,7 @@ TEST_F(SignInTest, WebSignInThenEveryProfileRequestRealmAndStatus) {
 
     // A new device profile, stored as it came.
     const QString name = QString::fromUtf8("Büro / Linux Läptop");
-    PFXProfile device = runTask(PFXProfile::requestProfile(name));
+    PFXProfile device = runTask(PFXProfile::requestProfile(Api::instance(), name));
     EXPECT_EQ(device.name, name);
     EXPECT_EQ(device.radiusCA.toStdString(), service().radiusCaPem());
     EXPECT_EQ(device.radiusCN, QStringLiteral("radius.university.example"));
@@ -57,8 +57,9 @@ TEST_F(SignInTest, WebSignInThenEveryProfileRequestRealmAndStatus) {
     EXPECT_EQ(pem->identity, device.identity);
 
     // Listed by the service, in its order.
-    const Profile other = runTask(PFXProfile::requestProfile(QStringLiteral("Second device")));
-    QList<Profile> listed = runTask(Profile::getUserProfiles());
+    const Profile other =
+        runTask(PFXProfile::requestProfile(Api::instance(), QStringLiteral("Second device")));
+    QList<Profile> listed = runTask(Profile::getUserProfiles(Api::instance()));
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0].serial, device.serial);
     EXPECT_EQ(listed[0].name, name);
@@ -67,52 +68,52 @@ TEST_F(SignInTest, WebSignInThenEveryProfileRequestRealmAndStatus) {
     ASSERT_EQ(device.serial, other.serial);
 
     // Renaming the device profile stores it; renaming a listed one changes nothing in the keyring.
-    runTask(device.setName(QString()));
+    runTask(device.setName(Api::instance(), QString()));
     EXPECT_EQ(device.name, QStringLiteral("No Name"));
     EXPECT_EQ(runTask(api().getLocalUserPFXProfile())->name, QStringLiteral("No Name"));
-    runTask(listed[1].setName(QString::fromUtf8("Zweitgerät")));
+    runTask(listed[1].setName(Api::instance(), QString::fromUtf8("Zweitgerät")));
     EXPECT_EQ(listed[1].name, QString::fromUtf8("Zweitgerät"));
     EXPECT_EQ(runTask(api().getLocalUserPFXProfile())->name, QStringLiteral("No Name"));
 
     // update() takes name and last login from the service and stores them.
-    runTask(device.update());
+    runTask(device.update(Api::instance()));
     EXPECT_EQ(device.name, QString::fromUtf8("Zweitgerät"));
     EXPECT_EQ(*runTask(api().getLocalUserPFXProfile()), device);
 
     // Realm and account status.
-    Realm realm = runTask(Realm::getRealmSettings());
+    Realm realm = runTask(Realm::getRealmSettings(Api::instance()));
     EXPECT_EQ(realm.realmName, QStringLiteral("university.example"));
     EXPECT_EQ(realm.displayName, QStringLiteral("Example University"));
     ASSERT_TRUE(realm.logoURI);
     EXPECT_TRUE(realm.logoURI->endsWith(QStringLiteral("/api/static/realm-logo.png")));
     EXPECT_EQ(realm.maxProfiles, 5);
-    EXPECT_FALSE(runTask(AccountStatus::getUserAccountStatus()).restricted);
+    EXPECT_FALSE(runTask(AccountStatus::getUserAccountStatus(Api::instance())).restricted);
     auto scenario = service().scenario();
     scenario.emptyLogoUri = true;
     scenario.accountRestricted = true;
     scenario.maxProfiles = 7;
     service().setScenario(scenario);
-    realm = runTask(Realm::getRealmSettings());
+    realm = runTask(Realm::getRealmSettings(Api::instance()));
     EXPECT_EQ(realm.logoURI, std::nullopt);
     EXPECT_EQ(realm.maxProfiles, 7);
-    EXPECT_TRUE(runTask(AccountStatus::getUserAccountStatus()).restricted);
+    EXPECT_TRUE(runTask(AccountStatus::getUserAccountStatus(Api::instance())).restricted);
 
     // Revoking a listed profile leaves the keyring alone; revoking the device profile removes
     // "user-profile" and "cert".
-    runTask(listed[0].revoke());
+    runTask(listed[0].revoke(Api::instance()));
     EXPECT_TRUE(stored(SecretStoreKeys::userProfile));
     store(SecretStoreKeys::cert, QStringLiteral("{}"));
-    runTask(device.revoke());
+    runTask(device.revoke(Api::instance()));
     EXPECT_EQ(stored(SecretStoreKeys::userProfile), std::nullopt);
     EXPECT_EQ(stored(SecretStoreKeys::cert), std::nullopt);
     for (const auto& profile : service().profiles()) {
         EXPECT_TRUE(profile.revoked) << profile.name;
     }
-    EXPECT_TRUE(runTask(Profile::getUserProfiles()).isEmpty());
+    EXPECT_TRUE(runTask(Profile::getUserProfiles(Api::instance())).isEmpty());
 
     // update() of a profile revoked meanwhile (404) changes nothing and raises nothing.
     const PFXProfile before = device;
-    runTask(device.update());
+    runTask(device.update(Api::instance()));
     EXPECT_EQ(device, before);
     EXPECT_EQ(stored(SecretStoreKeys::userProfile), std::nullopt);
 
@@ -127,7 +128,7 @@ TEST_F(SignInTest, WebSignInThenEveryProfileRequestRealmAndStatus) {
 TEST_F(SignInTest, RequestsAsTheServiceReceivesThem) {
     ASSERT_FALSE(init());
     EXPECT_TRUE(service().requests().empty());
-    runTask(api().authenticateUser());
+    runTask(api().authenticateUser(window()));
 
     // The browser's visit to the authorize URL: nine parameters in order, form-encoded.
     auto auth = requests("auth");
@@ -179,7 +180,8 @@ TEST_F(SignInTest, RequestsAsTheServiceReceivesThem) {
 
     // A profile request: the name as one percent-encoded segment, bearer token, JSON body exactly.
     service().clearRequests();
-    PFXProfile device = runTask(PFXProfile::requestProfile(QString::fromUtf8("Mein Rechner/Ärger ß")));
+    PFXProfile device =
+        runTask(PFXProfile::requestProfile(Api::instance(), QString::fromUtf8("Mein Rechner/Ärger ß")));
     auto apiRequests = requests("api");
     ASSERT_EQ(apiRequests.size(), 1u);
     EXPECT_EQ(apiRequests[0].method, "POST");
@@ -192,12 +194,12 @@ TEST_F(SignInTest, RequestsAsTheServiceReceivesThem) {
 
     // Rename, update, list, realm, status, revoke: paths, methods, bodies.
     service().clearRequests();
-    runTask(device.setName(QString::fromUtf8("Neuer Näme")));
-    runTask(device.update());
-    runTask(Profile::getUserProfiles());
-    runTask(Realm::getRealmSettings());
-    runTask(AccountStatus::getUserAccountStatus());
-    runTask(device.revoke());
+    runTask(device.setName(Api::instance(), QString::fromUtf8("Neuer Näme")));
+    runTask(device.update(Api::instance()));
+    runTask(Profile::getUserProfiles(Api::instance()));
+    runTask(Realm::getRealmSettings(Api::instance()));
+    runTask(AccountStatus::getUserAccountStatus(Api::instance()));
+    runTask(device.revoke(Api::instance()));
     apiRequests = requests("api");
     const std::string profilePath = "/api/profile/" + device.serial.toStdString();
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -267,7 +269,7 @@ TEST_F(SignInTest, CallbackFailuresEndTheSignInBeforeAnyTokenRequest) {
         window().setBehaviour(c.behaviour);
         window().setCallbackRewriter(c.rewrite);
         service().clearRequests();
-        const auto error = failureOf<PlainException>(api().authenticateUser());
+        const auto error = failureOf<PlainException>(api().authenticateUser(window()));
         EXPECT_EQ(std::string(error.what()), std::string("Exception: ") + c.message);
         for (const auto& request : requests("auth")) {
             EXPECT_NE(request.target, "/oauth/token");
@@ -282,7 +284,7 @@ TEST_F(SignInTest, CallbackFailuresEndTheSignInBeforeAnyTokenRequest) {
     auto scenario = service().scenario();
     scenario.denySignIn = true;
     service().setScenario(scenario);
-    EXPECT_EQ(failureOf<PlainException>(api().authenticateUser()).message(),
+    EXPECT_EQ(failureOf<PlainException>(api().authenticateUser(window())).message(),
               QStringLiteral("Error during authentication: access_denied"));
 }
 
@@ -295,7 +297,7 @@ TEST_F(SignInTest, RefusedTokenRequestFailsWithTheServicesAnswer) {
         url.setQuery(query);
         return url;
     });
-    const auto error = failureOf<PlainException>(api().authenticateUser());
+    const auto error = failureOf<PlainException>(api().authenticateUser(window()));
     EXPECT_EQ(
         error.message(),
         QStringLiteral(
@@ -309,18 +311,17 @@ TEST_F(SignInTest, RefusedTokenRequestFailsWithTheServicesAnswer) {
                          .kind = devservice::ForcedAnswer::Kind::status,
                          .status = 200,
                          .body = R"({"access_token":"a.b.c","id_token":"d.e.f"})"});
-    EXPECT_THROW(runTask(api().authenticateUser()), FormatError);
+    EXPECT_THROW(runTask(api().authenticateUser(window())), FormatError);
     EXPECT_EQ(stored(SecretStoreKeys::accessToken), std::nullopt);
 }
 
 TEST_F(SignInTest, WindowFailuresPassThroughUnchanged) {
     ASSERT_FALSE(init());
     window().setBehaviour(test::BrowserSignInWindow::Behaviour::close);
-    EXPECT_EQ(failureOf<PlatformException>(api().authenticateUser()).code(), PlatformException::canceled);
+    EXPECT_EQ(failureOf<PlatformException>(api().authenticateUser(window())).code(),
+              PlatformException::canceled);
     window().setBehaviour(test::BrowserSignInWindow::Behaviour::missingBrowser);
-    failureOf<StateError>(api().authenticateUser());
-    api().setSignInWindowProvider(nullptr);
-    failureOf<StateError>(api().authenticateUser());
+    failureOf<StateError>(api().authenticateUser(window()));
     EXPECT_TRUE(requests("auth").empty());
 }
 
@@ -350,7 +351,7 @@ TEST_F(SignInTest, IdTokenWithoutThisSignInsNonceIsRefused) {
                              .kind = devservice::ForcedAnswer::Kind::status,
                              .status = 200,
                              .body = answer.dump()});
-        EXPECT_EQ(failureOf<PlainException>(api().authenticateUser()).message(),
+        EXPECT_EQ(failureOf<PlainException>(api().authenticateUser(window())).message(),
                   QStringLiteral("Invalid nonce in the ID token"));
         EXPECT_EQ(api().accessToken(), std::nullopt);
         EXPECT_EQ(api().idToken(), std::nullopt);
@@ -359,7 +360,7 @@ TEST_F(SignInTest, IdTokenWithoutThisSignInsNonceIsRefused) {
     }
 
     // The service's own answer carries the nonce that the last authorize URL sent, and is accepted.
-    runTask(api().authenticateUser());
+    runTask(api().authenticateUser(window()));
     const auto auth = requests("auth");
     ASSERT_FALSE(auth.empty());
     std::string authorize;

@@ -21,7 +21,7 @@ TEST_P(NameRoundTripTest, RenameListUpdateAndKeyring) {
          {QString::fromUtf8("Büro 📶"), QString::fromUtf8("Café Ångström – Ελλάδα 日本")}) {
         SCOPED_TRACE(name.toStdString());
         // Rename: the service stores the name as sent, the keyring holds the renamed profile.
-        runTask(device.setName(name));
+        runTask(device.setName(Api::instance(), name));
         EXPECT_EQ(device.name, name);
         const auto services = service().profiles();
         ASSERT_EQ(services.size(), 1u);
@@ -29,13 +29,13 @@ TEST_P(NameRoundTripTest, RenameListUpdateAndKeyring) {
         EXPECT_EQ(runTask(api().getLocalUserPFXProfile())->name, name);
 
         // List.
-        const QList<Profile> listed = runTask(Profile::getUserProfiles());
+        const QList<Profile> listed = runTask(Profile::getUserProfiles(Api::instance()));
         ASSERT_EQ(listed.size(), 1);
         EXPECT_EQ(listed[0].name, name);
 
         // Update: the name the service answers is stored as it came.
         device.name = QStringLiteral("stale");
-        runTask(device.update());
+        runTask(device.update(Api::instance()));
         EXPECT_EQ(device.name, name);
         EXPECT_EQ(runTask(api().getLocalUserPFXProfile())->name, name);
     }

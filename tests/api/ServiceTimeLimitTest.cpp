@@ -44,12 +44,12 @@ TEST_F(TimeLimitTest, ProfileRequestsAndTheLogoEndWithinTheLimit) {
     api().httpClient().setRequestTimeout(limit);
 
     using Call = std::function<QCoro::Task<>()>;
-    const Call list = []() -> QCoro::Task<> { co_await Profile::getUserProfiles(); };
+    const Call list = []() -> QCoro::Task<> { co_await Profile::getUserProfiles(Api::instance()); };
     const Call install = []() -> QCoro::Task<> {
         const QString name = QStringLiteral("New");
-        co_await PFXProfile::requestProfile(name);
+        co_await PFXProfile::requestProfile(Api::instance(), name);
     };
-    const Call update = [&device]() { return device.update(); };
+    const Call update = [&device]() { return device.update(Api::instance()); };
     struct Path {
         const char* name;
         std::string path;
@@ -93,7 +93,7 @@ TEST_F(TimeLimitTest, ProfileRequestsAndTheLogoEndWithinTheLimit) {
     EXPECT_TRUE(late.description().contains(QStringLiteral("within 0.75 s")))
         << late.description().toStdString();
     service().clearForcedAnswers();
-    EXPECT_EQ(runTask(Profile::getUserProfiles()).size(), 1);
+    EXPECT_EQ(runTask(Profile::getUserProfiles(Api::instance())).size(), 1);
     EXPECT_EQ(runTask(api().getLocalUserPFXProfile()), device);
 }
 

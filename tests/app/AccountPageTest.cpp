@@ -17,8 +17,8 @@
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/Startup.h"
+#include "velumi_connect_desktop/actions/RealmLogoLoader.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
-#include "velumi_connect_desktop/models/RealmLogoLoader.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -56,6 +56,7 @@ protected:
         page.reset();
         app.app.reset();
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = QStringLiteral("en");
         options.authUri = authUri();
         options.apiUri = apiUri();
@@ -89,7 +90,7 @@ protected:
 
     // The page shown, its first fetch under way.
     AccountPage& openPage() {
-        page = std::make_unique<AccountPage>(*app.app, nullptr, fallbackLogo());
+        page = std::make_unique<AccountPage>(*app.app, app->actions().account, nullptr, fallbackLogo());
         page->start();
         return *page;
     }
@@ -312,6 +313,7 @@ protected:
             SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
         runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = GetParam();
         options.storedMode = AppTheme::ThemeMode::light;
         options.versionText = QStringLiteral("velumi 1.2.3");

@@ -1,21 +1,25 @@
-// The faults table of the user's actions: each flow of the profile card, the tiles, the login screen and
-// the settings page against each fault that can reach it, from the real parts where they can be made
-// to fail: the local provisioning service (forced answers), the private keyring (locked), the
-// NetworkManager mock (refusing, or no NetworkManager at all in the program's second run), and the
-// download folder that the real xdg-user-dir names (missing, or no tool to name it).
+// The faults table of the user's actions: each flow of the profile card, the tiles, the login screen,
+// the settings page and the loads of the home and account pages against each fault that can reach it,
+// from the real parts where they can be made to fail: the local provisioning service (forced answers),
+// the private keyring (locked), an ended session (expired tokens), the NetworkManager mock (refusing,
+// or no NetworkManager at all in the program's second run), and the download folder that the real
+// xdg-user-dir names (missing, or no tool to name it).
 //
-// For every row: the one dialog (or the login screen's message) the user sees, the busy state gone, one
-// ERROR record with a stack trace and no other, the reload where the flow reloads, and nothing lost: the
-// stored device profile stays unless the service revoked it, NetworkManager's connections stay.
+// For every row: the one dialog (or the login screen's message, or the page's notice) the user sees,
+// the busy state gone, one ERROR record with a stack trace and no other, the reload where the flow
+// reloads, and nothing lost: the stored device profile stays unless the service revoked it, the
+// session's tokens stay, NetworkManager's connections stay.
 
 #include "BrowserSignInWindow.h"
 #include "ProfileScreensFixture.h"
 #include "TestKeyring.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/actions/AppActions.h"
+#include "velumi_connect_desktop/actions/FixedWait.h"
+#include "velumi_connect_desktop/actions/KeyringFailure.h"
+#include "velumi_connect_desktop/subpages/AccountPage.h"
+#include "velumi_connect_desktop/subpages/HomePage.h"
 #include "velumi_connect_desktop/subpages/SettingsPage.h"
-#include "velumi_connect_desktop/util/FixedWait.h"
-#include "velumi_connect_desktop/util/KeyringFailure.h"
 #include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
 
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -88,6 +93,8 @@ enum class Flow {
     settingsSave,
     reset,
     logExport,
+    homeLoad,
+    accountLoad,
 };
 
 enum class Fault {
@@ -98,6 +105,7 @@ enum class Fault {
     empty204,
     dropped,
     keyringLocked,
+    sessionExpired, // access and refresh token expired, no device profile for the certificate sign-in
     networkManagerRefusing,
     networkManagerAbsent,
     networkManagerTooOld,    // it reports 1.22, which has no domain-match: the installer refuses
@@ -145,6 +153,16 @@ ForcedAnswer forcedFor(Flow flow, Fault fault) {
     case Flow::requestNewFinalRevoke:
         answer.method = "DELETE";
         break;
+    case Flow::homeLoad:
+        // The list of the user's profiles.
+        answer.path = "/api/profile";
+        answer.method = "GET";
+        break;
+    case Flow::accountLoad:
+        // The first of the account page's three requests.
+        answer.path = "/api/realm";
+        answer.method = "GET";
+        break;
     default:
         answer.method = "PUT";
         break;
@@ -184,9 +202,10 @@ ForcedAnswer forcedFor(Flow flow, Fault fault) {
 }
 
 bool isServiceFault(Fault fault) {
-    return fault != Fault::keyringLocked && fault != Fault::networkManagerRefusing &&
-           fault != Fault::networkManagerAbsent && fault != Fault::networkManagerTooOld &&
-           fault != Fault::downloadFolderMissing && fault != Fault::noDownloadDirectoryTool;
+    return fault != Fault::keyringLocked && fault != Fault::sessionExpired &&
+           fault != Fault::networkManagerRefusing && fault != Fault::networkManagerAbsent &&
+           fault != Fault::networkManagerTooOld && fault != Fault::downloadFolderMissing &&
+           fault != Fault::noDownloadDirectoryTool;
 }
 
 QCoro::Task<> withoutResult(QCoro::Task<std::optional<QString>> task) {
@@ -340,9 +359,9 @@ protected:
                 ASSERT_TRUE(runTask(VelumiWifi::install(requestDeviceProfile())));
             }
             page = std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings,
-                                                  app->actions().reset, app->actions().showInFolder);
+                                                  app->actions().reset, app->actions().logExport);
             page->start();
-            runTask(page->_load());
+            runTask(page->loadFlow());
             if (flow == Flow::settingsSave) {
                 page->switchProxy(true);
                 page->setAddress(QStringLiteral("127.0.0.1"));
@@ -423,14 +442,14 @@ protected:
             return flow;
         }
         case Flow::settingsSave:
-            return withoutResult(page->_save());
+            return withoutResult(page->saveFlow());
         case Flow::reset: {
-            auto flow = page->_reset();
+            auto flow = page->resetFlow();
             confirm();
             return flow;
         }
         case Flow::logExport:
-            return withoutResult(page->_exportLogs());
+            return withoutResult(page->exportLogsFlow());
         default:
             break;
         }
@@ -449,7 +468,7 @@ protected:
             browser.setBehaviour(BrowserSignInWindow::Behaviour::signIn);
         }
         app->start();
-        Api::instance().setSignInWindowProvider([this]() -> SignInWindow& { return browser; });
+        app->useSignInWindow(&browser);
         auto* landing = qobject_cast<LandingPage*>(app->currentScreen());
         EXPECT_NE(landing, nullptr);
         if (landing) {
@@ -513,7 +532,7 @@ protected:
             } else {
                 dev->forceNext(forcedFor(row.flow, row.fault));
             }
-            auto login = landing->_tryLogin();
+            auto login = landing->loginFlow();
             if (!row.title.isEmpty()) {
                 ASSERT_TRUE(dialogShown(row.title, row.text));
                 answer(QStringLiteral("Ok"));
@@ -529,6 +548,57 @@ protected:
         EXPECT_EQ(stored(SecretStoreKeys::refreshToken), refreshToken)
             << "the stored session stays as it was; a failed sign-in stores nothing";
         EXPECT_EQ(stored(SecretStoreKeys::accessToken).has_value(), refreshToken.has_value());
+    }
+
+    // A load of the home page or the account page that meets the row's fault: the page's notice is the
+    // one outcome (for the account page, the name of its Notice), and the session and the stored device
+    // profile stay as they were.
+    void checkPageNotice(const Row& row) {
+        if (row.fault == Fault::sessionExpired) {
+            storeTokens(
+                dev->mintTokens({.access = std::chrono::seconds(-60), .refresh = std::chrono::seconds(-60)}));
+            ASSERT_FALSE(initApi());
+            createApp();
+        } else {
+            signIn();
+            if (row.flow == Flow::homeLoad) {
+                // So that the load reads, and would refresh, a stored device profile.
+                device = requestDeviceProfile();
+            }
+        }
+        const auto refreshToken = stored(SecretStoreKeys::refreshToken);
+        const LogWatch watch;
+        inject(row);
+        ASSERT_FALSE(HasFatalFailure());
+
+        QString title;
+        QString text;
+        if (row.flow == Flow::homeLoad) {
+            HomePage home(*app.app, app->actions().home, app->actions().deviceProfiles,
+                          app->actions().connectionCheck);
+            home.start();
+            ASSERT_TRUE(waitForLoad(&home));
+            EXPECT_EQ(home.content(), HomePage::Content::Failed);
+            EXPECT_EQ(home.card(), nullptr);
+            title = home.property("infoTitle").toString();
+            text = home.property("infoText").toString();
+        } else {
+            AccountPage account(*app.app, app->actions().account);
+            account.start();
+            ASSERT_TRUE(waitUntil([&] { return account.body() != AccountPage::Body::Loading; },
+                                  std::chrono::seconds(20)));
+            EXPECT_EQ(account.body(), AccountPage::Body::Notice);
+            text = QString::fromLatin1(
+                QMetaEnum::fromType<AccountPage::Notice>().valueToKey(static_cast<int>(account.notice())));
+        }
+        EXPECT_EQ(title, row.title);
+        EXPECT_EQ(text, row.text);
+        EXPECT_TRUE(dialogs().openDialogs().isEmpty()) << "the page's notice is the one outcome";
+        checkErrorRecord(watch, row);
+        unlockAfterRow();
+        EXPECT_EQ(stored(SecretStoreKeys::refreshToken), refreshToken) << "the session stays as it was";
+        EXPECT_EQ(stored(SecretStoreKeys::userProfile).has_value(), device.has_value())
+            << "the stored device profile stays";
     }
 
     bool busy() const {
@@ -586,6 +656,10 @@ TEST_P(ActionFaultsTest, EndsInOneVisibleOutcome) {
     const Row& row = GetParam();
     if (row.flow == Flow::restoreAtStart || row.flow == Flow::signIn) {
         checkLoginScreen(row);
+        return;
+    }
+    if (row.flow == Flow::homeLoad || row.flow == Flow::accountLoad) {
+        checkPageNotice(row);
         return;
     }
 
@@ -723,6 +797,44 @@ std::vector<Row> tokenRequestRows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(TokenRequest, ActionFaultsTest, ::testing::ValuesIn(tokenRequestRows()),
+                         [](const auto& info) { return info.param.name; });
+
+// The loads of the home page (its list of profiles, the stored device profile) and of the account page
+// (the realm, the profiles, the account status), which end in the page's notice.
+std::vector<Row> pageLoadRows() {
+    const QString errorTitle = QStringLiteral("Error");
+    const QString connectionTitle = QStringLiteral("Connection error");
+    const QString homeError =
+        QStringLiteral("Something went wrong. Please try again later or try restarting your device");
+    const QString homeNoConnection =
+        QStringLiteral("We couldn't reach our server. Please check your internet connection and try again");
+    const QString homeExpired = QStringLiteral("Your session expired please log in again to continue");
+    const QString homeFailed = QStringLiteral("Failed to fetch profiles");
+    const QString accountFailed = QStringLiteral("Failed to fetch user data");
+    return {
+        {"HomeLoadStatus500", Flow::homeLoad, Fault::status500, errorTitle, homeError, homeFailed},
+        {"HomeLoadNoSession401", Flow::homeLoad, Fault::noSession401, errorTitle, homeError, homeFailed},
+        {"HomeLoadHtml403", Flow::homeLoad, Fault::html403, errorTitle, homeError, homeFailed},
+        {"HomeLoadGarbage", Flow::homeLoad, Fault::garbage, errorTitle, homeError, homeFailed},
+        {"HomeLoadEmpty204", Flow::homeLoad, Fault::empty204, errorTitle, homeError, homeFailed},
+        {"HomeLoadDropped", Flow::homeLoad, Fault::dropped, connectionTitle, homeNoConnection, homeFailed},
+        {"HomeLoadKeyringLocked", Flow::homeLoad, Fault::keyringLocked, errorTitle, homeError, homeFailed},
+        {"HomeLoadSessionExpired", Flow::homeLoad, Fault::sessionExpired, connectionTitle, homeExpired,
+         homeFailed},
+        {"AccountLoadStatus500", Flow::accountLoad, Fault::status500, QString(), QStringLiteral("Error"),
+         accountFailed},
+        {"AccountLoadHtml403", Flow::accountLoad, Fault::html403, QString(), QStringLiteral("Error"),
+         accountFailed},
+        {"AccountLoadGarbage", Flow::accountLoad, Fault::garbage, QString(), QStringLiteral("Error"),
+         accountFailed},
+        {"AccountLoadDropped", Flow::accountLoad, Fault::dropped, QString(), QStringLiteral("NoConnection"),
+         accountFailed},
+        {"AccountLoadSessionExpired", Flow::accountLoad, Fault::sessionExpired, QString(),
+         QStringLiteral("SessionExpired"), accountFailed},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(PageLoad, ActionFaultsTest, ::testing::ValuesIn(pageLoadRows()),
                          [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -116,6 +116,7 @@ protected:
     // The running program: an App on the local service, wired to the bus as start-up wires it.
     LandingPage* startApp() {
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = QStringLiteral("en");
         options.authUri = QUrl(QString::fromStdString(dev->authUri()));
         options.apiUri = QUrl(QString::fromStdString(dev->apiUri()));

@@ -64,6 +64,7 @@ protected:
     // An App on the local service, showing the login screen.
     LandingPage* startApp(std::optional<QString> language = QStringLiteral("en")) {
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = std::move(language);
         options.authUri = QUrl(QString::fromStdString(dev->authUri()));
         options.apiUri = QUrl(QString::fromStdString(dev->apiUri()));
@@ -80,7 +81,7 @@ protected:
 
     void useBrowser(test::BrowserSignInWindow::Behaviour behaviour) {
         browser.setBehaviour(behaviour);
-        Api::instance().setSignInWindowProvider([this]() -> SignInWindow& { return browser; });
+        app->useSignInWindow(&browser);
     }
 
     test::DevServiceFixture dev;

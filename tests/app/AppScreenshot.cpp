@@ -16,7 +16,9 @@
 
 #include "BuildConfig.h"
 #include "dev_service/DevService.h"
+#include "my_logger/services/LogsProvider.h"
 #include "platform/OsRelease.h"
+#include "platform/Preferences.h"
 #include "platform/SecretStore.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/PFXProfile.h"
@@ -25,6 +27,7 @@
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/Startup.h"
+#include "velumi_connect_desktop/actions/AppActions.h"
 #include "velumi_connect_desktop/subpages/HomePage.h"
 
 #include <QAccessible>
@@ -91,7 +94,7 @@ bool requestProfiles(const devservice::DevService& service) {
             for (const auto& name :
                  {QStringLiteral("Phone"), QStringLiteral("Tablet"), operatingSystemName()}) {
                 // The last one stays stored as this device's profile.
-                auto request = PFXProfile::requestProfile(name);
+                auto request = PFXProfile::requestProfile(Api::instance(), name);
                 co_await std::move(request);
             }
             succeeded = true;
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
 
     const auto size = parser.value("size").split('x');
     App::Options options;
+    options.actions = std::make_shared<AppActions>(Api::instance(), LogsProvider::instance(), Preferences());
     options.storedLanguage = parser.value("locale");
     options.storedMode =
         parser.value("theme") == "dark" ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light;

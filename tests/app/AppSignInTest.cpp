@@ -304,6 +304,7 @@ protected:
 
     LandingPage* startApp() {
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = QStringLiteral("en");
         options.authUri = QUrl(QString::fromStdString(service->authUri()));
         options.apiUri = QUrl(QString::fromStdString(service->apiUri()));

@@ -7,7 +7,10 @@
 #include "my_logger/core/Utils.h"
 #include "my_logger/models/LogLevel.h"
 #include "my_logger/services/LogsProvider.h"
+#include "platform/Preferences.h"
+#include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/App.h"
+#include "velumi_connect_desktop/actions/AppActions.h"
 
 #include <QString>
 #include <cstdint>
@@ -25,11 +28,17 @@ struct AppUnderTest {
     App* operator->() const { return app.get(); }
 };
 
+// The actions layer as start-up makes it, on the program's service client.
+inline std::shared_ptr<AppActions> programActions() {
+    return std::make_shared<AppActions>(Api::instance(), LogsProvider::instance(), Preferences());
+}
+
 inline AppUnderTest makeApp(std::optional<QString> storedLanguage = std::nullopt,
                             std::optional<AppTheme::ThemeMode> storedMode = std::nullopt,
                             QStringList systemLanguages = {QStringLiteral("en-US")}) {
     AppUnderTest result;
     App::Options options;
+    options.actions = programActions();
     options.storedLanguage = std::move(storedLanguage);
     options.storedMode = storedMode;
     options.versionText = QStringLiteral("velumi 1.2.3");

@@ -376,6 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, ViewsTest, ::testing::Values(QStringLiteral(
 
 TEST(SkeletonTest, RoundedFaintBoxWithAHighlightSweepingEveryOneAndAHalfSeconds) {
     App::Options options;
+    options.actions = test::programActions();
     App app(std::move(options));
     app.run();
     QQmlComponent component(app.engine());

@@ -9,6 +9,7 @@
 #include "dev_service/DemoAccount.h"
 #include "dev_service/DevService.h"
 #include "dev_service/Pki.h"
+#include "my_logger/services/LogsProvider.h"
 #include "platform/DownloadDirectory.h"
 #include "platform/SecretStore.h"
 #include "velumi_api_package/Api.h"
@@ -72,7 +73,7 @@ protected:
             SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
         runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
         ASSERT_TRUE(runTask(Api::instance().init(apiUri(), authUri())));
-        profile = std::make_unique<PFXProfile>(runTask(PFXProfile::requestProfile(QStringLiteral("Laptop"))));
+        profile = std::make_unique<PFXProfile>(runTask(PFXProfile::requestProfile(Api::instance(), QStringLiteral("Laptop"))));
     }
 
     static void TearDownTestSuite() {
@@ -330,7 +331,7 @@ TEST_F(ConnectionCheckTest, TheHelpdeskReportHoldsTheFactsAndNoSecret) {
 
     const ConnectionCheckReport report = check();
     ASSERT_TRUE(report.allPassed()) << report;
-    const std::optional<QString> path = runTask(HelpdeskReport::save(report));
+    const std::optional<QString> path = runTask(HelpdeskReport::save(LogsProvider::instance(), report));
     ASSERT_TRUE(path);
     const std::optional<QString> downloads = runTask(DownloadDirectory::find());
     ASSERT_TRUE(downloads);
@@ -378,7 +379,7 @@ TEST_F(ConnectionCheckTest, TheHelpdeskReportHoldsTheFactsAndNoSecret) {
 // Last: the revocation is for good.
 TEST_F(ConnectionCheckTest, ZzRevokedAtTheServiceIsNamedByTheServiceCheck) {
     Profile listed = *profile; // only the service's revocation; the keyring keeps the profile
-    runTask(listed.revoke());
+    runTask(listed.revoke(Api::instance()));
     const ConnectionCheckReport report = check();
     for (const ConnectionCheckItem& item : report.items) {
         if (item.id == Id::serviceStatus) {

@@ -6,6 +6,7 @@
 #include "BuildConfig.h"
 #include "ExpiryTestSupport.h"
 #include "platform/Preferences.h"
+#include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
 
 #include <QDBusConnection>
@@ -32,8 +33,8 @@ protected:
     Preferences m_preferences;
     DesktopNotifications m_notifications{QDBusConnection::sessionBus(),
                                          QString::fromUtf8(BuildConfig::appId)};
-    ExpiryReminder m_reminder{m_preferences, m_notifications, lookupAppLocalizations(QStringLiteral("en")),
-                              QTimeZone::systemTimeZone()};
+    ExpiryReminder m_reminder{Api::instance(), m_preferences, m_notifications,
+                              lookupAppLocalizations(QStringLiteral("en")), QTimeZone::systemTimeZone()};
 };
 
 TEST_F(ExpiryReminderTest, TenDaysLeftSendsOneNotificationWithTheRenewAction) {

@@ -52,7 +52,7 @@ TEST_F(HomePageTest, ListedDeviceProfileIsValidAndShownOnlyInTheCard) {
     runTask(SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(device.toJson().dump())));
     // Renamed on another device: the load takes over the service's name.
     Profile listed = device;
-    runTask(listed.setName(QStringLiteral("Renamed elsewhere")));
+    runTask(listed.setName(Api::instance(), QStringLiteral("Renamed elsewhere")));
 
     auto* home = openHome();
     ASSERT_NE(home, nullptr);

@@ -9,10 +9,10 @@
 #include "platform/PlatformException.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_api_package/src/HttpClient.h"
+#include "velumi_connect_desktop/actions/ProfileInstallStatus.h"
 #include "velumi_connect_desktop/cli/StatusReport.h"
 #include "velumi_connect_desktop/util/CertificateStart.h"
 #include "velumi_connect_desktop/util/ProfileDate.h"
-#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
 #include "velumi_wifi/EduroamIdentities.h"
 #include "velumi_wifi/NetworkManagerModule.h"
 #include "velumi_wifi/VelumiWifi.h"
@@ -606,7 +606,8 @@ TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
         ASSERT_TRUE(runTask(VelumiWifi::install(old)));
         auto scenario = row.scenario;
         if (row.atLimit) {
-            scenario.maxProfiles = static_cast<int>(runTask(Profile::getUserProfiles()).size());
+            scenario.maxProfiles =
+                static_cast<int>(runTask(Profile::getUserProfiles(Api::instance())).size());
         }
         dev->setScenario(scenario);
         const auto recordBefore = stored(SecretStoreKeys::userProfile);
@@ -671,7 +672,7 @@ TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
         ASSERT_TRUE(now);
         const auto connections = eduroamConnections();
         ASSERT_EQ(connections.size(), 1) << "one eduroam connection";
-        const auto listed = runTask(Profile::getUserProfiles());
+        const auto listed = runTask(Profile::getUserProfiles(Api::instance()));
         const bool oldListed = std::any_of(listed.begin(), listed.end(),
                                            [&](const Profile& p) { return p.serial == old.serial; });
         const auto facts = runTask(identities.readConnections());
@@ -692,7 +693,7 @@ TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
             EXPECT_FALSE(everWithout) << "never without an eduroam connection";
         }
         // The next row starts with no profile at the service.
-        for (const auto& profile : runTask(Profile::getUserProfiles())) {
+        for (const auto& profile : runTask(Profile::getUserProfiles(Api::instance()))) {
             revokeElsewhere(profile);
         }
         runTask(SecretStore::remove(SecretStoreKeys::userProfile));
@@ -764,7 +765,7 @@ TEST_F(ProfileCardTest, CertificateThatHasNotBegunIsNotValid) {
     EXPECT_TRUE(card->clockMessage().contains(formatProfileDate(*start, QStringLiteral("en"))));
 
     const EduroamIdentities identities;
-    const StatusReport report(identities, QTimeZone::utc());
+    const StatusReport report(Api::instance(), identities, QTimeZone::utc());
     const auto facts = runTask(report.collect(behind));
     ASSERT_TRUE(facts.profile);
     EXPECT_TRUE(facts.profile->notYetValid);

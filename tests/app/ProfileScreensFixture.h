@@ -16,9 +16,9 @@
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/actions/AppActions.h"
+#include "velumi_connect_desktop/profilestates/ProfileCard.h"
+#include "velumi_connect_desktop/profilestates/ProfileTile.h"
 #include "velumi_connect_desktop/subpages/HomePage.h"
-#include "velumi_connect_desktop/widgets/ProfileCard.h"
-#include "velumi_connect_desktop/widgets/ProfileTile.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -121,6 +121,7 @@ protected:
 
     void createApp(std::optional<QString> language = QStringLiteral("en")) {
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = std::move(language);
         options.storedMode = AppTheme::ThemeMode::light;
         options.versionText = QStringLiteral("velumi 1.2.3");
@@ -152,18 +153,18 @@ protected:
 
     // A profile issued to the demo user, as another device of the user would hold it.
     PFXProfile issueProfile(const QString& name) {
-        auto profile = runTask(PFXProfile::requestProfile(name));
+        auto profile = runTask(PFXProfile::requestProfile(Api::instance(), name));
         runTask(SecretStore::remove(SecretStoreKeys::userProfile));
         return profile;
     }
     // This device's profile, stored under "user-profile".
     PFXProfile requestDeviceProfile(const QString& name = QStringLiteral("This laptop")) {
-        return runTask(PFXProfile::requestProfile(name));
+        return runTask(PFXProfile::requestProfile(Api::instance(), name));
     }
     // Revokes the profile at the service only, as another device would.
     static void revokeElsewhere(const Profile& profile) {
         Profile listed = profile;
-        runTask(listed.revoke());
+        runTask(listed.revoke(Api::instance()));
     }
 
     std::optional<devservice::ProfileRecord> serviceProfile(const QString& serial) const {

@@ -32,6 +32,7 @@ protected:
     void showLoginScreen(const QString& language, AppTheme::ThemeMode mode, QSize size) {
         runTask(SecretStore::removeAll());
         App::Options options;
+        options.actions = programActions();
         options.storedLanguage = language;
         options.storedMode = mode;
         options.versionText = QStringLiteral("velumi 1.2.3");

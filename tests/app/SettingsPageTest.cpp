@@ -195,6 +195,7 @@ protected:
         page.reset();
         app.app.reset();
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = std::move(language);
         options.authUri = authUri();
         options.apiUri = apiUri();
@@ -217,9 +218,9 @@ protected:
     // The page shown, with its stored settings loaded.
     SettingsPage& openPage() {
         page = std::make_unique<SettingsPage>(*app.app, app->actions().proxySettings, app->actions().reset,
-                                              app->actions().showInFolder);
+                                              app->actions().logExport);
         page->start();
-        runTask(page->_load());
+        runTask(page->loadFlow());
         return *page;
     }
 
@@ -232,7 +233,7 @@ protected:
     }
 
     // A request of the service client, as any page makes it.
-    void request() { EXPECT_NO_THROW(runTask(Realm::getRealmSettings())); }
+    void request() { EXPECT_NO_THROW(runTask(Realm::getRealmSettings(Api::instance()))); }
 
     test::DevServiceFixture dev;
     test::AppUnderTest app;
@@ -261,7 +262,7 @@ TEST_F(SettingsPageTest, SaveWithInvalidFieldsStoresNeitherTheSwitchNorTheFields
                                                  {"proxy.example", "8080", "", "secret"}}) {
         fill(address, port, username, password);
         EXPECT_FALSE(shown.fieldErrors().allValid());
-        EXPECT_FALSE(runTask(shown._save()));
+        EXPECT_FALSE(runTask(shown.saveFlow()));
         EXPECT_EQ(stored(SecretStoreKeys::proxyConfig), std::nullopt);
         EXPECT_EQ(Preferences().getBool(Preferences::useProxy), std::nullopt) << "the switch is not stored";
         EXPECT_EQ(ProxiedHttpOverrides::current(), nullptr);
@@ -298,7 +299,7 @@ TEST_F(SettingsPageTest, SaveRoutesTheNextRequestAtOnceAndSaysSaved) {
     EXPECT_EQ(ProxiedHttpOverrides::current()->config(), std::nullopt);
 
     fill("127.0.0.1", QString::number(first->port()));
-    EXPECT_TRUE(runTask(shown._save()));
+    EXPECT_TRUE(runTask(shown.saveFlow()));
     EXPECT_EQ(stored(SecretStoreKeys::proxyConfig), configFor(*first));
     EXPECT_EQ(Preferences().getBool(Preferences::useProxy), true);
     EXPECT_TRUE(shown.isSavedNoticeShown()) << "\"Saved\" is shown";
@@ -311,7 +312,7 @@ TEST_F(SettingsPageTest, SaveRoutesTheNextRequestAtOnceAndSaysSaved) {
     // Off and Save: the next request goes directly (the proxy is gone); the record stays.
     shown.switchProxy(false);
     EXPECT_EQ(Preferences().getBool(Preferences::useProxy), true) << "not before Save";
-    EXPECT_TRUE(runTask(shown._save()));
+    EXPECT_TRUE(runTask(shown.saveFlow()));
     EXPECT_EQ(Preferences().getBool(Preferences::useProxy), false);
     first.reset();
     request();
@@ -323,7 +324,7 @@ TEST_F(SettingsPageTest, SaveRoutesTheNextRequestAtOnceAndSaysSaved) {
     auto& again = openPage();
     EXPECT_EQ(again.port(), QString::number(second.port()));
     again.switchProxy(true);
-    EXPECT_TRUE(runTask(again._save()));
+    EXPECT_TRUE(runTask(again.saveFlow()));
     request();
     EXPECT_EQ(second.tunnels(), 1);
 
@@ -331,7 +332,7 @@ TEST_F(SettingsPageTest, SaveRoutesTheNextRequestAtOnceAndSaysSaved) {
     const QString password = QStringLiteral("pr0xy-secret");
     const test::ConnectProxy guarded("Basic " + QByteArray("proxyuser:" + password.toUtf8()).toBase64());
     fill("127.0.0.1", QString::number(guarded.port()), QStringLiteral("proxyuser"), password);
-    EXPECT_TRUE(runTask(again._save()));
+    EXPECT_TRUE(runTask(again.saveFlow()));
     EXPECT_EQ(stored(SecretStoreKeys::proxyConfig),
               QStringLiteral(R"({"address":"127.0.0.1","port":"%1","username":"proxyuser","password":"%2"})")
                   .arg(guarded.port())
@@ -344,7 +345,7 @@ TEST_F(SettingsPageTest, SaveRoutesTheNextRequestAtOnceAndSaysSaved) {
 
     // An IPv6 proxy, written in brackets.
     fill("[::1]", QString::number(guarded.port()), QStringLiteral("proxyuser"), password);
-    EXPECT_TRUE(runTask(again._save()));
+    EXPECT_TRUE(runTask(again.saveFlow()));
     EXPECT_EQ(ProxiedHttpOverrides::current()->proxy().hostName(), QStringLiteral("::1"));
 }
 
@@ -405,7 +406,7 @@ TEST_F(SettingsPageTest, ResetEmptiesTheKeyringRemovesEduroamAndOpensTheLoginScr
     signIn();
     const int before = savedConnections();
     ASSERT_GE(before, 0) << "NetworkManager answers";
-    const auto profile = runTask(PFXProfile::requestProfile(QStringLiteral("Test device")));
+    const auto profile = runTask(PFXProfile::requestProfile(Api::instance(), QStringLiteral("Test device")));
     ASSERT_TRUE(runTask(VelumiWifi::install(profile)));
     ASSERT_EQ(savedConnections(), before + 1);
     runTask(SecretStore::write(SecretStoreKeys::proxyConfig,
@@ -628,6 +629,7 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
         QFile::remove(Preferences().filePath());
         App::Options options;
+        options.actions = test::programActions();
         options.storedLanguage = GetParam();
         options.storedMode = AppTheme::ThemeMode::light;
         options.versionText = QStringLiteral("velumi 1.2.3");

@@ -8,7 +8,7 @@
 // component (StateError).
 //
 //   test::BrowserSignInWindow window;
-//   Api::instance().setSignInWindowProvider([&]() -> SignInWindow& { return window; });
+//   co_await api.authenticateUser(window);
 
 #include "platform/SignInWindow.h"
 

@@ -138,7 +138,7 @@ protected:
                                          QUrl(QString::fromStdString(service->authUri()))));
         EXPECT_TRUE(initialised);
         const QString name = QStringLiteral("Laptop");
-        PFXProfile profile = runTask(PFXProfile::requestProfile(name));
+        PFXProfile profile = runTask(PFXProfile::requestProfile(Api::instance(), name));
         runTask(VelumiWifi::removeWifi());
         EXPECT_TRUE(runTask(VelumiWifi::install(profile)));
         return profile;
@@ -384,7 +384,7 @@ TEST_F(EapTlsProofTest, RevokedProfileIsRejectedWithTheSameFiles) {
                 HasSubstr("ca_cert=\"blob://"))
         << "the blobs are kept with the network block";
 
-    runTask(profile.revoke());
+    runTask(profile.revoke(Api::instance()));
 
     for (const test::SupplicantSetUp& setUp : bothWays) {
         const test::EapTlsProofResult after = test::eapTlsReplay(*service, folderFor(setUp));

@@ -5,6 +5,7 @@
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/Profile.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
+#include "velumi_wifi/ConnectionFacts.h"
 #include "velumi_wifi/ConnectionFactsReader.h"
 #include "velumi_wifi/EduroamConnectionFacts.h"
 #include "velumi_wifi/JournalCauses.h"
@@ -200,7 +201,7 @@ QCoro::Task<ConnectionCheckReport> ConnectionCheck::run(QDateTime now) const {
     }
     if (inputs.profile) {
         try {
-            auto listing = Profile::getUserProfiles();
+            auto listing = Profile::getUserProfiles(m_api);
             const QList<Profile> listed = co_await std::move(listing);
             const QString serial = normalSerialNumber(inputs.profile->serial);
             inputs.service =

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "velumi_api_package/PFXProfile.h"
-#include "velumi_wifi/ConnectionFacts.h"
-
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>

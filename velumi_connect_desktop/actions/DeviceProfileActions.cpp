@@ -11,10 +11,10 @@
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
-#include "velumi_connect_desktop/util/FailureKind.h"
-#include "velumi_connect_desktop/util/FixedWait.h"
-#include "velumi_connect_desktop/util/KeyringFailure.h"
-#include "velumi_connect_desktop/util/ProxyFaultMessage.h"
+#include "velumi_connect_desktop/actions/FailureKind.h"
+#include "velumi_connect_desktop/actions/FixedWait.h"
+#include "velumi_connect_desktop/actions/KeyringFailure.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 #include "velumi_wifi/EduroamIdentities.h"
 #include "velumi_wifi/VelumiWifi.h"
 
@@ -80,7 +80,7 @@ QCoro::Task<RequestNewPlan> DeviceProfileActions::planRequestNew(ProfileStatus p
     std::exception_ptr failure;
     RequestNewPlan plan;
     try {
-        auto statusReading = AccountStatus::getUserAccountStatus();
+        auto statusReading = AccountStatus::getUserAccountStatus(m_api);
         const AccountStatus status = co_await std::move(statusReading);
         if (status.restricted) {
             MyLogger::info(QStringLiteral("The account is restricted: no new profile is requested"));
@@ -88,9 +88,9 @@ QCoro::Task<RequestNewPlan> DeviceProfileActions::planRequestNew(ProfileStatus p
         }
         if (profileStatus == ProfileStatus::Valid) {
             // A profile that is no longer valid takes no place; a valid one does until it is revoked.
-            auto realmReading = Realm::getRealmSettings();
+            auto realmReading = Realm::getRealmSettings(m_api);
             const Realm realm = co_await std::move(realmReading);
-            auto listing = Profile::getUserProfiles();
+            auto listing = Profile::getUserProfiles(m_api);
             const QList<Profile> profiles = co_await std::move(listing);
             if (profiles.size() >= realm.maxProfiles) {
                 MyLogger::info(QStringLiteral("The account holds %1 of %2 profiles: the current one must be "
@@ -129,7 +129,7 @@ QCoro::Task<RequestNewOutcome> DeviceProfileActions::requestNew(RequestNewPlan p
         report(progress, ProfileStep::revokingPrevious);
         std::exception_ptr failure;
         try {
-            co_await profile->revoke();
+            co_await profile->revoke(m_api);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -163,7 +163,7 @@ QCoro::Task<RequestNewOutcome> DeviceProfileActions::requestNew(RequestNewPlan p
     Profile previous = *profile;
     std::exception_ptr failure;
     try {
-        co_await previous.revoke();
+        co_await previous.revoke(m_api);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -204,7 +204,7 @@ DeviceProfileActions::requestProfile(QString name, QString failureText, LogLevel
     std::exception_ptr failure;
     Requested requested;
     try {
-        auto request = PFXProfile::requestProfile(std::move(name));
+        auto request = PFXProfile::requestProfile(m_api, std::move(name));
         requested.profile = co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
@@ -291,7 +291,7 @@ QCoro::Task<ProfileInstallStatus> DeviceProfileActions::revoke(Profile& profile,
                                                                QString failureText) {
     std::exception_ptr failure;
     try {
-        co_await profile.revoke();
+        co_await profile.revoke(m_api);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -334,7 +334,7 @@ QCoro::Task<bool> DeviceProfileActions::rename(Profile& profile, QString name, Q
                                                QString failureText) {
     std::exception_ptr failure;
     try {
-        co_await profile.setName(std::move(name));
+        co_await profile.setName(m_api, std::move(name));
     } catch (...) {
         failure = std::current_exception();
     }

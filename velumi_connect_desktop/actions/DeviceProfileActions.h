@@ -4,8 +4,8 @@
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/Profile.h"
 #include "velumi_api_package/ProxyFault.h"
-#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
-#include "velumi_connect_desktop/util/ProfileStatus.h"
+#include "velumi_connect_desktop/actions/ProfileInstallStatus.h"
+#include "velumi_connect_desktop/actions/ProfileStatus.h"
 
 #include <QCoroTask>
 #include <QString>

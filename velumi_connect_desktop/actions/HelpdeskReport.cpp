@@ -50,7 +50,8 @@ QString HelpdeskReport::fileName(const QDateTime& localTime) {
         .arg(localTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
 }
 
-QCoro::Task<std::optional<QString>> HelpdeskReport::save(ConnectionCheckReport check) {
+QCoro::Task<std::optional<QString>> HelpdeskReport::save(const LogsProvider& logs,
+                                                         ConnectionCheckReport check) {
     try {
         auto lookup = DownloadDirectory::find();
         const std::optional<QString> directory = co_await std::move(lookup);
@@ -62,11 +63,11 @@ QCoro::Task<std::optional<QString>> HelpdeskReport::save(ConnectionCheckReport c
         HelpdeskReportFacts facts{
             .version = versionText(),
             .osRelease = readOsRelease(),
-            .created = Utils::getCurrentTime(LogsProvider::instance().config()),
+            .created = Utils::getCurrentTime(logs.config()),
             .check = std::move(check),
             .logLines = {},
         };
-        auto reading = LogsProvider::instance().getAll();
+        auto reading = logs.getAll();
         for (const Log& log : co_await std::move(reading)) {
             facts.logLines << log.toString();
         }

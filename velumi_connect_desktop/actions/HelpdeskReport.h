@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+class LogsProvider;
+
 // What goes into the report for the helpdesk; nothing secret.
 struct HelpdeskReportFacts {
     QString version;   // "velumi 1.2.3"
@@ -30,6 +32,6 @@ public:
     static QString fileName(const QDateTime& localTime);
 
     // Completes with the path of the written file, or nothing when there is no download folder or the
-    // file cannot be written (logged). Never throws.
-    static QCoro::Task<std::optional<QString>> save(ConnectionCheckReport check);
+    // file cannot be written (logged). Never throws. `logs` must outlive the task.
+    static QCoro::Task<std::optional<QString>> save(const LogsProvider& logs, ConnectionCheckReport check);
 };

@@ -65,6 +65,6 @@ QCoro::Task<bool> ProxySettingsActions::save(bool on, std::optional<ProxyConfig>
 }
 
 QCoro::Task<> ProxySettingsActions::restoreAtStartup() {
-    auto restore = restoreHttpProxy(HttpProxyRestore::AtStartup, m_preferences);
+    auto restore = restoreHttpProxy(m_api, HttpProxyRestore::AtStartup, m_preferences);
     co_await std::move(restore);
 }

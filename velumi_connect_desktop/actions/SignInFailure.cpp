@@ -7,8 +7,8 @@
 #include "velumi_api_package/PlainException.h"
 #include "velumi_api_package/SignInRefusedError.h"
 #include "velumi_api_package/src/HttpTransportError.h"
-#include "velumi_connect_desktop/util/KeyringFailure.h"
-#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
+#include "velumi_connect_desktop/actions/KeyringFailure.h"
+#include "velumi_connect_desktop/actions/ProfileInstallStatus.h"
 
 #include <QCoreApplication>
 

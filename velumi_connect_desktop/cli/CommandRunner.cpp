@@ -6,8 +6,8 @@
 #include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
 #include "velumi_connect_desktop/CommandLine.h"
-#include "velumi_connect_desktop/VersionText.h"
 #include "velumi_connect_desktop/ServiceUris.h"
+#include "velumi_connect_desktop/VersionText.h"
 #include "velumi_connect_desktop/actions/ConnectionCheck.h"
 #include "velumi_connect_desktop/cli/DesktopNotifications.h"
 #include "velumi_connect_desktop/cli/ExpiryReminder.h"
@@ -46,12 +46,12 @@ int runToEnd(QCoro::Task<int> task) {
     return status;
 }
 
-QCoro::Task<int> checkExpiry() {
+QCoro::Task<int> checkExpiry(Api& api) {
     const Preferences preferences;
     const auto language =
         resolveLanguage(preferences.getString(Preferences::locale), QLocale::system().uiLanguages());
     DesktopNotifications notifications(QDBusConnection::sessionBus(), QString::fromUtf8(BuildConfig::appId));
-    ExpiryReminder reminder(preferences, notifications, lookupAppLocalizations(language),
+    ExpiryReminder reminder(api, preferences, notifications, lookupAppLocalizations(language),
                             QTimeZone::systemTimeZone());
     try {
         auto checking = reminder.check(QDateTime::currentDateTime());
@@ -67,9 +67,9 @@ QCoro::Task<int> checkExpiry() {
     co_return 0;
 }
 
-QCoro::Task<int> status(bool json) {
+QCoro::Task<int> status(Api& api, bool json) {
     const EduroamIdentities wifi;
-    const StatusReport report(wifi, QTimeZone::systemTimeZone());
+    const StatusReport report(api, wifi, QTimeZone::systemTimeZone());
     try {
         auto collecting = report.collect(QDateTime::currentDateTime());
         const StatusFacts facts = co_await std::move(collecting);
@@ -120,12 +120,11 @@ private:
     int m_results;
 };
 
-QCoro::Task<int> checkConnection(bool json) {
+QCoro::Task<int> checkConnection(Api& api, bool json) {
     const ResultsOnlyOnStdout output;
     const Preferences preferences;
     const auto language =
         resolveLanguage(preferences.getString(Preferences::locale), QLocale::system().uiLanguages());
-    Api& api = Api::instance();
     try {
         // Signs in with the stored session, for the profile's status at the service; without one that
         // check cannot be made, the others can.
@@ -153,6 +152,8 @@ int runCommand(const CommandLine& commandLine, int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(BuildConfig::appId));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::version));
+    // The commands' start-up: the one service client of this run, handed to the commands.
+    Api& api = Api::instance();
 
     switch (commandLine.command()) {
     case CommandLine::Command::help:
@@ -166,11 +167,11 @@ int runCommand(const CommandLine& commandLine, int argc, char** argv) {
               ("velumi-desktop: " + commandLine.errorText() + "\nTry velumi-desktop --help.\n").toUtf8());
         return CommandLine::usageError;
     case CommandLine::Command::checkExpiry:
-        return runToEnd(checkExpiry());
+        return runToEnd(checkExpiry(api));
     case CommandLine::Command::status:
-        return runToEnd(status(commandLine.json()));
+        return runToEnd(status(api, commandLine.json()));
     case CommandLine::Command::checkConnection:
-        return runToEnd(checkConnection(commandLine.json()));
+        return runToEnd(checkConnection(api, commandLine.json()));
     case CommandLine::Command::startApp:
         break;
     }

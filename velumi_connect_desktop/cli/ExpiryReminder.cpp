@@ -68,9 +68,10 @@ std::optional<DesktopNotification> expiryReminderNotification(const QDateTime& e
     return notification;
 }
 
-ExpiryReminder::ExpiryReminder(const Preferences& preferences, DesktopNotifications& notifications,
+ExpiryReminder::ExpiryReminder(Api& api, const Preferences& preferences, DesktopNotifications& notifications,
                                std::shared_ptr<const AppLocalizations> texts, QTimeZone zone)
-    : m_preferences(preferences)
+    : m_api(api)
+    , m_preferences(preferences)
     , m_notifications(notifications)
     , m_texts(std::move(texts))
     , m_zone(std::move(zone)) {}
@@ -79,7 +80,7 @@ QCoro::Task<ExpiryReminder::Outcome> ExpiryReminder::check(QDateTime now) {
     if (!expiryReminderOn(m_preferences)) {
         co_return Outcome::switchedOff;
     }
-    auto reading = Api::instance().getLocalUserPFXProfile();
+    auto reading = m_api.getLocalUserPFXProfile();
     const auto profile = co_await std::move(reading);
     if (!profile) {
         co_return Outcome::noProfile;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class Api;
 class AppLocalizations;
 class Preferences;
 
@@ -41,7 +42,8 @@ public:
     // The action key of "Renew now".
     static inline const QString renewAction = QStringLiteral("renew");
 
-    ExpiryReminder(const Preferences& preferences, DesktopNotifications& notifications,
+    // The device profile is read through `api`.
+    ExpiryReminder(Api& api, const Preferences& preferences, DesktopNotifications& notifications,
                    std::shared_ptr<const AppLocalizations> texts, QTimeZone zone);
 
     // Fails with the keyring's PlatformException (or the record's FormatError) when the profile cannot
@@ -55,6 +57,7 @@ public:
     bool waitForRenewal(std::chrono::milliseconds timeLimit) const;
 
 private:
+    Api& m_api;
     const Preferences& m_preferences;
     DesktopNotifications& m_notifications;
     std::shared_ptr<const AppLocalizations> m_texts;

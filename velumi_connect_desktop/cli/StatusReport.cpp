@@ -75,8 +75,9 @@ QByteArray statusJson(const StatusFacts& facts) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-StatusReport::StatusReport(const EduroamIdentities& wifi, QTimeZone zone)
-    : m_wifi(wifi)
+StatusReport::StatusReport(Api& api, const EduroamIdentities& wifi, QTimeZone zone)
+    : m_api(api)
+    , m_wifi(wifi)
     , m_zone(std::move(zone)) {}
 
 QCoro::Task<StatusFacts> StatusReport::collect(QDateTime now) const {
@@ -88,7 +89,7 @@ QCoro::Task<StatusFacts> StatusReport::collect(QDateTime now) const {
         const bool stored = (co_await std::move(reading)).has_value();
         facts.sessionStored = facts.sessionStored || stored;
     }
-    auto profileReading = Api::instance().getLocalUserPFXProfile();
+    auto profileReading = m_api.getLocalUserPFXProfile();
     const auto profile = co_await std::move(profileReading);
     if (profile) {
         facts.profile = StatusFacts::DeviceProfile{

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <optional>
 
+class Api;
 class EduroamIdentities;
 
 // What velumi-desktop --status tells: read from the keyring and NetworkManager, never a secret.
@@ -50,12 +51,14 @@ QByteArray statusJson(const StatusFacts& facts);
 // Gathers the facts. Makes no network request.
 class StatusReport {
 public:
-    StatusReport(const EduroamIdentities& wifi, QTimeZone zone);
+    // The device profile is read through `api`.
+    StatusReport(Api& api, const EduroamIdentities& wifi, QTimeZone zone);
 
     // Fails with the keyring's or NetworkManager's PlatformException (or the stored record's FormatError).
     QCoro::Task<StatusFacts> collect(QDateTime now) const;
 
 private:
+    Api& m_api;
     const EduroamIdentities& m_wifi;
     QTimeZone m_zone;
 };

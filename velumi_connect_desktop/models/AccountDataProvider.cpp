@@ -2,15 +2,14 @@
 
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
-#include "velumi_api_package/AccountStatus.h"
-#include "velumi_api_package/Profile.h"
-#include "velumi_api_package/Realm.h"
+#include "velumi_connect_desktop/actions/AccountActions.h"
 
 #include <QPointer>
 #include <stdexcept>
 
-AccountDataProvider::AccountDataProvider(QObject* parent)
-    : QObject(parent) {}
+AccountDataProvider::AccountDataProvider(AccountActions& actions, QObject* parent)
+    : QObject(parent)
+    , m_actions(actions) {}
 
 void AccountDataProvider::setIsLoading(bool loading) {
     m_isLoading = loading;
@@ -30,16 +29,12 @@ QCoro::Task<> AccountDataProvider::fetchRealmUserData() {
 
     std::exception_ptr failure;
     try {
-        auto realmRequest = Realm::getRealmSettings();
-        const Realm realm = co_await std::move(realmRequest);
-        auto profilesRequest = Profile::getUserProfiles();
-        const QList<Profile> profiles = co_await std::move(profilesRequest);
-        auto statusRequest = AccountStatus::getUserAccountStatus();
-        const AccountStatus status = co_await std::move(statusRequest);
+        auto fetch = m_actions.fetchRealmUserData();
+        RealmUserData data = co_await std::move(fetch);
         if (!self) {
             co_return;
         }
-        m_realmUserData = RealmUserData::fromRealm(status.restricted, profiles.size(), realm);
+        m_realmUserData = std::move(data);
         m_isLoading = false;
         emit changed();
         co_return;

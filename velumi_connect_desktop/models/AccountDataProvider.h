@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velumi_connect_desktop/models/RealmUserData.h"
+#include "velumi_connect_desktop/actions/RealmUserData.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -12,6 +12,8 @@
 // loading (isLoading true, no data) before any fetch has run; each fetch passes through loading and
 // ends loaded (realmUserData set) or failed (hasException, caughtException). A failed fetch keeps the
 // data of the last successful one. Every change notifies the listeners (changed()).
+class AccountActions;
+
 class AccountDataProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -20,7 +22,8 @@ class AccountDataProvider : public QObject {
     Q_PROPERTY(bool hasException READ hasException NOTIFY changed)
 
 public:
-    explicit AccountDataProvider(QObject* parent = nullptr);
+    // The data comes through `actions`.
+    explicit AccountDataProvider(AccountActions& actions, QObject* parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }
     void setIsLoading(bool loading);
@@ -40,6 +43,7 @@ signals:
     void changed();
 
 private:
+    AccountActions& m_actions;
     bool m_isLoading = true;
     bool m_hasException = false;
     std::exception_ptr m_caughtException;

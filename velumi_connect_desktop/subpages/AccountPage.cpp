@@ -2,43 +2,24 @@
 
 #include "BuildConfig.h"
 #include "my_logger/models/MyLogger.h"
-#include "velumi_api_package/Api.h"
-#include "velumi_api_package/FormatError.h"
-#include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
+#include "velumi_connect_desktop/actions/AccountActions.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
+#include "velumi_connect_desktop/actions/ServiceFailure.h"
 #include "velumi_connect_desktop/models/AccountDataProvider.h"
-#include "velumi_connect_desktop/models/RealmLogoLoader.h"
-#include "velumi_connect_desktop/util/FailureKind.h"
-#include "velumi_connect_desktop/util/ProxyFaultMessage.h"
 
 #include <QTimer>
 #include <stdexcept>
-
-namespace {
-
-// The logo as a data: URL, or an empty URL (logged) when it cannot be had.
-QCoro::Task<QUrl> loadLogoOrNothing(QUrl uri) {
-    RealmLogoLoader loader(Api::instance().httpClient());
-    try {
-        auto loading = loader.load(uri);
-        co_return co_await std::move(loading);
-    } catch (const std::exception& error) {
-        MyLogger::warning(QStringLiteral("Could not load the realm logo from %1: %2")
-                              .arg(uri.toDisplayString(), QString::fromUtf8(error.what())));
-    }
-    co_return QUrl();
-}
-
-} // namespace
 
 QUrl AccountPage::defaultFallbackLogoUri() {
     return QUrl(QString::fromUtf8(BuildConfig::fallbackLogoUri));
 }
 
-AccountPage::AccountPage(App& app, QObject* parent, QUrl fallbackLogoUri)
+AccountPage::AccountPage(App& app, AccountActions& actions, QObject* parent, QUrl fallbackLogoUri)
     : ScreenState(app, parent)
+    , m_actions(actions)
     , m_provider(app.accountDataProvider())
     , m_fallbackLogoUri(std::move(fallbackLogoUri)) {
     connect(m_provider, &AccountDataProvider::changed, this, &AccountPage::onProviderChanged);
@@ -81,15 +62,13 @@ AccountPage::Body AccountPage::body() const {
 }
 
 AccountPage::Notice AccountPage::noticeFor(const std::exception_ptr& failure) {
-    if (const auto error = failureAs<VelumiApiException>(failure)) {
-        switch (error->type()) {
-        case ExceptionType::authenticationFailure:
-            return Notice::SessionExpired;
-        case ExceptionType::internetFailure:
-            return Notice::NoConnection;
-        default:
-            break;
-        }
+    switch (serviceFailureOf(failure)) {
+    case ServiceFailure::sessionExpired:
+        return Notice::SessionExpired;
+    case ServiceFailure::noConnection:
+        return Notice::NoConnection;
+    case ServiceFailure::other:
+        break;
     }
     return Notice::Error;
 }
@@ -112,13 +91,7 @@ bool AccountPage::isRestricted() const {
 }
 
 QString AccountPage::pairwiseId() const {
-    std::optional<QString> id;
-    try {
-        id = Api::instance().getPairwiseID();
-    } catch (const FormatError&) {
-        // A claim that is not a text: shown as absent.
-    }
-    return id.value_or(QStringLiteral("null"));
+    return m_actions.pairwiseId().value_or(QStringLiteral("null"));
 }
 
 qint64 AccountPage::profileCount() const {
@@ -140,9 +113,8 @@ void AccountPage::onProviderChanged() {
     if (shown == Body::Notice && m_provider->caughtException() != m_loggedFailure) {
         // Once for each failure the page shows.
         m_loggedFailure = m_provider->caughtException();
-        if (const auto error = failureAs<VelumiApiException>(m_loggedFailure)) {
-            MyLogger::info(QStringLiteral("Exception was velumi type: %1, with description %2")
-                               .arg(toString(error->type()), error->description()));
+        if (const auto note = AccountActions::serviceFailureNote(m_loggedFailure)) {
+            MyLogger::info(*note);
         }
     } else if (shown == Body::Data) {
         const auto& logo = m_provider->realmUserData()->logoURI;
@@ -166,13 +138,13 @@ QCoro::Task<> AccountPage::loadLogo(QUrl uri) {
     setLogo(LogoStatus::Loading, {});
 
     // The address comes from the service: what the loader refuses gives way to the fallback logo.
-    auto realm = loadLogoOrNothing(uri);
+    auto realm = m_actions.loadLogo(uri);
     QUrl source = co_await std::move(realm);
     if (!shown || generation != m_logoGeneration) {
         co_return;
     }
     if (source.isEmpty() && uri != m_fallbackLogoUri) {
-        auto fallback = loadLogoOrNothing(m_fallbackLogoUri);
+        auto fallback = m_actions.loadLogo(m_fallbackLogoUri);
         source = co_await std::move(fallback);
         if (!shown || generation != m_logoGeneration) {
             co_return;

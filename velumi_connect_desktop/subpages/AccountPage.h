@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <exception>
 
+class AccountActions;
 class AccountDataProvider;
 Q_MOC_INCLUDE("velumi_connect_desktop/models/AccountDataProvider.h")
 
@@ -49,8 +50,8 @@ public:
     // The fallback logo of the build (VELUMI_FALLBACK_LOGO_URI).
     static QUrl defaultFallbackLogoUri();
 
-    explicit AccountPage(App& app, QObject* parent = nullptr,
-                         QUrl fallbackLogoUri = defaultFallbackLogoUri());
+    AccountPage(App& app, AccountActions& actions, QObject* parent = nullptr,
+                QUrl fallbackLogoUri = defaultFallbackLogoUri());
 
     // Schedules the fetch to run right after the page is first drawn.
     void start() override;
@@ -90,6 +91,7 @@ private:
     QCoro::Task<> loadLogo(QUrl uri);
     void setLogo(LogoStatus status, QUrl source);
 
+    AccountActions& m_actions;
     AccountDataProvider* const m_provider;
     const QUrl m_fallbackLogoUri;
     bool m_started = false;

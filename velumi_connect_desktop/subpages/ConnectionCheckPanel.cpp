@@ -7,7 +7,6 @@
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/actions/ConnectionCheckAction.h"
-#include "velumi_connect_desktop/actions/HelpdeskReport.h"
 
 #include <QVariantMap>
 
@@ -130,7 +129,7 @@ QCoro::Task<std::optional<QString>> ConnectionCheckPanel::save() {
         co_return std::nullopt;
     }
     const ShownGuard shown(&m_page);
-    auto saving = HelpdeskReport::save(*m_report);
+    auto saving = m_check.saveReport(*m_report);
     const std::optional<QString> path = co_await std::move(saving);
     if (!shown) {
         co_return path;

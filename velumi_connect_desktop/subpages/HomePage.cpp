@@ -2,46 +2,33 @@
 
 #include "my_logger/core/StackTrace.h"
 #include "my_logger/models/MyLogger.h"
-#include "velumi_api_package/Api.h"
-#include "velumi_api_package/VelumiApiException.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
-#include "velumi_connect_desktop/actions/DeviceProfileActions.h"
-#include "velumi_connect_desktop/util/CertificateStart.h"
-#include "velumi_connect_desktop/util/FixedWait.h"
-#include "velumi_connect_desktop/util/ProxyFaultMessage.h"
-#include "velumi_connect_desktop/widgets/ProfileCard.h"
-#include "velumi_connect_desktop/widgets/ProfileTile.h"
-
-#include <algorithm>
-#include <chrono>
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
+#include "velumi_connect_desktop/profilestates/ProfileCard.h"
+#include "velumi_connect_desktop/profilestates/ProfileTile.h"
 
 namespace {
 
-HomePage::Failure failureOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const VelumiApiException& exception) {
-        switch (exception.type()) {
-        case ExceptionType::authenticationFailure:
-            return HomePage::Failure::SessionExpired;
-        case ExceptionType::internetFailure:
-            return HomePage::Failure::NoConnection;
-        case ExceptionType::unknownFailure:
-        case ExceptionType::clientFailure:
-            break;
-        }
-    } catch (...) {
+HomePage::Failure failureOf(ServiceFailure failure) {
+    switch (failure) {
+    case ServiceFailure::sessionExpired:
+        return HomePage::Failure::SessionExpired;
+    case ServiceFailure::noConnection:
+        return HomePage::Failure::NoConnection;
+    case ServiceFailure::other:
+        break;
     }
     return HomePage::Failure::Other;
 }
 
 } // namespace
 
-HomePage::HomePage(App& app, DeviceProfileActions& actions, const ConnectionCheckAction& connectionCheck,
-                   QObject* parent)
+HomePage::HomePage(App& app, HomeActions& home, DeviceProfileActions& actions,
+                   const ConnectionCheckAction& connectionCheck, QObject* parent)
     : ScreenState(app, parent)
+    , m_home(home)
     , m_actions(actions)
     , m_connectionCheck(new ConnectionCheckPanel(
           *this, connectionCheck,
@@ -98,22 +85,17 @@ QCoro::Task<> HomePage::load() {
     m_proxyFault.reset();
     setContent(Content::Loading);
 
-    std::exception_ptr failure;
-    QList<Profile> profiles;
-    try {
-        auto fetch = _fetchProfiles();
-        profiles = co_await std::move(fetch);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto loading = m_home.load();
+    HomeActions::Outcome outcome = co_await std::move(loading);
+    // Only the latest load is bound to the content.
     if (!shown || number != m_loadNumber) {
         co_return;
     }
-    if (failure) {
-        MyLogger::log(failure, QStringLiteral("Failed to fetch profiles"), LogLevel::ERROR,
+    if (outcome.failure) {
+        MyLogger::log(outcome.error, QStringLiteral("Failed to fetch profiles"), LogLevel::ERROR,
                       StackTrace::current());
-        m_failure = failureOf(failure);
-        m_proxyFault = proxyFaultOf(failure);
+        m_failure = failureOf(*outcome.failure);
+        m_proxyFault = outcome.proxyFault;
         if (*m_failure == Failure::NoConnection && m_card) {
             setContent(Content::Loaded);
         } else {
@@ -123,59 +105,13 @@ QCoro::Task<> HomePage::load() {
         co_return;
     }
     discardContent();
-    showProfiles(profiles);
-}
-
-QCoro::Task<QList<Profile>> HomePage::_fetchProfiles() {
-    const ShownGuard shown(this);
-    const auto number = m_loadNumber;
-    auto wait = fixedWait();
-    co_await std::move(wait);
-
-    auto fetch = Profile::getUserProfiles();
-    QList<Profile> profiles = co_await std::move(fetch);
-    auto read = Api::instance().getLocalUserPFXProfile();
-    std::optional<PFXProfile> localProfile = co_await std::move(read);
-
-    auto status = ProfileStatus::None;
-    if (localProfile) {
-        std::exception_ptr updateFailure;
-        try {
-            auto update = localProfile->update();
-            co_await std::move(update);
-        } catch (...) {
-            updateFailure = std::current_exception();
-        }
-        if (updateFailure) {
-            MyLogger::log(updateFailure, QStringLiteral("Error updating installed profile"),
-                          LogLevel::WARNING);
-        }
-        const bool listed = std::any_of(profiles.cbegin(), profiles.cend(), [&](const Profile& profile) {
-            return profile.serial == localProfile->serial;
-        });
-        status = listed ? ProfileStatus::Valid : ProfileStatus::Invalid;
-    }
-    // "Valid" also needs this computer's part: the eduroam connection of this very profile, and a clock
-    // that has reached the certificate's start.
-    auto installation = ProfileCard::Installation::Unchecked;
-    std::optional<QDateTime> notBefore;
-    if (status == ProfileStatus::Valid) {
-        // The page (and with it m_actions' reference) may be gone by now.
-        if (!shown) {
-            co_return profiles;
-        }
-        auto checking = m_actions.isSetUpHere(*localProfile);
-        installation = co_await std::move(checking) ? ProfileCard::Installation::SetUp
-                                                    : ProfileCard::Installation::NotSetUp;
-        notBefore = startInTheFuture(*localProfile, QDateTime::currentDateTimeUtc());
-    }
-    if (shown && number == m_loadNumber) {
-        m_localProfile = std::move(localProfile);
-        m_profileStatus = status;
-        m_installation = installation;
-        m_notBefore = notBefore;
-    }
-    co_return profiles;
+    m_localProfile = std::move(outcome.content.localProfile);
+    m_profileStatus = outcome.content.profileStatus;
+    m_installation = !outcome.content.setUpHere   ? ProfileCard::Installation::Unchecked
+                     : *outcome.content.setUpHere ? ProfileCard::Installation::SetUp
+                                                  : ProfileCard::Installation::NotSetUp;
+    m_notBefore = outcome.content.notBefore;
+    showProfiles(outcome.content.profiles);
 }
 
 void HomePage::showProfiles(const QList<Profile>& profiles) {

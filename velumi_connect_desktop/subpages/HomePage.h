@@ -1,13 +1,11 @@
 #pragma once
 
-#include "velumi_api_package/PFXProfile.h"
-#include "velumi_api_package/Profile.h"
-#include "velumi_api_package/ProxyFault.h"
 #include "velumi_connect_desktop/ScreenState.h"
+#include "velumi_connect_desktop/actions/HomeActions.h"
+#include "velumi_connect_desktop/actions/ProfileStatus.h"
+#include "velumi_connect_desktop/profilestates/ProfileCard.h"
+#include "velumi_connect_desktop/profilestates/ProfileTile.h"
 #include "velumi_connect_desktop/subpages/ConnectionCheckPanel.h"
-#include "velumi_connect_desktop/util/ProfileStatus.h"
-#include "velumi_connect_desktop/widgets/ProfileCard.h"
-#include "velumi_connect_desktop/widgets/ProfileTile.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -59,8 +57,8 @@ public:
     enum class InfoSeverity { Warning, Error };
     Q_ENUM(InfoSeverity)
 
-    HomePage(App& app, DeviceProfileActions& actions, const ConnectionCheckAction& connectionCheck,
-             QObject* parent = nullptr);
+    HomePage(App& app, HomeActions& home, DeviceProfileActions& actions,
+             const ConnectionCheckAction& connectionCheck, QObject* parent = nullptr);
     ~HomePage() override;
 
     // Starts the first load.
@@ -93,12 +91,6 @@ public:
     const std::optional<PFXProfile>& localProfile() const { return m_localProfile; }
     ProfileStatus profileStatus() const { return m_profileStatus; }
 
-    // Waits a second, fetches the user's profiles and reads the stored device profile, refreshes it
-    // from the service and decides its state from the list (and, for a valid one, whether NetworkManager
-    // holds its connection and whether its certificate has begun); completes with the list. The state is
-    // written only while this is the latest load.
-    QCoro::Task<QList<Profile>> _fetchProfiles();
-
 signals:
     void contentChanged();
 
@@ -116,6 +108,7 @@ private:
     void discardContent();
     void showProfiles(const QList<Profile>& profiles);
 
+    HomeActions& m_home;
     DeviceProfileActions& m_actions;
     ConnectionCheckPanel* m_connectionCheck;
     Content m_content = Content::Loading;

@@ -1,22 +1,12 @@
 #include "velumi_connect_desktop/subpages/SettingsPage.h"
 
-#include "my_logger/core/StackTrace.h"
-#include "my_logger/core/Utils.h"
-#include "my_logger/models/MyLogger.h"
-#include "my_logger/services/LogsProvider.h"
-#include "platform/DownloadDirectory.h"
 #include "platform/Preferences.h"
-#include "velumi_api_package/ProxyConfig.h"
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"
 #include "velumi_connect_desktop/actions/BackgroundTask.h"
 #include "velumi_connect_desktop/actions/ProxySettingsActions.h"
 #include "velumi_connect_desktop/actions/ResetAction.h"
-#include "velumi_connect_desktop/actions/ShowInFolder.h"
 #include "velumi_connect_desktop/cli/ExpiryReminder.h"
-
-#include <QFile>
-#include <stdexcept>
 
 namespace {
 
@@ -26,17 +16,12 @@ std::optional<QString> unlessEmpty(const QString& text) {
 
 } // namespace
 
-QString logExportFileName(const QString& logTime) {
-    return QStringLiteral("velumi_connect_log_") +
-           QString(logTime).replace(QLatin1Char(':'), QLatin1Char('_')) + QStringLiteral(".log");
-}
-
 SettingsPage::SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetAction& resetAction,
-                           ShowInFolder& showInFolder, QObject* parent)
+                           LogExportAction& logExport, QObject* parent)
     : ScreenState(app, parent)
     , m_proxySettings(proxySettings)
     , m_resetAction(resetAction)
-    , m_showInFolder(showInFolder) {
+    , m_logExport(logExport) {
     connect(&app, &App::languageChanged, this, &SettingsPage::languageChanged);
     connect(&app, &App::languageChanged, this, &SettingsPage::messagesChanged);
     m_savedNoticeTimer = new QTimer(this);
@@ -49,7 +34,7 @@ void SettingsPage::start() {
         return;
     }
     m_started = true;
-    runInBackground(_load(), QStringLiteral("Loading the proxy settings failed"));
+    runInBackground(loadFlow(), QStringLiteral("Loading the proxy settings failed"));
 }
 
 void SettingsPage::hide() {
@@ -108,7 +93,7 @@ void SettingsPage::setPassword(const QString& password) {
 }
 
 void SettingsPage::reset() {
-    runInBackground(_reset(), QStringLiteral("The app reset failed"));
+    runInBackground(resetFlow(), QStringLiteral("The app reset failed"));
 }
 
 void SettingsPage::chooseLanguage(const QString& languageCode) {
@@ -126,14 +111,14 @@ void SettingsPage::switchProxy(bool on) {
 }
 
 void SettingsPage::save() {
-    runInBackground(_save(), QStringLiteral("Saving the proxy settings failed"));
+    runInBackground(saveFlow(), QStringLiteral("Saving the proxy settings failed"));
 }
 
 void SettingsPage::exportLogs() {
-    runInBackground(_exportLogs(), QStringLiteral("Error exporting the log file"));
+    runInBackground(exportLogsFlow(), QStringLiteral("Error exporting the log file"));
 }
 
-QCoro::Task<> SettingsPage::_load() {
+QCoro::Task<> SettingsPage::loadFlow() {
     const ShownGuard shown(this);
     m_proxyOn = m_proxySettings.isProxyOn();
     emit proxyOnChanged();
@@ -149,7 +134,7 @@ QCoro::Task<> SettingsPage::_load() {
     }
 }
 
-QCoro::Task<bool> SettingsPage::_save() {
+QCoro::Task<bool> SettingsPage::saveFlow() {
     if (m_proxyOn && !m_errors.allValid()) {
         co_return false;
     }
@@ -182,7 +167,7 @@ void SettingsPage::setSavedNoticeShown(bool shown) {
     }
 }
 
-QCoro::Task<> SettingsPage::_reset() {
+QCoro::Task<> SettingsPage::resetFlow() {
     const ShownGuard shown(this);
     auto* const app = this->app();
     auto question = app->dialogs()->askyesno(tr(
@@ -211,72 +196,46 @@ QCoro::Task<> SettingsPage::_reset() {
     app->removeAllAndPush(App::Route::Login);
 }
 
-QCoro::Task<std::optional<QString>> SettingsPage::_exportLogs() {
+QCoro::Task<std::optional<QString>> SettingsPage::exportLogsFlow() {
     const ShownGuard shown(this);
     auto* const app = this->app();
-    auto lookup = DownloadDirectory::find();
-    const std::optional<QString> directory = co_await std::move(lookup);
-    if (!directory) {
-        MyLogger::log(nullptr, QStringLiteral("No download directory for the log export"), LogLevel::ERROR,
-                      StackTrace::current());
-        if (shown) {
-            auto dialog = app->dialogs()->showErrorDialog(
-                tr("The log file could not be exported because no download folder was found."));
-            co_await std::move(dialog);
-        }
-        co_return std::nullopt;
-    }
-    const QString path = *directory + QLatin1Char('/') +
-                         logExportFileName(Utils::getCurrentTime(LogsProvider::instance().config()));
-    std::exception_ptr failure;
-    try {
-        auto reading = LogsProvider::instance().getAll();
-        const std::vector<Log> logs = co_await std::move(reading);
-        // Created also when there is no record, so that the file the dialog names exists. It holds
-        // serial numbers, profile names and error texts: readable by the user only.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            throw std::runtime_error("Cannot open " + path.toStdString() + ": " +
-                                     file.errorString().toStdString());
-        }
-        for (const Log& log : logs) {
-            const QByteArray text = (log.toString() + QLatin1Char('\n')).toUtf8();
-            if (file.write(text) != text.size() || !file.flush()) {
-                throw std::runtime_error("Cannot write " + path.toStdString() + ": " +
-                                         file.errorString().toStdString());
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // What was written stays in the file; the records stay in the log.
-        MyLogger::log(failure, QStringLiteral("Error exporting the log file"), LogLevel::ERROR,
-                      StackTrace::current());
-        if (shown) {
-            auto dialog = app->dialogs()->showErrorDialog(
-                tr("The log file could not be written to the folder %1.").arg(*directory));
-            co_await std::move(dialog);
-        }
-        co_return std::nullopt;
-    }
+    auto exporting = m_logExport.run();
+    const LogExportAction::Outcome outcome = co_await std::move(exporting);
+    using Kind = LogExportAction::Outcome::Kind;
     if (shown) {
-        constexpr int showInFolder = 0;
-        auto dialog = app->dialogs()->show({tr("Information"),
-                                            tr("Log file exported to") + QLatin1Char(' ') + path,
-                                            {tr("Show in folder"), tr("Ok")},
-                                            1});
-        if (co_await std::move(dialog) == showInFolder) {
-            auto showing = m_showInFolder.show(path);
-            if (!co_await std::move(showing) && shown) {
-                auto failed = app->dialogs()->showErrorDialog(
-                    tr("The folder could not be opened. The log file is at %1").arg(path));
-                co_await std::move(failed);
+        QString text;
+        switch (outcome.kind) {
+        case Kind::exported:
+            text = tr("Log file exported to") + QLatin1Char(' ') + outcome.path;
+            break;
+        case Kind::noDownloadFolder:
+            text = tr("The log file could not be exported because no download folder was found.");
+            break;
+        case Kind::writeFailed:
+            text = tr("The log file could not be written to the folder %1.").arg(outcome.directory);
+            break;
+        }
+        if (outcome.kind == Kind::exported) {
+            constexpr int showInFolder = 0;
+            auto dialog =
+                app->dialogs()->show({tr("Information"), text, {tr("Show in folder"), tr("Ok")}, 1});
+            if (co_await std::move(dialog) == showInFolder) {
+                auto showing = m_logExport.showInFolder(outcome.path);
+                if (!co_await std::move(showing) && shown) {
+                    auto failed = app->dialogs()->showErrorDialog(
+                        tr("The folder could not be opened. The log file is at %1").arg(outcome.path));
+                    co_await std::move(failed);
+                }
             }
+        } else {
+            auto dialog = app->dialogs()->showErrorDialog(text);
+            co_await std::move(dialog);
         }
     }
-    co_return path;
+    if (outcome.kind != Kind::exported) {
+        co_return std::nullopt;
+    }
+    co_return outcome.path;
 }
 
 bool SettingsPage::expiryReminder() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velumi_connect_desktop/ScreenState.h"
+#include "velumi_connect_desktop/actions/LogExportAction.h"
 #include "velumi_connect_desktop/util/ProxyFields.h"
 
 #include <QCoroTask>
@@ -10,14 +11,8 @@
 #include <chrono>
 #include <optional>
 
-class Log;
 class ProxySettingsActions;
 class ResetAction;
-class ShowInFolder;
-
-// The name of the exported log file: "velumi_connect_log_" + the local time in the log's time format
-// with every ":" replaced by "_" + ".log".
-QString logExportFileName(const QString& logTime);
 
 // The page "Settings" of the main window: the app reset, the language, the HTTP proxy and the log
 // export. The proxy switch shows the preference "useProxy"; the fields are loaded from the keyring's
@@ -46,7 +41,7 @@ class SettingsPage : public ScreenState {
 
 public:
     SettingsPage(App& app, ProxySettingsActions& proxySettings, ResetAction& resetAction,
-                 ShowInFolder& showInFolder, QObject* parent = nullptr);
+                 LogExportAction& logExport, QObject* parent = nullptr);
 
     // Loads the proxy switch and the stored proxy configuration (once).
     void start() override;
@@ -97,13 +92,13 @@ public:
     Q_INVOKABLE void exportLogs();
 
     // The flows behind them, for the tests to await.
-    QCoro::Task<> _load();
-    QCoro::Task<> _reset();
+    QCoro::Task<> loadFlow();
+    QCoro::Task<> resetFlow();
     // Completes with true when Save stored the settings and installed their route.
-    QCoro::Task<bool> _save();
+    QCoro::Task<bool> saveFlow();
     // Completes with the path of the written file, or nothing when the export ended without one. The
     // message about the written file offers "Show in folder".
-    QCoro::Task<std::optional<QString>> _exportLogs();
+    QCoro::Task<std::optional<QString>> exportLogsFlow();
 
 signals:
     void proxyOnChanged();
@@ -120,7 +115,7 @@ private:
 
     ProxySettingsActions& m_proxySettings;
     ResetAction& m_resetAction;
-    ShowInFolder& m_showInFolder;
+    LogExportAction& m_logExport;
     bool m_started = false;
     bool m_proxyOn = false;
     QString m_address;

@@ -6,8 +6,8 @@
 //   build-fuzz/tests/fuzz/app/fuzz_realm_logo -max_total_time=300 corpus-dir/
 
 #include "FuzzCheck.h"
-#include "velumi_connect_desktop/models/RealmLogoLoader.h"
-#include "velumi_connect_desktop/models/SelfContainedSvg.h"
+#include "velumi_connect_desktop/actions/RealmLogoLoader.h"
+#include "velumi_connect_desktop/actions/SelfContainedSvg.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

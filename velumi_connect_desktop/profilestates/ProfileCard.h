@@ -1,9 +1,9 @@
 #pragma once
 
 #include "velumi_api_package/PFXProfile.h"
-#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
-#include "velumi_connect_desktop/util/ProfileStatus.h"
-#include "velumi_connect_desktop/widgets/NamedProfileState.h"
+#include "velumi_connect_desktop/actions/ProfileInstallStatus.h"
+#include "velumi_connect_desktop/actions/ProfileStatus.h"
+#include "velumi_connect_desktop/profilestates/NamedProfileState.h"
 
 #include <QCoroTask>
 #include <QDateTime>

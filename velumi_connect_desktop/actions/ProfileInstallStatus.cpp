@@ -1,9 +1,9 @@
-#include "velumi_connect_desktop/util/ProfileInstallStatus.h"
+#include "velumi_connect_desktop/actions/ProfileInstallStatus.h"
 
 #include "platform/PlatformException.h"
 #include "velumi_api_package/VelumiApiException.h"
-#include "velumi_connect_desktop/util/KeyringFailure.h"
-#include "velumi_connect_desktop/util/ProxyFaultMessage.h"
+#include "velumi_connect_desktop/actions/KeyringFailure.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 #include "velumi_wifi/WifiModule.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "velumi_connect_desktop/util/FixedWait.h"
+#include "velumi_connect_desktop/actions/FixedWait.h"
 
 #include <QCoroTimer>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "velumi_connect_desktop/models/SelfContainedSvg.h"
+#include "velumi_connect_desktop/actions/SelfContainedSvg.h"
 
 #include <QXmlStreamReader>
 

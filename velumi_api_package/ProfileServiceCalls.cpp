@@ -1,4 +1,4 @@
-// The requests of Profile and PFXProfile to the service. They live apart from the records' JSON
+// The service operations of Profile and PFXProfile. They live apart from the records' JSON
 // readers because coroutines cannot be built with the fuzzers' coverage instrumentation (clang 14),
 // which the readers need.
 
@@ -24,18 +24,18 @@ QCoro::Task<> storeDeviceProfile(const PFXProfile& profile, quint64 generation) 
 
 } // namespace
 
-QUrl Profile::profileUrl() const {
-    return serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/profile/"), serial);
+QUrl Profile::profileUrl(const QUrl& apiUri) const {
+    return serviceUrl(apiUri, QStringLiteral("/api/profile/"), serial);
 }
 
-QCoro::Task<QList<Profile>> Profile::getUserProfiles() {
-    const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/profile"));
-    const HttpResponse response = co_await Api::instance().get(url);
+QCoro::Task<QList<Profile>> Profile::getUserProfiles(Api& api) {
+    const QUrl url = serviceUrl(api.apiUri(), QStringLiteral("/api/profile"));
+    const HttpResponse response = co_await api.get(url);
     applyStatusRule(response, QStringLiteral("getUserProfiles"));
     co_return profileListFromAnswer(response.body.toUtf8());
 }
 
-QCoro::Task<> Profile::setName(QString name) {
+QCoro::Task<> Profile::setName(Api& api, QString name) {
     if (name.isEmpty()) {
         name = QStringLiteral("No Name");
     }
@@ -43,23 +43,23 @@ QCoro::Task<> Profile::setName(QString name) {
     body["name"] = jsonfields::toUtf8(name);
     const HttpHeaders headers{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
     const HttpResponse response =
-        co_await Api::instance().put(profileUrl(), QString::fromStdString(body.dump()), headers);
+        co_await api.put(profileUrl(api.apiUri()), QString::fromStdString(body.dump()), headers);
     applyStatusRule(response, QStringLiteral("setName"));
     this->name = name;
 }
 
-QCoro::Task<> Profile::revoke() {
-    const HttpResponse response = co_await Api::instance().delete_(profileUrl());
+QCoro::Task<> Profile::revoke(Api& api) {
+    const HttpResponse response = co_await api.delete_(profileUrl(api.apiUri()));
     applyStatusRule(response, QStringLiteral("revoke"));
 }
 
-QCoro::Task<PFXProfile> PFXProfile::requestProfile(QString name) {
+QCoro::Task<PFXProfile> PFXProfile::requestProfile(Api& api, QString name) {
     const quint64 generation = SecretStore::writeGeneration();
-    const QUrl url = serviceUrl(Api::instance().apiUri(), QStringLiteral("/api/profile/"), name);
+    const QUrl url = serviceUrl(api.apiUri(), QStringLiteral("/api/profile/"), name);
     const HttpHeaders headers{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
     const QString body =
         QStringLiteral(R"({"format":"pkcs12","deviceType":"Linux","allowAuth":true,"sendRadiusCA":true})");
-    const HttpResponse response = co_await Api::instance().post(url, body, headers);
+    const HttpResponse response = co_await api.post(url, body, headers);
     applyStatusRule(response, QStringLiteral("requestProfile (PFX)"));
 
     const PFXProfile profile = newProfileFromAnswer(response.body.toUtf8());
@@ -67,21 +67,21 @@ QCoro::Task<PFXProfile> PFXProfile::requestProfile(QString name) {
     co_return profile;
 }
 
-QCoro::Task<> PFXProfile::setName(QString name) {
+QCoro::Task<> PFXProfile::setName(Api& api, QString name) {
     const quint64 generation = SecretStore::writeGeneration();
-    co_await Profile::setName(std::move(name));
+    co_await Profile::setName(api, std::move(name));
     co_await storeDeviceProfile(*this, generation);
 }
 
-QCoro::Task<> PFXProfile::revoke() {
-    co_await Profile::revoke();
+QCoro::Task<> PFXProfile::revoke(Api& api) {
+    co_await Profile::revoke(api);
     co_await SecretStore::remove(SecretStoreKeys::userProfile);
     co_await SecretStore::remove(SecretStoreKeys::cert);
 }
 
-QCoro::Task<> PFXProfile::update() {
+QCoro::Task<> PFXProfile::update(Api& api) {
     const quint64 generation = SecretStore::writeGeneration();
-    const HttpResponse response = co_await Api::instance().get(profileUrl());
+    const HttpResponse response = co_await api.get(profileUrl(api.apiUri()));
     if (response.statusCode != 200) {
         co_return;
     }

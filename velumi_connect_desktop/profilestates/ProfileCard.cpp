@@ -1,4 +1,4 @@
-#include "velumi_connect_desktop/widgets/ProfileCard.h"
+#include "velumi_connect_desktop/profilestates/ProfileCard.h"
 
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/AppLocalizations.h"

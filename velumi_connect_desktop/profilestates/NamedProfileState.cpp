@@ -1,4 +1,4 @@
-#include "velumi_connect_desktop/widgets/NamedProfileState.h"
+#include "velumi_connect_desktop/profilestates/NamedProfileState.h"
 
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"

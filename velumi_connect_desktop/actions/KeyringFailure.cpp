@@ -1,8 +1,8 @@
-#include "velumi_connect_desktop/util/KeyringFailure.h"
+#include "velumi_connect_desktop/actions/KeyringFailure.h"
 
 #include "platform/PlatformException.h"
 #include "platform/SecretStore.h"
-#include "velumi_connect_desktop/util/FailureKind.h"
+#include "velumi_connect_desktop/actions/FailureKind.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "velumi_connect_desktop/models/RealmLogoLoader.h"
+#include "velumi_connect_desktop/actions/RealmLogoLoader.h"
 
 #include "velumi_api_package/src/HttpClient.h"
-#include "velumi_connect_desktop/models/SelfContainedSvg.h"
+#include "velumi_connect_desktop/actions/SelfContainedSvg.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "velumi_connect_desktop/widgets/ProfileTile.h"
+#include "velumi_connect_desktop/profilestates/ProfileTile.h"
 
 #include "velumi_connect_desktop/App.h"
 #include "velumi_connect_desktop/ShownGuard.h"

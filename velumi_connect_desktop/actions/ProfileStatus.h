@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
-// The state of this device's profile, as the home page decides it from the service's list. QML sees
-// the values as ProfileStatus.Valid, ...
+// The state of this device's profile, as the home page's load decides it from the service's list. The
+// screens' library shows it to QML as ProfileStatus.Valid, ...
 namespace profile_status {
 Q_NAMESPACE
-QML_NAMED_ELEMENT(ProfileStatus)
 
 enum class ProfileStatus {
     Valid,   // a device profile is stored and the service lists a profile with its serial number

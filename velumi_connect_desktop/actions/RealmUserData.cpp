@@ -1,4 +1,4 @@
-#include "velumi_connect_desktop/models/RealmUserData.h"
+#include "velumi_connect_desktop/actions/RealmUserData.h"
 
 RealmUserData RealmUserData::fromRealm(bool restricted, qint64 profileCount, const Realm& realm) {
     RealmUserData data;

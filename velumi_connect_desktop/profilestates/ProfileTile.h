@@ -1,8 +1,8 @@
 #pragma once
 
 #include "velumi_api_package/Profile.h"
+#include "velumi_connect_desktop/profilestates/NamedProfileState.h"
 #include "velumi_connect_desktop/util/CardRevokeStatus.h"
-#include "velumi_connect_desktop/widgets/NamedProfileState.h"
 
 #include <QCoroTask>
 #include <QString>

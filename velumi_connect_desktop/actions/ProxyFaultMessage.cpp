@@ -1,8 +1,8 @@
-#include "velumi_connect_desktop/util/ProxyFaultMessage.h"
+#include "velumi_connect_desktop/actions/ProxyFaultMessage.h"
 
 #include "velumi_api_package/VelumiApiException.h"
 #include "velumi_api_package/src/HttpTransportError.h"
-#include "velumi_connect_desktop/util/FailureKind.h"
+#include "velumi_connect_desktop/actions/FailureKind.h"
 
 #include <QCoreApplication>
 
