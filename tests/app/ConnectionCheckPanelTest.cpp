@@ -56,6 +56,9 @@ TEST_F(ConnectionCheckPanelTest, AFailedInstallationOffersTheCheck) {
     EXPECT_EQ(panel->items().size(), 7);
     EXPECT_EQ(resultOf(*panel, Id::connection), Result::failed) << "no profile installed";
     EXPECT_EQ(panel->report()->item(Id::connection).fix, ConnectionCheckItem::Fix::requestNew);
+    // The reload that the failed installation started runs in the App's actions, which end with the
+    // test: it ends first.
+    EXPECT_TRUE(waitForLoad(home)) << "the page's reload after the failed installation";
 }
 
 TEST_F(ConnectionCheckPanelTest, ReinstallMendsAMissingCaFile) {
