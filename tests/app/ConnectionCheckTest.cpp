@@ -73,7 +73,8 @@ protected:
             SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
         runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
         ASSERT_TRUE(runTask(Api::instance().init(apiUri(), authUri())));
-        profile = std::make_unique<PFXProfile>(runTask(PFXProfile::requestProfile(Api::instance(), QStringLiteral("Laptop"))));
+        profile = std::make_unique<PFXProfile>(
+            runTask(PFXProfile::requestProfile(Api::instance(), QStringLiteral("Laptop"))));
     }
 
     static void TearDownTestSuite() {
