@@ -28,16 +28,34 @@ function(velumi_add_module target)
         target_link_options(${target} PRIVATE -Wl,-z,defs)
     endif()
     install(TARGETS ${target} LIBRARY DESTINATION ${VELUMI_MODULE_DIR})
+    _velumi_tell_loader(${target} ${ARG_OUTPUT_NAME}.so ${ARG_LOADER_TARGET} ${ARG_LOADER_SOURCE} ${ARG_DEFINE_PREFIX})
+endfunction()
 
+# A helper program installed beside the modules, found by its starter as a module is found by its loader:
+#
+#   velumi_add_module_program(<target> OUTPUT_NAME <file name> SOURCES <source>... LIBS <libraries>...
+#                             LOADER_TARGET <library of the starter> LOADER_SOURCE <source of the starter>
+#                             DEFINE_PREFIX <prefix>)
+function(velumi_add_module_program target)
+    cmake_parse_arguments(ARG "" "OUTPUT_NAME;LOADER_TARGET;LOADER_SOURCE;DEFINE_PREFIX" "SOURCES;LIBS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+    install(TARGETS ${target} RUNTIME DESTINATION ${VELUMI_MODULE_DIR})
+    _velumi_tell_loader(${target} ${ARG_OUTPUT_NAME} ${ARG_LOADER_TARGET} ${ARG_LOADER_SOURCE} ${ARG_DEFINE_PREFIX})
+endfunction()
+
+# The loader's source (in the loader target's folder) gets <prefix>_FROM_BINDIR and <prefix>_IN_BUILD_TREE for the file of <target>.
+function(_velumi_tell_loader target file loader_target loader_source prefix)
     file(RELATIVE_PATH from_bindir
-        ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/velumi-desktop/${ARG_OUTPUT_NAME}.so)
-    set_property(SOURCE ${ARG_LOADER_SOURCE} APPEND PROPERTY COMPILE_DEFINITIONS
-        ${ARG_DEFINE_PREFIX}_FROM_BINDIR="${from_bindir}")
+        ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/velumi-desktop/${file})
+    set_property(SOURCE ${loader_source} TARGET_DIRECTORY ${loader_target} APPEND PROPERTY COMPILE_DEFINITIONS
+        ${prefix}_FROM_BINDIR="${from_bindir}")
     set(in_build_tree nullptr)
     if(VELUMI_DEV_BUILD)
         set(in_build_tree "\"$<TARGET_FILE:${target}>\"")
     endif()
-    set_property(SOURCE ${ARG_LOADER_SOURCE} APPEND PROPERTY COMPILE_DEFINITIONS
-        ${ARG_DEFINE_PREFIX}_IN_BUILD_TREE=${in_build_tree})
-    add_dependencies(${ARG_LOADER_TARGET} ${target})
+    set_property(SOURCE ${loader_source} TARGET_DIRECTORY ${loader_target} APPEND PROPERTY COMPILE_DEFINITIONS
+        ${prefix}_IN_BUILD_TREE=${in_build_tree})
+    add_dependencies(${loader_target} ${target})
 endfunction()

@@ -4,7 +4,7 @@
 #include "my_logger/models/MyLogger.h"
 #include "platform/ExternalBrowserSignIn.h"
 #include "platform/Preferences.h"
-#include "platform/WebSignInWindow.h"
+#include "platform/WebSignInProcess.h"
 #include "velumi_connect_desktop/LandingPage.h"
 #include "velumi_connect_desktop/MainPage.h"
 #include "velumi_connect_desktop/ScreenState.h"
@@ -178,15 +178,14 @@ SignInWindow& App::embeddedSignInWindow() {
     return signInWindow();
 }
 
-WebSignInWindow& App::signInWindow() {
+WebSignInProcess& App::signInWindow() {
     if (!m_signInWindow) {
-        if (!m_engine) {
-            // The sign-in window needs an engine also when the main window is not built (tests).
-            m_engine = std::make_unique<QQmlApplicationEngine>();
-        }
-        m_signInWindow = std::make_unique<WebSignInWindow>(*m_engine);
+        m_signInWindow = std::make_unique<WebSignInProcess>();
         m_signInWindow->setDarkTheme(m_darkTheme);
         m_signInWindow->setTransientParent(m_windowManager->window());
+        if (m_localizations) {
+            m_signInWindow->setLanguage(m_localizations->localeName());
+        }
     }
     return *m_signInWindow;
 }
@@ -232,6 +231,9 @@ void App::updateLanguage() {
     }
     localizations->install();
     m_localizations = std::move(localizations);
+    if (m_signInWindow) {
+        m_signInWindow->setLanguage(language);
+    }
     QLocale::setDefault(QLocale(language));
     if (m_engine) {
         m_engine->retranslate();

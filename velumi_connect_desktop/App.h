@@ -25,7 +25,7 @@ class SystemColorScheme;
 Q_MOC_INCLUDE("velumi_connect_desktop/ScreenState.h")
 Q_MOC_INCLUDE("velumi_connect_desktop/models/AccountDataProvider.h")
 class SignInWindow;
-class WebSignInWindow;
+class WebSignInProcess;
 class ExternalBrowserSignIn;
 
 // The root of the user interface. It owns what every screen shares (the theme, the dialogs, the
@@ -105,8 +105,9 @@ public:
     const QUrl& apiUri() const { return m_apiUri; }
     // The actions that the screens start.
     AppActions& actions() const { return *m_actions; }
-    // The window with the embedded browser for the web sign-in, created on first use.
-    WebSignInWindow& signInWindow();
+    // The embedded web sign-in, whose window runs in a program of its own (velumi-sign-in) while a
+    // sign-in is in progress; created on first use.
+    WebSignInProcess& signInWindow();
     // The sign-in in the user's own web browser, completed by the URL another start hands over.
     ExternalBrowserSignIn& browserSignIn() const { return *m_browserSignIn; }
     // The windows of the web sign-in (SignInWindows): the embedded one is the window the Login button
@@ -181,7 +182,7 @@ private:
     std::shared_ptr<const AppLocalizations> m_localizations;
     bool m_darkTheme = false;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<WebSignInWindow> m_signInWindow;
+    std::unique_ptr<WebSignInProcess> m_signInWindow;
     ExternalBrowserSignIn* const m_browserSignIn;
     SignInWindow* m_loginWindowOverride = nullptr;
     std::vector<Entry> m_stack;

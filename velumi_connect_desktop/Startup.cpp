@@ -6,9 +6,9 @@
 #include "my_logger/services/LogPruning.h"
 #include "my_logger/services/LogsProvider.h"
 #include "platform/Preferences.h"
-#include "platform/WebSignInWindow.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_connect_desktop/CommandLine.h"
+#include "velumi_connect_desktop/GuiModule.h"
 #include "velumi_connect_desktop/SingleInstance.h"
 #include "velumi_connect_desktop/StallProbe.h"
 #include "velumi_connect_desktop/VersionText.h"
@@ -125,7 +125,7 @@ int runVelumiDesktop(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
-    if (WebSignInWindow::isTitleBarInstance(arguments)) {
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String(gui_module::titleBarInstanceArgument)) {
         return 0;
     }
     // The commands (--status, --check-expiry, --help, ...) run without a window or web engine.
@@ -134,8 +134,6 @@ int runVelumiDesktop(int argc, char** argv) {
         return runCommand(commandLine, argc, argv);
     }
 
-    // Qt WebEngine (the sign-in window) needs this before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QString::fromUtf8(BuildConfig::appId));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("velumi"));

@@ -12,6 +12,7 @@
 #include "platform/Preferences.h"
 #include "platform/SecretStore.h"
 #include "platform/StateError.h"
+#include "platform/WebSignInProcess.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/SignInRefusedError.h"
@@ -166,8 +167,7 @@ TEST_F(LandingPageTest, MissingBrowserComponentShowsTheMissingDependencyDialog) 
                 QFile::link(qml.filePath(entry), imports.filePath(entry));
             }
         }
-        app->signInWindow();
-        app->engine()->setImportPathList({imports.path()});
+        app->signInWindow().setImportPaths({imports.path()});
 
         landing->login();
         auto* dialog = waitForDialog(*app->dialogs());

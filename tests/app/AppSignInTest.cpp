@@ -9,6 +9,7 @@
 #include "dev_service/DevService.h"
 #include "platform/PlatformException.h"
 #include "platform/SecretStore.h"
+#include "platform/WebSignInProcess.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/SecretStoreKeys.h"
@@ -26,7 +27,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
 
 using test::runTask;
 using test::waitUntil;
@@ -328,29 +335,92 @@ TEST_F(LoginScreenTest, LoginSignsInOnTheServicePageAndOpensTheMainWindow) {
     EXPECT_TRUE(runTask(SecretStore::read(SecretStoreKeys::accessToken)).has_value());
     EXPECT_TRUE(runTask(SecretStore::read(SecretStoreKeys::refreshToken)).has_value());
     EXPECT_TRUE(logs.atLeast(LogLevel::WARNING).empty());
-    EXPECT_EQ(app->signInWindow().window(), nullptr) << "the sign-in window has closed";
+    EXPECT_FALSE(app->signInWindow().isOpen()) << "the sign-in window has closed";
+    EXPECT_EQ(app->signInWindow().processId(), 0) << "no sign-in window's program runs";
 }
 
-TEST_F(LoginScreenTest, ClosingTheWindowIsOnlyLoggedAndASecondWindowIsRefused) {
+namespace {
+
+// The processes below `pid`, from /proc.
+std::set<int> descendantsOf(int pid) {
+    std::multimap<int, int> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto end = line.rfind(')');
+        if (end == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(end + 2));
+        std::string state;
+        int parent = 0;
+        rest >> state >> parent;
+        children.emplace(parent, std::stoi(name));
+    }
+    std::set<int> found;
+    std::vector<int> todo{pid};
+    while (!todo.empty()) {
+        const int current = todo.back();
+        todo.pop_back();
+        for (auto [it, end] = children.equal_range(current); it != end; ++it) {
+            found.insert(it->second);
+            todo.push_back(it->second);
+        }
+    }
+    return found;
+}
+
+bool anyRuns(const std::set<int>& processes) {
+    return std::any_of(processes.begin(), processes.end(),
+                       [](int pid) { return std::filesystem::exists("/proc/" + std::to_string(pid)); });
+}
+
+} // namespace
+
+// Closing the window and a killed program both end the sign-in as canceled, which is only logged; the
+// window's program takes Chromium's processes with it.
+TEST_F(LoginScreenTest, ClosingTheWindowOrKillingItsProgramIsOnlyLoggedAndASecondWindowIsRefused) {
     startService(false);
     auto* landing = startApp();
-    landing->login();
     auto& window = app->signInWindow();
-    ASSERT_TRUE(waitUntil([&] { return window.window() != nullptr; }, signInTimeout));
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "the program killed" : "the window closed");
+        const test::LogWatch attempt;
+        landing->login();
+        ASSERT_TRUE(waitUntil([&] { return window.isOpen(); }, signInTimeout));
+        const auto program = static_cast<int>(window.processId());
+        ASSERT_NE(program, 0);
+        const auto chromium = descendantsOf(program);
+        EXPECT_FALSE(chromium.empty()) << "the web engine's processes run below the window's program";
 
-    // Login again while the window is open: the window refuses, which is logged and not shown.
-    landing->login();
-    EXPECT_EQ(logs.records(QStringLiteral("PlatformException during login"), LogLevel::ERROR).size(), 1u);
+        // Login again while the window is open: the window refuses, which is logged and not shown.
+        landing->login();
+        EXPECT_EQ(attempt.records(QStringLiteral("PlatformException during login"), LogLevel::ERROR).size(),
+                  1u);
 
-    auto* button = findItem(window.window()->contentItem(), QStringLiteral("signInCloseButton"));
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(window.window(), Qt::LeftButton, {},
-                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-    EXPECT_EQ(logs.records(QStringLiteral("User canceled the login process"), LogLevel::INFO).size(), 1u);
-    waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
-    EXPECT_EQ(app->currentRoute(), App::Route::Login);
-    EXPECT_EQ(logs.atLeast(LogLevel::WARNING).size(), 1u) << "only the refused second window";
+        if (kill) {
+            ::kill(program, SIGKILL);
+        } else {
+            window.clearWebSession(); // the window's own close, as its close button does
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            return attempt.records(QStringLiteral("User canceled the login process"), LogLevel::INFO)
+                       .size() == 1u;
+        }));
+        EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(program)); }))
+            << "the window's program ends";
+        EXPECT_TRUE(waitUntil([&] { return !anyRuns(chromium); }, std::chrono::seconds(20)))
+            << "Chromium's processes end with it";
+        waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_TRUE(app->dialogs()->openDialogs().isEmpty());
+        EXPECT_EQ(app->currentRoute(), App::Route::Login);
+        EXPECT_EQ(attempt.atLeast(LogLevel::WARNING).size(), 1u) << "only the refused second window";
+    }
 }
 
 // --- The caption's address and the refusal of plain http ------------------------------------------
