@@ -102,6 +102,11 @@ QCoro::Task<QUrl> WebSignInWindow::authenticate(QUrl url, QString callbackScheme
         throw StateError(QStringLiteral("The sign-in window component did not create a window"));
     }
     m_window = window;
+    if (m_transientParent) {
+        // X11 marks only a dialog's window as transient for another (WM_TRANSIENT_FOR), and Wayland
+        // gives only such a window its parent: kept above it, not a window of its own in the task bar.
+        window->setFlags(window->flags() | Qt::Dialog);
+    }
     window->setTransientParent(m_transientParent);
     // Shown from the next round of the event loop: creating the window and showing it (its first frame
     // and the web view's start) are each a few tens of milliseconds, and together they held the UI
