@@ -4,6 +4,7 @@
 
 #include "BuildConfig.h"
 #include "platform/PlatformException.h"
+#include "platform/ProcessProtection.h"
 #include "platform/StateError.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_connect_desktop/AppLocalizations.h"
@@ -123,6 +124,11 @@ QCoro::Task<> signIn(WebSignInWindow& window, QUrl url, QString callbackScheme) 
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef VELUMI_PROTECT_PROCESS
+    // Release builds: the page's password and the callback's code stay out of core dumps and out of
+    // reach of the user's other processes, as in the app.
+    protectProcessMemory();
+#endif
     // Qt WebEngine shares OpenGL contexts with Qt Quick; this has to be set before the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication application(argc, argv);
@@ -132,6 +138,8 @@ int main(int argc, char** argv) {
     // No quit when the window closes: the outcome is reported first.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    // Made before the sign-in is read: the app's request waits in the pipe meanwhile.
+    QQmlEngine engine;
     auto* input = new Input(&application);
     const auto request = input->firstLine();
     const QUrl url(request.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
@@ -149,7 +157,6 @@ int main(int argc, char** argv) {
     }
     localizations->install();
 
-    QQmlEngine engine;
     if (const auto paths = request.value(QStringLiteral("importPaths")).toArray(); !paths.isEmpty()) {
         QStringList list;
         for (const auto& path : paths) {
