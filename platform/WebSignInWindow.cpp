@@ -103,8 +103,8 @@ QCoro::Task<QUrl> WebSignInWindow::authenticate(QUrl url, QString callbackScheme
     }
     m_window = window;
     if (m_transientParent) {
-        // X11 marks only a dialog's window as transient for another (WM_TRANSIENT_FOR), and Wayland
-        // gives only such a window its parent: kept above it, not a window of its own in the task bar.
+        // Qt's X11 platform marks only a dialog's window as transient for another (WM_TRANSIENT_FOR):
+        // kept above it by the window manager, not a window of its own in the task bar.
         window->setFlags(window->flags() | Qt::Dialog);
     }
     window->setTransientParent(m_transientParent);

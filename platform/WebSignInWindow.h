@@ -9,7 +9,8 @@
 #include <QStringList>
 
 // The sign-in window: a frameless window with its own caption and close button around a Qt WebEngine
-// web view. The window is a QML component (WebSignInWindow.qml) that the given engine loads only when
+// web view. The app shows it in a program of its own (velumi-sign-in, see WebSignInProcess), so that
+// Qt WebEngine never loads into the app's process. The window is a QML component (WebSignInWindow.qml) that the given engine loads only when
 // authenticate() runs, so a program that never signs in does not load Qt WebEngine, and a missing
 // QtWebEngine QML module shows up as a StateError instead of a failed start.
 //
