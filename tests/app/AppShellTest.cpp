@@ -3,9 +3,11 @@
 
 #include "AppTestSupport.h"
 #include "RunTask.h"
+#include "platform/PlatformException.h"
 #include "platform/Preferences.h"
 #include "platform/SecretStore.h"
 #include "platform/StateError.h"
+#include "platform/WebSignInProcess.h"
 #include "platform/WebSignInWindow.h"
 #include "velumi_api_package/SecretStoreKeys.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
@@ -563,4 +565,78 @@ TEST(WebSignInWindowTest, MissingWebEngineModuleIsAStateError) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("QtWebEngine"))) << error.what();
     }
     EXPECT_EQ(window.window(), nullptr);
+}
+
+// What reaches the app from the sign-in window's program, with stand-ins for the program's ends that
+// the real one shows only when it breaks: no program, an end without an outcome, an outcome after
+// other lines. The URL comes back as the program saw it (the service client checks it).
+TEST(WebSignInProcessTest, OutcomesOfTheWindowsProgram) {
+    QTemporaryDir dir;
+    const auto script = [&](const QString& name, const QByteArray& body) {
+        const auto path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nread request\n" + body);
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return path;
+    };
+    struct Case {
+        QString what;
+        QString program;
+        QString callback;     // the URL it completes with, or empty
+        QString platformCode; // of a PlatformException, or empty
+        QString stateError;   // a part of a StateError's message, or empty
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("missing"),
+         dir.filePath(QStringLiteral("none")),
+         {},
+         {},
+         QStringLiteral("could not be started")},
+        {QStringLiteral("ends without an outcome"),
+         script(QStringLiteral("ends"), "exit 3\n"),
+         {},
+         PlatformException::canceled,
+         {}},
+        {QStringLiteral("killed"),
+         script(QStringLiteral("killed"), "echo '{\"opened\":true}'\nkill -9 $$\n"),
+         {},
+         PlatformException::canceled,
+         {}},
+        {QStringLiteral("no browser component"),
+         script(QStringLiteral("unavailable"), "echo '{\"unavailable\":\"no QtWebEngine here\"}'\n"),
+         {},
+         {},
+         QStringLiteral("no QtWebEngine here")},
+        {QStringLiteral("closed"),
+         script(QStringLiteral("closed"), "echo '{\"opened\":true}'\necho '{\"canceled\":true}'\n"),
+         {},
+         PlatformException::canceled,
+         {}},
+        {QStringLiteral("callback"),
+         script(QStringLiteral("callback"),
+                "echo '{\"opened\":true}'\n"
+                "echo '{\"callback\":\"velumi://callback?error=x&state=other\"}'\n"
+                "echo '{\"callback\":\"velumi://callback?code=second\"}'\n"),
+         QStringLiteral("velumi://callback?error=x&state=other"),
+         {},
+         {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what.toStdString());
+        WebSignInProcess window(nullptr, row.program);
+        try {
+            const auto callback = runTask(window.authenticate(
+                QUrl(QStringLiteral("https://localhost:1/authorize")), QStringLiteral("velumi")));
+            EXPECT_EQ(callback.toString(), row.callback);
+        } catch (const PlatformException& error) {
+            EXPECT_EQ(error.code(), row.platformCode) << error.what();
+        } catch (const StateError& error) {
+            EXPECT_FALSE(row.stateError.isEmpty()) << error.what();
+            EXPECT_TRUE(error.message().contains(row.stateError)) << error.what();
+        }
+        EXPECT_FALSE(window.isOpen());
+        EXPECT_EQ(window.processId(), 0);
+    }
 }
