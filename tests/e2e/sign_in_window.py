@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end test of the sign-in window's own program (velumi-sign-in): the real velumi-desktop starts
 it on "Login"; its window is transient for the app's window (X11) and shows the page's host with the
-lock. Closing the window with its Close button, and killing the program, each end the sign-in as
+lock, in the app's language and theme (German and dark in a first start). Closing the window with its Close button, and killing the program, each end the sign-in as
 canceled (the login screen stays, no dialog, only the log tells), and the web engine's processes end
 with the program. A sign-in through it then completes, and the app itself never maps a Qt WebEngine
 library.
@@ -136,10 +136,48 @@ class SignInWindowTest:
         check(not self.ui.shows("Authentication error"), f"a dialog after the window was {how}")
         print(f"window {how}: canceled, its program and {len(web_engine)} web engine processes ended")
 
+    def caption_colour(self, window_id):
+        """The colour of the sign-in window's caption (a point left of its title) as #rrggbb."""
+        pixel = subprocess.run(["import", "-window", str(window_id), "-crop", "1x1+4+4", "-depth", "8", "txt:-"],
+                               env=self.session.env, capture_output=True, text=True).stdout
+        return next((word.lower() for word in pixel.split() if word.startswith("#") and len(word) > 1), None)
+
+    def german_and_dark(self):
+        """A start with German and the dark mode stored: the sign-in window shows both."""
+        # As start_app() does, which waits for the English Login.
+        os.environ.update({key: self.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+        from ui import Ui, desktop_ready
+        desktop_ready()
+        preferences = os.path.join(self.session.home, ".config", "org.velumi.Connect", "preferences.ini")
+        os.makedirs(os.path.dirname(preferences), exist_ok=True)
+        with open(preferences, "w") as out:
+            out.write("[General]\nlocale=de\ndarkmode=true\n")
+        with open(self.session.app_output, "wb") as output:
+            self.app = subprocess.Popen([self.args.app], env=self.session.app_env(), stdin=subprocess.DEVNULL,
+                                        stdout=output, stderr=subprocess.STDOUT)
+        self.ui = Ui(self.app.pid, timeout=60)
+        self.ui.press("Anmelden")
+        program, window = self.window_program()
+        window.wait_for(name="Sichere Verbindung zu localhost")
+        windows = wait_until("the sign-in window", lambda: self.x_windows(program), timeout=30)
+        check(len(windows) == 1, f"the window's program shows {len(windows)} windows")
+        title = subprocess.run(["xprop", "-id", str(windows[0]), "WM_NAME"], env=self.session.env,
+                               capture_output=True, text=True).stdout
+        check("Bei velumi anmelden" in title, f"the window's title is not German: {title!r}")
+        colour = wait_until("the caption drawn", lambda: self.caption_colour(windows[0]), timeout=10)
+        check(colour == "#2b2b2b", f"the caption is {colour}, not the dark theme's #2b2b2b")
+        # The app ends: its window's program with it.
+        self.app.terminate()
+        self.app.wait(timeout=30)
+        wait_until("the window's program to end with the app", lambda: not running({program}), timeout=30)
+        os.remove(preferences)
+        print("German and dark: the window's title and caption follow the app; it ends with the app")
+
     def run(self):
         self.session.start()
-        self.app, self.ui = self.session.start_app([self.args.app])
         self.session.control("PUT", "/control/scenario", {"autoSubmitSignIn": False})
+        self.german_and_dark()
+        self.app, self.ui = self.session.start_app([self.args.app])
 
         self.cancel("closed", lambda program, window: window.press("Close"))
         self.cancel("killed", lambda program, window: os.kill(program, signal.SIGKILL))
