@@ -85,23 +85,81 @@ class SecretScan:
                 needles.append((label, piece.encode()))
                 needles.append((label, piece.encode("utf-16-le")))
         hits = set()
-        with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/mem", "rb", 0) as mem:
-            for line in maps:
-                fields = line.split()
-                # The process's own memory only: heap, stacks and anonymous maps, not mapped files.
-                if "r" not in fields[1] or (len(fields) > 5 and not fields[5].startswith("[")) or \
-                        (len(fields) > 5 and fields[5] in ("[vvar]", "[vsyscall]")):
+        overlap = max((len(needle) for _, needle in needles), default=1) - 1
+        regions = list(_memory_regions(pid))
+        shadow = _sanitizer_shadow(regions)
+        with open(f"/proc/{pid}/mem", "rb", 0) as mem:
+            for region in regions:
+                # The process's own memory only: heap, stacks and anonymous maps, not mapped files;
+                # nothing that holds no page (never touched, all zeros); not the sanitizer's shadow.
+                name = region["name"]
+                if "r" not in region["mode"] or (name and not name.startswith("[")) or \
+                        name in ("[vvar]", "[vsyscall]") or region["held"] == 0 or \
+                        (shadow and shadow[0] <= region["start"] and region["end"] <= shadow[1]):
                     continue
-                start, end = (int(x, 16) for x in fields[0].split("-"))
-                try:
-                    mem.seek(start)
-                    data = mem.read(end - start)
-                except (OSError, OverflowError, ValueError):
-                    continue
-                for label, needle in needles:
-                    if label not in hits and needle in data:
-                        hits.add(label)
+                for data in _region_pieces(mem, region["start"], region["end"], overlap):
+                    for label, needle in needles:
+                        if label not in hits and needle in data:
+                            hits.add(label)
         return sorted(hits)
+
+
+def _memory_regions(pid):
+    """The mappings of the process (/proc/PID/smaps): start, end, mode, name and the kilobytes it
+    holds in memory or in swap."""
+    regions = []
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            fields = line.split()
+            if re.fullmatch(r"[0-9a-f]+-[0-9a-f]+", fields[0]):
+                start, end = (int(x, 16) for x in fields[0].split("-"))
+                regions.append({"start": start, "end": end, "mode": fields[1],
+                                "name": fields[5] if len(fields) > 5 else "", "held": 0})
+            elif fields[0] in ("Rss:", "Swap:") and regions:
+                regions[-1]["held"] += int(fields[1])
+    return regions
+
+
+# AddressSanitizer on x86-64 keeps one shadow byte per eight bytes of memory at (address >> 3) +
+# 0x7fff8000; the shadow of the whole address space is [0x7fff8000, 0x10007fff8000). It holds only
+# the sanitizer's bookkeeping (which bytes are addressable), never the program's data, and it is
+# terabytes of mostly untouched address space.
+_SHADOW_OFFSET = 0x7fff8000
+_SHADOW_END = 0x10007fff8000
+
+
+def _sanitizer_shadow(regions):
+    """The address range of AddressSanitizer's shadow memory when the process has one (its low shadow
+    is a mapping that starts at the shadow offset), else None."""
+    if any(region["start"] == _SHADOW_OFFSET for region in regions):
+        return (_SHADOW_OFFSET, _SHADOW_END)
+    return None
+
+
+# How much of a region is read at once; each piece overlaps the previous one by the longest needle,
+# so nothing that straddles two pieces is missed.
+_PIECE = 64 << 20
+
+
+def _region_pieces(mem, start, end, overlap):
+    """The contents of one mapping of /proc/PID/mem, in bounded pieces (a region may be larger than
+    the memory this script may take). A piece the kernel refuses is left out, the rest of the region
+    is still read."""
+    position = start
+    tail = b""
+    while position < end:
+        size = min(_PIECE, end - position)
+        try:
+            mem.seek(position)
+            data = mem.read(size)
+        except (OSError, OverflowError, ValueError):
+            data = None
+        position += size
+        if not data:
+            tail = b""
+            continue
+        yield tail + data
+        tail = data[-overlap:] if overlap > 0 else b""
 
 
 def readable_by_others(path, root):
