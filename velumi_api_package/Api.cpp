@@ -27,6 +27,7 @@
 #include "velumi_api_package/src/WebSignIn.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <cstdio>
 
 namespace {
@@ -169,7 +170,12 @@ QCoro::Task<bool> Api::init(QUrl apiUri, QUrl authUri) {
         co_return true;
     }
 
-    const auto device = co_await getLocalUserPEMProfile();
+    auto device = co_await getLocalUserPEMProfile();
+    const auto forgetKey = qScopeGuard([&device] {
+        if (device) {
+            wipeSecret(device->privateKey);
+        }
+    });
     if (device) {
         co_return co_await _doCertificateAuthentication(withoutCertificateMarkers(device->clientCert),
                                                         device->privateKey);
@@ -189,7 +195,8 @@ QCoro::Task<bool> Api::migrateLegacyCertificate(QString record) {
     const QString& ca = legacy.ca;
     const QString password = QString::fromUtf8(BuildConfig::legacyBundlePassword);
 
-    const Pkcs12Pem pem = getPEMFromVelumiPkcs12(bundle, password);
+    Pkcs12Pem pem = getPEMFromVelumiPkcs12(bundle, password);
+    const auto forgetKey = qScopeGuard([&pem] { wipeSecret(pem.privateKey); });
     const bool signedIn =
         co_await _doCertificateAuthentication(withoutCertificateMarkers(pem.clientCert), pem.privateKey);
     if (!signedIn) {
@@ -281,7 +288,12 @@ QCoro::Task<QString> Api::getAccessToken() {
             co_return QString(*m_accessToken);
         }
     }
-    const auto device = co_await getLocalUserPEMProfile();
+    auto device = co_await getLocalUserPEMProfile();
+    const auto forgetKey = qScopeGuard([&device] {
+        if (device) {
+            wipeSecret(device->privateKey);
+        }
+    });
     if (device) {
         const bool signedIn = co_await _doCertificateAuthentication(
             withoutCertificateMarkers(device->clientCert), device->privateKey);

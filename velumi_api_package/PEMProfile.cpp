@@ -9,11 +9,11 @@ PEMProfile PEMProfile::fromPFXProfile(const PFXProfile& profile) {
     if (!bundle) {
         throw FormatError(QStringLiteral("The PKCS#12 bundle of the device profile is not valid Base64"));
     }
-    const auto pem = Api::getPEMFromVelumiPkcs12(*bundle, profile.password);
+    auto pem = Api::getPEMFromVelumiPkcs12(*bundle, profile.password);
     PEMProfile converted;
     static_cast<Profile&>(converted) = profile;
-    converted.clientCert = pem.clientCert;
-    converted.privateKey = pem.privateKey;
+    converted.clientCert = std::move(pem.clientCert);
+    converted.privateKey = std::move(pem.privateKey);
     converted.identity = profile.identity;
     converted.serverName = profile.radiusCN;
     return converted;

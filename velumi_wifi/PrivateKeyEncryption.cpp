@@ -2,6 +2,7 @@
 
 #include "platform/PlatformException.h"
 #include "platform/handles/OpenSslPtr.h"
+#include "platform/handles/PlainPrivateKey.h"
 
 #include <array>
 #include <openssl/err.h>
@@ -19,11 +20,6 @@ QString lastOpenSslError() {
     std::array<char, 256> text{};
     ERR_error_string_n(code, text.data(), text.size());
     return QString::fromLatin1(text.data());
-}
-
-// Never ask on a terminal for a password: an encrypted key is simply not accepted here.
-int noPassword(char*, int, int, void*) {
-    return -1;
 }
 
 } // namespace
@@ -44,9 +40,7 @@ QByteArray newKeyPassword() {
 }
 
 QByteArray encryptPrivateKey(const QByteArray& pem, const QByteArray& password) {
-    const BioPtr input(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())));
-    const EvpPkeyPtr key(input ? PEM_read_bio_PrivateKey(input.get(), nullptr, &noPassword, nullptr)
-                               : nullptr);
+    const EvpPkeyPtr key = readPlainPrivateKey(pem.constData(), static_cast<std::size_t>(pem.size()));
     if (!key) {
         throw PlatformException(
             QStringLiteral("INVALID_ARGUMENTS"),

@@ -1,12 +1,18 @@
 #include "velumi_wifi/VelumiWifi.h"
 
 #include "platform/PlatformException.h"
+#include "platform/SecretMemory.h"
 #include "velumi_api_package/PEMProfile.h"
 #include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/WifiChannel.h"
 
+#include <QScopeGuard>
+
 QCoro::Task<bool> VelumiWifi::install(PFXProfile profile) {
-    const PEMProfile pem = PEMProfile::fromPFXProfile(profile);
+    PEMProfile pem = PEMProfile::fromPFXProfile(profile);
+    // The arguments, the call and the installer's credentials share this text: overwritten in place
+    // once the call is over, none of them leaves it behind in a freed block.
+    const auto forgetKey = qScopeGuard([&pem] { wipeSecret(pem.privateKey); });
     MethodArguments arguments{
         {wifi_channel::clientCert, pem.clientCert}, {wifi_channel::privateKey, pem.privateKey},
         {wifi_channel::identity, pem.identity},     {wifi_channel::serverName, pem.serverName},

@@ -3,10 +3,13 @@
 #include "platform/PlatformException.h"
 #include "velumi_wifi/WifiChannel.h"
 
+#include <algorithm>
+
 WifiCredentials WifiCredentials::fromMethodCall(const MethodCall& call) {
     const auto text = [&call](const QString& key) {
         const std::optional<QString> value = call.argument(key);
-        if (!value || value->trimmed().isEmpty()) {
+        // Not trimmed(): that would copy the private key into a block nobody wipes.
+        if (!value || std::all_of(value->cbegin(), value->cend(), [](QChar c) { return c.isSpace(); })) {
             throw PlatformException(QStringLiteral("INVALID_ARGUMENTS"),
                                     QStringLiteral("The Wi-Fi installer got no %1").arg(key));
         }

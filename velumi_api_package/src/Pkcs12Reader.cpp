@@ -61,7 +61,9 @@ QString openSslReason() {
 }
 
 QString toPem(const std::function<int(BIO*)>& write) {
-    BioPtr bio(BIO_new(BIO_s_mem()));
+    // A secure memory BIO: its buffer is cleansed when it grows and when it is freed, so no freed
+    // block keeps a part of the private key's PEM.
+    BioPtr bio(BIO_new(BIO_s_secmem()));
     if (!bio || write(bio.get()) != 1) {
         throw CryptoError(QStringLiteral("An entry of the PKCS#12 bundle could not be written as PEM: ") +
                           openSslReason());

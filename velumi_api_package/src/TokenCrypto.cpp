@@ -1,6 +1,7 @@
 #include "velumi_api_package/src/TokenCrypto.h"
 
 #include "platform/handles/OpenSslPtr.h"
+#include "platform/handles/PlainPrivateKey.h"
 #include "velumi_api_package/CryptoError.h"
 
 #include <algorithm>
@@ -20,15 +21,10 @@ QString openSslReason() {
     return reason ? QString::fromUtf8(reason) : QStringLiteral("no further detail");
 }
 
-// Never asks for a passphrase (OpenSSL's default would prompt on the terminal).
-int noPassphrase(char*, int, int, void*) {
-    return 0;
-}
-
 EvpPkeyPtr readRsaPrivateKey(const QString& pem) {
-    const QByteArray text = pem.toLatin1();
-    BioPtr bio(BIO_new_mem_buf(text.constData(), static_cast<int>(text.size())));
-    EvpPkeyPtr key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, &noPassphrase, nullptr) : nullptr);
+    QByteArray text = pem.toLatin1();
+    EvpPkeyPtr key = readPlainPrivateKey(text.constData(), static_cast<std::size_t>(text.size()));
+    OPENSSL_cleanse(text.data(), static_cast<size_t>(text.size()));
     if (!key) {
         throw CryptoError(QStringLiteral("The device's private key could not be read: ") + openSslReason());
     }

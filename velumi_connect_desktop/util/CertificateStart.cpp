@@ -1,12 +1,14 @@
 #include "velumi_connect_desktop/util/CertificateStart.h"
 
+#include "platform/SecretMemory.h"
 #include "velumi_api_package/PEMProfile.h"
 
 #include <QSslCertificate>
 
 std::optional<QDateTime> certificateNotBefore(const PFXProfile& profile) {
     try {
-        const PEMProfile pem = PEMProfile::fromPFXProfile(profile);
+        PEMProfile pem = PEMProfile::fromPFXProfile(profile);
+        wipeSecret(pem.privateKey); // only the certificate is looked at
         const QSslCertificate certificate(pem.clientCert.toLatin1(), QSsl::Pem);
         if (certificate.isNull() || !certificate.effectiveDate().isValid()) {
             return std::nullopt;
