@@ -10,6 +10,7 @@
 #include "velumi_wifi/MethodChannel.h"
 #include "velumi_wifi/WifiChannel.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <vector>
@@ -30,6 +31,9 @@ protected:
     void SetUp() override {
         channel.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<QVariant> {
             calls.push_back(call);
+            // The key as the handler gets it: VelumiWifi overwrites the shared text after the call.
+            const std::optional<QString> key = call.argument(wifi_channel::privateKey);
+            keysAtCall.push_back(key ? QString(key->constData(), key->size()) : QString());
             if (failure) {
                 throw PlatformException(QStringLiteral("INSTALL_FAILED"), *failure);
             }
@@ -40,6 +44,7 @@ protected:
 
     const MethodChannel channel{wifi_channel::name};
     std::vector<MethodCall> calls;
+    std::vector<QString> keysAtCall;
     QVariant answer = true;
     std::optional<QString> failure;
 };
@@ -47,6 +52,7 @@ protected:
 TEST_F(VelumiWifiTest, InstallSendsTheFiveTextsInOrderAndGivesTheAnswer) {
     for (const bool installed : {true, false}) {
         calls.clear();
+        keysAtCall.clear();
         answer = installed;
         EXPECT_EQ(test::runTask(VelumiWifi::install(profile())), installed);
 
@@ -61,7 +67,12 @@ TEST_F(VelumiWifiTest, InstallSendsTheFiveTextsInOrderAndGivesTheAnswer) {
                                      QStringLiteral("identity"), QStringLiteral("serverName"),
                                      QStringLiteral("caCert")}));
         EXPECT_EQ(arguments[0].second, TestCertificates::shared().clientCert);
-        EXPECT_TRUE(arguments[1].second.startsWith(QStringLiteral("-----BEGIN PRIVATE KEY-----")));
+        ASSERT_EQ(keysAtCall.size(), 1u);
+        EXPECT_TRUE(keysAtCall[0].startsWith(QStringLiteral("-----BEGIN PRIVATE KEY-----")));
+        // Once the call is over, the plain key is overwritten wherever its text was shared.
+        EXPECT_EQ(arguments[1].second.size(), keysAtCall[0].size());
+        EXPECT_TRUE(std::all_of(arguments[1].second.cbegin(), arguments[1].second.cend(),
+                                [](QChar c) { return c.isNull(); }));
         EXPECT_EQ(arguments[2].second, QStringLiteral("anonymous-7f3a@example.org"));
         EXPECT_EQ(arguments[3].second, QStringLiteral("radius.example.org"));
         EXPECT_EQ(arguments[4].second, TestCertificates::shared().caCert);
