@@ -129,10 +129,12 @@ _SHADOW_END = 0x10007fff8000
 
 
 def _sanitizer_shadow(regions):
-    """The address range of AddressSanitizer's shadow memory when the process has one (its low shadow
-    is a mapping that starts at the shadow offset), else None."""
-    if any(region["start"] == _SHADOW_OFFSET for region in regions):
-        return (_SHADOW_OFFSET, _SHADOW_END)
+    """The address range of AddressSanitizer's shadow memory when the process has one (a mapping that
+    holds the shadow offset and reaches into the shadow: the low shadow, which the sanitizer maps from
+    the page before the offset), else None."""
+    for region in regions:
+        if region["start"] <= _SHADOW_OFFSET < region["end"] and region["end"] <= _SHADOW_END:
+            return (region["start"], _SHADOW_END)
     return None
 
 
