@@ -214,7 +214,9 @@ class MainTask:
         check(len(active) == 1, f"the service lists {len(active)} active profiles, expected 1")
         self.first_files = os.path.join(self.session.root, "proof-first")
         self.expect_proof("the installed connection", 0, "--save", self.first_files)
-        # The plain private key lives only as long as its encryption takes; the key password in no copy.
+        # The plain private key lives only as long as its encryption takes; the key password in no copy
+        # of the app's own (the serialized D-Bus message that hands it to NetworkManager lies in GLib's
+        # buffers, freed there without being overwritten: reported, not counted).
         found = self.report_memory("after the install")
         plain = [label for label in found if label.startswith("private key #") or label == "private key password"]
         check(not plain, f"the app's memory holds {', '.join(plain)} after the install")
@@ -398,13 +400,19 @@ class MainTask:
         absent, output = self.session.eap_tls_proof("absent")
         check(absent == 0, output)
         self.expect_replay("the revoked certificate after the reset", self.revoked_files, 1)
-        # Reported, not yet required: freed buffers still hold the tokens, the bundle and the proxy
-        # password after a reset (see the secret memory in platform/SecretMemory.h).
-        self.report_memory("after the reset")
+        # Required: no plain private key, no PKCS#12 password and no key password outside NetworkManager's
+        # D-Bus messages. Reported, not yet required: freed buffers still hold the tokens, the bundle
+        # and the proxy password after a reset (see the secret memory in platform/SecretMemory.h).
+        found = self.report_memory("after the reset")
+        kept = [label for label in found if label.startswith("private key #") or label == "PKCS#12 password"
+                or (label.startswith("private key password") and not label.endswith("(in a D-Bus message)"))]
+        check(not kept, f"the app's memory holds {', '.join(kept)} after the reset")
 
     def report_memory(self, when):
         """Which of the secrets known so far the app's memory holds (development build: dumpable)."""
-        found = self.scan.find_in_memory(self.app.pid)
+        passed_on = {label: "private-key-password" for label in self.scan.secrets
+                     if label.startswith("private key password")}
+        found = self.scan.find_in_memory(self.app.pid, passed_on=passed_on)
         print(f"memory {when}: {', '.join(found) if found else 'none'} "
               f"(of {', '.join(sorted(self.scan.secrets))})", flush=True)
         return found

@@ -72,10 +72,16 @@ class SecretScan:
         return sorted(hits)
 
 
-    def find_in_memory(self, pid, labels=None):
+    def find_in_memory(self, pid, labels=None, passed_on=None):
         """The labels of the secrets (or of those named) whose pieces lie anywhere in the readable
         memory of the process, as UTF-8 or as UTF-16 (QString). Needs the right to read
-        /proc/PID/mem: the same user and a dumpable process (a development build), or root."""
+        /proc/PID/mem: the same user and a dumpable process (a development build), or root.
+
+        `passed_on` maps a label to the name under which the program hands the secret to another
+        process in a D-Bus message: a copy that follows that name closely (a dictionary entry of a
+        serialized message, in a buffer of the bus library) is reported under "LABEL (in a D-Bus
+        message)" instead of LABEL; any other copy still counts as LABEL."""
+        passed_on = passed_on or {}
         needles = []
         per_label = {}
         for label, piece in self._needles():
@@ -99,9 +105,24 @@ class SecretScan:
                     continue
                 for data in _region_pieces(mem, region["start"], region["end"], overlap):
                     for label, needle in needles:
-                        if label not in hits and needle in data:
+                        if label in hits or needle not in data:
+                            continue
+                        if label not in passed_on:
                             hits.add(label)
+                            continue
+                        hits.update(_placed_copies(data, needle, label, passed_on[label].encode()))
         return sorted(hits)
+
+
+def _placed_copies(data, needle, label, name):
+    """The labels for each copy of `needle` in `data`: LABEL (in a D-Bus message) when the entry's
+    name lies in the 64 bytes before it, else LABEL."""
+    found = set()
+    at = data.find(needle)
+    while at >= 0:
+        found.add(f"{label} (in a D-Bus message)" if name in data[max(at - 64, 0):at] else label)
+        at = data.find(needle, at + 1)
+    return found
 
 
 def _memory_regions(pid):
