@@ -429,6 +429,14 @@ Api::Pkcs12Pem Api::getPEMFromVelumiPkcs12(const QByteArray& bundle, const QStri
     return {*std::move(contents.privateKey), *std::move(contents.certificate)};
 }
 
+QString Api::getCertificateFromVelumiPkcs12(const QByteArray& bundle, const QString& password) {
+    Pkcs12Contents contents = OpenSslModule::functions().readPkcs12Certificates(bundle, password);
+    if (!contents.certificate) {
+        throw CryptoError(QStringLiteral("The PKCS#12 bundle holds no certificate for its private key"));
+    }
+    return *std::move(contents.certificate);
+}
+
 QCoro::Task<std::optional<PFXProfile>> Api::getLocalUserPFXProfile() {
     const auto stored = co_await SecretStore::read(SecretStoreKeys::userProfile);
     if (!stored) {

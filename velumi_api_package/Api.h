@@ -113,6 +113,9 @@ public:
     // algorithms such as RC2-40 and 3DES open too). The key and its certificate are identified as
     // such. Throws CryptoError when the bundle does not open or lacks either.
     static Pkcs12Pem getPEMFromVelumiPkcs12(const QByteArray& bundle, const QString& password);
+    // The client certificate PEM of such a bundle alone: the key is never written out, so a caller
+    // that only looks at the certificate holds no copy of it. Throws as getPEMFromVelumiPkcs12.
+    static QString getCertificateFromVelumiPkcs12(const QByteArray& bundle, const QString& password);
 
     // The device profile stored under "user-profile", or nothing. A stored record that cannot be
     // decoded throws FormatError; the PEM form also throws what PEMProfile::fromPFXProfile throws.

@@ -103,6 +103,25 @@ TEST_F(Pkcs12Test, KeyAndCertificateAreFoundWhereverTheyAre) {
               QSslCertificate(pki->read("ca.pem")));
 }
 
+TEST_F(Pkcs12Test, TheCertificateAloneLeavesTheKeyInside) {
+    // Modern and legacy bundles: the same certificate as the full read, and no key written out.
+    const std::pair<QString, QString> bundles[] = {
+        {QStringLiteral("modern.p12"), QString()},
+        {QStringLiteral("legacy.p12"), QStringLiteral("quorbint")}};
+    for (const auto& [name, password] : bundles) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray bundle = pki->read(name);
+        const Pkcs12Contents contents = readPkcs12Certificates(bundle, password);
+        EXPECT_FALSE(contents.privateKey.has_value());
+        const QString certificate = Api::getCertificateFromVelumiPkcs12(bundle, password);
+        EXPECT_EQ(certificate, Api::getPEMFromVelumiPkcs12(bundle, password).clientCert);
+        EXPECT_EQ(QSslCertificate(certificate.toLatin1()),
+                  QSslCertificate(pki->read(QStringLiteral("client.pem"))));
+    }
+    EXPECT_THROW(Api::getCertificateFromVelumiPkcs12(pki->read(QStringLiteral("legacy.p12")), QString()),
+                 CryptoError);
+}
+
 TEST_F(Pkcs12Test, CertificateOnlyBundle) {
     const QByteArray bundle = pki->read(QStringLiteral("ca-only.p12"));
     const Pkcs12Contents contents = readPkcs12(bundle, QString());

@@ -21,6 +21,7 @@ struct Functions {
     QByteArray (*aesCbcDecrypt)(const QByteArray& key, const QByteArray& data);
     QString (*decryptToken)(const QByteArray& key, const QByteArray& data);
     Pkcs12Contents (*readPkcs12)(const QByteArray& bundle, const QString& password);
+    Pkcs12Contents (*readPkcs12Certificates)(const QByteArray& bundle, const QString& password);
     bool (*equalInConstantTime)(const QByteArray& a, const QByteArray& b);
 };
 

@@ -6,7 +6,8 @@
 namespace {
 
 constexpr crypto_module::Functions functions{&secureRandomString, &rsaPkcs1Decrypt, &aesCbcDecrypt,
-                                             &decryptToken,       &readPkcs12,      &equalInConstantTime};
+                                             &decryptToken,       &readPkcs12,      &readPkcs12Certificates,
+                                             &equalInConstantTime};
 
 } // namespace
 

@@ -79,7 +79,9 @@ QString toPem(const std::function<int(BIO*)>& write) {
 
 namespace {
 
-Pkcs12Contents readBundle(const QByteArray& bundle, const QString& password) {
+enum class Entries { all, certificatesOnly };
+
+Pkcs12Contents readBundle(const QByteArray& bundle, const QString& password, Entries entries) {
     ERR_clear_error();
 
     BioPtr input(BIO_new_mem_buf(bundle.constData(), static_cast<int>(bundle.size())));
@@ -104,7 +106,7 @@ Pkcs12Contents readBundle(const QByteArray& bundle, const QString& password) {
     }
 
     Pkcs12Contents contents;
-    if (key) {
+    if (key && entries == Entries::all) {
         contents.privateKey = toPem([&](BIO* bio) {
             return PEM_write_bio_PKCS8PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
         });
@@ -122,9 +124,11 @@ Pkcs12Contents readBundle(const QByteArray& bundle, const QString& password) {
 
 } // namespace
 
-Pkcs12Contents readPkcs12(const QByteArray& bundle, const QString& password) {
+namespace {
+
+Pkcs12Contents readEither(const QByteArray& bundle, const QString& password, Entries entries) {
     try {
-        return readBundle(bundle, password);
+        return readBundle(bundle, password, entries);
     } catch (const CryptoError& error) {
         OSSL_LIB_CTX* legacy = LegacyContext::instance().get();
         if (!legacy) {
@@ -134,6 +138,16 @@ Pkcs12Contents readPkcs12(const QByteArray& bundle, const QString& password) {
         }
         // An old bundle, a wrong password or a damaged bundle: the legacy context tells them apart.
         const DefaultContextSwitch useLegacy(legacy);
-        return readBundle(bundle, password);
+        return readBundle(bundle, password, entries);
     }
+}
+
+} // namespace
+
+Pkcs12Contents readPkcs12(const QByteArray& bundle, const QString& password) {
+    return readEither(bundle, password, Entries::all);
+}
+
+Pkcs12Contents readPkcs12Certificates(const QByteArray& bundle, const QString& password) {
+    return readEither(bundle, password, Entries::certificatesOnly);
 }

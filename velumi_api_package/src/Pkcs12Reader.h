@@ -17,3 +17,7 @@ struct Pkcs12Contents {
 // with old algorithms (RC2-40, 3DES, SHA-1 MAC) open as well as modern ones. Throws CryptoError when
 // the bundle is damaged or the password is wrong.
 Pkcs12Contents readPkcs12(const QByteArray& bundle, const QString& password);
+
+// The same without the private key: it stays inside OpenSSL, which cleanses it when it is freed, so a
+// caller that needs only the certificates never holds the key's PEM.
+Pkcs12Contents readPkcs12Certificates(const QByteArray& bundle, const QString& password);

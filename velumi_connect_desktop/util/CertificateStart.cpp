@@ -1,15 +1,21 @@
 #include "velumi_connect_desktop/util/CertificateStart.h"
 
-#include "platform/SecretMemory.h"
-#include "velumi_api_package/PEMProfile.h"
+#include "velumi_api_package/Api.h"
+#include "velumi_api_package/PFXProfile.h"
 
 #include <QSslCertificate>
 
 std::optional<QDateTime> certificateNotBefore(const PFXProfile& profile) {
     try {
-        PEMProfile pem = PEMProfile::fromPFXProfile(profile);
-        wipeSecret(pem.privateKey); // only the certificate is looked at
-        const QSslCertificate certificate(pem.clientCert.toLatin1(), QSsl::Pem);
+        // Only the certificate is read out of the bundle: this runs with every load of the home page,
+        // which must not leave copies of the private key behind.
+        const auto bundle = QByteArray::fromBase64Encoding(
+            profile.data.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (!bundle) {
+            return std::nullopt;
+        }
+        const QString pem = Api::getCertificateFromVelumiPkcs12(*bundle, profile.password);
+        const QSslCertificate certificate(pem.toLatin1(), QSsl::Pem);
         if (certificate.isNull() || !certificate.effectiveDate().isValid()) {
             return std::nullopt;
         }
