@@ -116,6 +116,16 @@ void ProfileCard::finishInstalled(std::function<void()> done) {
     done();
 }
 
+QCoro::Task<> ProfileCard::finishInstallation(ProfileInstallStatus status, std::function<void()> done) {
+    if (status == ProfileInstallStatus::ok) {
+        finishInstalled(std::move(done));
+        co_return;
+    }
+    emit installFailed();
+    auto end = finishAction(profileInstallMessage(status, m_actions.lastProxyFault()), std::move(done));
+    co_await std::move(end);
+}
+
 void ProfileCard::pressRename() {
     runInBackground(rename(), QStringLiteral("The rename of the device profile failed"));
 }
@@ -176,12 +186,7 @@ QCoro::Task<> ProfileCard::installNewProfile() {
     if (!shown) {
         co_return;
     }
-    if (status == ProfileInstallStatus::ok) {
-        finishInstalled(std::move(finish));
-        co_return;
-    }
-    emit installFailed();
-    auto end = finishAction(profileInstallMessage(status, m_actions.lastProxyFault()), std::move(finish));
+    auto end = finishInstallation(status, std::move(finish));
     co_await std::move(end);
 }
 
@@ -294,12 +299,7 @@ QCoro::Task<> ProfileCard::reinstall() {
     if (!shown) {
         co_return;
     }
-    if (status == ProfileInstallStatus::ok) {
-        finishInstalled(std::move(finish));
-        co_return;
-    }
-    emit installFailed();
-    auto end = finishAction(profileInstallMessage(status, m_actions.lastProxyFault()), std::move(finish));
+    auto end = finishInstallation(status, std::move(finish));
     co_await std::move(end);
 }
 

@@ -114,6 +114,9 @@ private:
     std::function<void(ProfileStep)> progressReport();
     // After a successful installation: the page reloads and the notice that eduroam now works alone.
     void finishInstalled(std::function<void()> done);
+    // The end of the first installation and of the reinstallation: the notice, or the failure's
+    // message (and the offer of the connection check).
+    QCoro::Task<> finishInstallation(ProfileInstallStatus status, std::function<void()> done);
     // The end of the four actions: the busy state off, then the reload.
     std::function<void()> endBusyAndReload();
 
