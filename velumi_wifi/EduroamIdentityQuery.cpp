@@ -76,7 +76,8 @@ wifi::queryEduroamConnections(std::chrono::milliseconds timeLimit) {
         }
         // A certificate given as a blob instead of a path counts as missing: the installer writes files.
         constexpr auto byPath = NM_SETTING_802_1X_CK_SCHEME_PATH;
-        ConnectionPaths paths{.identity = pathOf(nm_setting_802_1x_get_identity(eap))};
+        ConnectionPaths paths;
+        paths.identity = pathOf(nm_setting_802_1x_get_identity(eap));
         if (nm_setting_802_1x_get_ca_cert_scheme(eap) == byPath) {
             paths.caCert = pathOf(nm_setting_802_1x_get_ca_cert_path(eap));
         }

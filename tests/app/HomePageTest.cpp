@@ -208,7 +208,7 @@ TEST_F(HomePageTest, FailuresAtTheProxyNameItAndKeepTheLastState) {
     ASSERT_NE(home, nullptr);
     ASSERT_EQ(tileSerials(home), QStringList{phone.serial});
     for (const auto& c : cases) {
-        for (const QString language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
             SCOPED_TRACE(std::string(c.what) + " " + language.toStdString());
             ProxiedHttpOverrides::install(ProxiedHttpOverrides(c.config));
             app->theme()->setLocale(language);

@@ -29,17 +29,18 @@ QCoro::Task<SignInActions::Restore> SignInActions::restore(QUrl apiUri, QUrl aut
     try {
         auto init = m_api.init(std::move(apiUri), std::move(authUri));
         const bool restored = co_await std::move(init);
-        co_return Restore{restored ? RestoreOutcome::restored : RestoreOutcome::signInNeeded, {}};
+        co_return Restore{
+            restored ? RestoreOutcome::restored : RestoreOutcome::signInNeeded, {}, std::nullopt};
     } catch (...) {
         failure = std::current_exception();
     }
     if (isKeyringFailure(failure)) {
-        co_return Restore{RestoreOutcome::keyringFailed, failure};
+        co_return Restore{RestoreOutcome::keyringFailed, failure, std::nullopt};
     }
     if (isFailureOf<HttpTransportError>(failure)) {
         co_return Restore{RestoreOutcome::noConnection, failure, proxyFaultOf(failure)};
     }
-    co_return Restore{RestoreOutcome::failed, failure};
+    co_return Restore{RestoreOutcome::failed, failure, std::nullopt};
 }
 
 QCoro::Task<SignInActions::SignInOutcome> SignInActions::signIn(SignInWindows& windows, Method method) {
@@ -50,7 +51,9 @@ QCoro::Task<SignInActions::SignInOutcome> SignInActions::signIn(SignInWindows& w
             method == Method::browser ? windows.browserSignInWindow() : windows.embeddedSignInWindow();
         auto signIn = api.authenticateUser(window);
         co_await std::move(signIn);
-        co_return SignInOutcome{true};
+        SignInOutcome signedIn;
+        signedIn.signedIn = true;
+        co_return signedIn;
     } catch (...) {
         failure = std::current_exception();
     }
