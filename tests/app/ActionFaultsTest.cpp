@@ -275,14 +275,6 @@ void refuseDeleting(bool refuse) {
     }
 }
 
-void unlockKeyring() {
-    QProcess unlock;
-    unlock.start(qEnvironmentVariable("VELUMI_SOURCE_DIR") + QStringLiteral("/tests/app/unlock_keyring.py"),
-                 {QStringLiteral("velumi-test-keyring")});
-    ASSERT_TRUE(unlock.waitForFinished(10000));
-    ASSERT_EQ(unlock.exitCode(), 0) << unlock.readAllStandardError().toStdString();
-}
-
 class ActionFaultsTest : public ProfileScreensTest, public ::testing::WithParamInterface<Row> {
 protected:
     static void SetUpTestSuite() {

@@ -5,6 +5,7 @@
 #include "ConnectProxy.h"
 #include "EapTlsProof.h"
 #include "ProfileScreensFixture.h"
+#include "TestKeyring.h"
 #include "platform/OsRelease.h"
 #include "platform/PlatformException.h"
 #include "velumi_api_package/VelumiApiException.h"
@@ -696,6 +697,87 @@ TEST_F(ProfileCardTest, RequestNewNeverLeavesTheComputerWithoutEduroam) {
         for (const auto& profile : runTask(Profile::getUserProfiles(Api::instance()))) {
             revokeElsewhere(profile);
         }
+        runTask(SecretStore::remove(SecretStoreKeys::userProfile));
+        while (dialogs().top()) {
+            answer(QStringLiteral("Ok"));
+        }
+    }
+}
+
+// At the limit the old profile is revoked before the new one is asked for. Whatever fails after that
+// revocation must say that this computer has no profile now, never that nothing was changed; and a
+// keyring that cannot drop the revoked record does not get a new profile it could not keep either.
+TEST_F(ProfileCardTest, AtTheLimitAFailureAfterTheRevocationSaysTheProfileIsGone) {
+    signIn();
+    const struct {
+        const char* what;
+        bool keyringLocked;
+        std::optional<ForcedAnswer> forced;
+        std::vector<std::string> requests;
+    } rows[] = {
+        {"the request fails",
+         false,
+         ForcedAnswer{.path = "/api/profile/*", .method = "POST", .status = 500},
+         {"GET /api/user/status", "GET /api/realm", "GET /api/profile", "DELETE old", "POST new"}},
+        {"the keyring is locked",
+         true,
+         std::nullopt,
+         {"GET /api/user/status", "GET /api/realm", "GET /api/profile", "DELETE old"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        dev->resetScenario();
+        removeAllConnections();
+        const auto old = requestDeviceProfile(QStringLiteral("Büro Nord"));
+        ASSERT_TRUE(runTask(VelumiWifi::install(old)));
+        devservice::Scenario scenario;
+        scenario.maxProfiles = static_cast<int>(runTask(Profile::getUserProfiles(Api::instance())).size());
+        dev->setScenario(scenario);
+        if (row.forced) {
+            dev->forceNext(*row.forced);
+        }
+        if (row.keyringLocked) {
+            lockKeyring();
+        }
+        dev->clearRequests();
+        refreshes = 0;
+
+        auto card = makeCard(ProfileStatus::Valid, old);
+        auto flow = card->requestNew();
+        ASSERT_TRUE(dialogShown(pleaseConfirm, requestNewAtLimitQuestion));
+        answer(QStringLiteral("Request new"));
+        auto* const outcome = waitForDialog(dialogs());
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->title(), somethingWentWrong);
+        const QString message = outcome->body();
+        answer(QStringLiteral("Ok"));
+        runTask(std::move(flow));
+        if (row.keyringLocked) {
+            unlockKeyring();
+        }
+        EXPECT_TRUE(message.endsWith(withoutProfile)) << message.toStdString();
+        EXPECT_FALSE(message.contains(nothingChanged.trimmed())) << message.toStdString();
+        EXPECT_EQ(refreshes, 1);
+
+        std::vector<std::string> requests;
+        for (const auto& request : dev->requests()) {
+            if (request.listener != "api") {
+                continue;
+            }
+            std::string entry = request.method + " " + request.path;
+            if (request.method == "DELETE") {
+                entry = request.path == "/api/profile/" + old.serial.toStdString() ? "DELETE old" : entry;
+            } else if (request.method == "POST") {
+                entry = "POST new";
+            } else if (entry == "GET /api/profile/") {
+                entry = "GET /api/profile";
+            }
+            requests.push_back(entry);
+        }
+        EXPECT_EQ(requests, row.requests);
+        EXPECT_TRUE(runTask(Profile::getUserProfiles(Api::instance())).isEmpty())
+            << "no profile at the service that nobody holds";
+
         runTask(SecretStore::remove(SecretStoreKeys::userProfile));
         while (dialogs().top()) {
             answer(QStringLiteral("Ok"));

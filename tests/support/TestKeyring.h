@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 namespace test {
@@ -16,6 +17,15 @@ inline void lockKeyring() {
                  "['/org/freedesktop/secrets/collection/login']"});
     ASSERT_TRUE(gdbus.waitForFinished(10000));
     ASSERT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
+}
+
+// Unlocks it again with the test keyring's password, as the user would at the prompt.
+inline void unlockKeyring() {
+    QProcess unlock;
+    unlock.start(qEnvironmentVariable("VELUMI_SOURCE_DIR") + QStringLiteral("/tests/app/unlock_keyring.py"),
+                 {QStringLiteral("velumi-test-keyring")});
+    ASSERT_TRUE(unlock.waitForFinished(10000));
+    ASSERT_EQ(unlock.exitCode(), 0) << unlock.readAllStandardError().toStdString();
 }
 
 } // namespace test

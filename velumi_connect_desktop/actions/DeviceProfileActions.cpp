@@ -128,14 +128,21 @@ QCoro::Task<RequestNewOutcome> DeviceProfileActions::requestNew(RequestNewPlan p
     if (plan.route == RequestNewPlan::Route::revokeFirst && revokeOld) {
         report(progress, ProfileStep::revokingPrevious);
         std::exception_ptr failure;
+        bool revokedAtService = false;
         try {
-            co_await profile->revoke(m_api);
+            // The service first, then the keyring: once the service has revoked the profile, a keyring
+            // that fails must not be reported as if nothing had changed.
+            co_await profile->Profile::revoke(m_api);
+            revokedAtService = true;
+            co_await SecretStore::remove(SecretStoreKeys::userProfile);
+            co_await SecretStore::remove(SecretStoreKeys::cert);
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
             logError(failure, failureText);
-            co_return RequestNewOutcome{Result::nothingChanged, outcomeFor(failure, LogLevel::WARNING)};
+            co_return RequestNewOutcome{revokedAtService ? Result::withoutProfile : Result::nothingChanged,
+                                        outcomeFor(failure, LogLevel::WARNING)};
         }
     }
 
