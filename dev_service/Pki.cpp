@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <ctime>
+#include <openssl/asn1.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -248,9 +249,35 @@ EvpPkeyPtr privateKeyFromPem(std::string_view pem) {
     return key;
 }
 
+namespace {
+
+// The bundle's friendly name is a BMPString, which cannot hold a character beyond U+FFFF (an emoji in
+// the profile's name): such a character becomes U+FFFD there. The name itself is kept as given.
+std::string bmpFriendlyName(const std::string& name) {
+    std::string result;
+    const auto* text = reinterpret_cast<const unsigned char*>(name.data());
+    int left = static_cast<int>(name.size());
+    while (left > 0) {
+        unsigned long codePoint = 0;
+        const int read = UTF8_getc(text, left, &codePoint);
+        if (read <= 0) {
+            throw std::invalid_argument("the profile name is not UTF-8");
+        }
+        unsigned char encoded[6];
+        const int written = UTF8_putc(encoded, sizeof encoded, codePoint > 0xFFFF ? 0xFFFD : codePoint);
+        result.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(written));
+        text += read;
+        left -= read;
+    }
+    return result;
+}
+
+} // namespace
+
 std::string makePkcs12(EVP_PKEY* key, X509* certificate, const std::string& password,
                        const std::string& friendlyName) {
-    Pkcs12Ptr bundle(PKCS12_create(password.c_str(), friendlyName.c_str(), key, certificate, nullptr,
+    const std::string bmpName = bmpFriendlyName(friendlyName);
+    Pkcs12Ptr bundle(PKCS12_create(password.c_str(), bmpName.c_str(), key, certificate, nullptr,
                                    NID_aes_256_cbc, NID_aes_256_cbc, PKCS12_DEFAULT_ITER, -1, 0));
     if (!bundle ||
         !PKCS12_set_mac(bundle.get(), password.c_str(), -1, nullptr, 0, PKCS12_DEFAULT_ITER, EVP_sha256())) {
@@ -270,7 +297,8 @@ std::string makeLegacyPkcs12(EVP_PKEY* key, X509* certificate, const std::string
     if (!legacy || !standard) {
         throwOpenSslError("cannot load the legacy OpenSSL provider");
     }
-    Pkcs12Ptr bundle(PKCS12_create_ex(password.c_str(), friendlyName.c_str(), key, certificate, nullptr,
+    const std::string bmpName = bmpFriendlyName(friendlyName);
+    Pkcs12Ptr bundle(PKCS12_create_ex(password.c_str(), bmpName.c_str(), key, certificate, nullptr,
                                       NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC,
                                       PKCS12_DEFAULT_ITER, -1, 0, context.get(), nullptr));
     if (!bundle ||

@@ -145,6 +145,14 @@ TEST_F(ApiTest, ProfileLifeCycle) {
     EXPECT_TRUE(m_service->profiles().front().revoked);
 }
 
+// A bundle's friendly name cannot hold a character beyond U+FFFF; the profile's name keeps it.
+TEST_F(ApiTest, NamesBeyondTheBasicPlaneAreIssuedAndKept) {
+    const auto data = requestProfile(m_token, "B%C3%BCro%20%F0%9F%93%B6");
+    EXPECT_EQ(data.at("name"), "B\xC3\xBCro \xF0\x9F\x93\xB6");
+    const auto device = openPkcs12(devservice::base64Decode(data.at("data").get<std::string>()).value(), "");
+    EXPECT_TRUE(device.key && device.certificate);
+}
+
 TEST_F(ApiTest, WrongBodiesAndContentTypesAreRefused) {
     auto api = apiClient();
     struct Case {
