@@ -7,12 +7,18 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QUrl>
+#include <map>
+#include <memory>
+
+class QQmlComponent;
+class QQuickItem;
 
 // The sign-in window: a frameless window with its own caption and close button around a Qt WebEngine
 // web view. The app shows it in a program of its own (velumi-sign-in, see WebSignInProcess), so that
-// Qt WebEngine never loads into the app's process. The window is a QML component (WebSignInWindow.qml) that the given engine loads only when
-// authenticate() runs, so a program that never signs in does not load Qt WebEngine, and a missing
-// QtWebEngine QML module shows up as a StateError instead of a failed start.
+// Qt WebEngine never loads into the app's process. The window is a QML component (WebSignInWindow.qml) that
+// the given engine loads only when authenticate() runs, so a program that never signs in does not load Qt
+// WebEngine, and a missing QtWebEngine QML module shows up as a StateError instead of a failed start.
 //
 // Its caption shows the host of the page and a lock when the page came over https (with a valid
 // certificate: certificate errors are never accepted). A page over plain http is refused with a
@@ -53,10 +59,19 @@ signals:
     void opened(QQuickWindow* window);
 
 private:
+    // Starts loading the window's QML components in the background, in the order they are needed.
+    void preload();
     QCoro::Task<QObject*> profile();
-    QCoro::Task<QObject*> create(QUrl component, QVariantMap properties);
+    QQmlComponent& component(const QUrl& url);
+    // The component once loaded; a StateError when it cannot be (no QtWebEngine QML module).
+    QCoro::Task<QQmlComponent*> loaded(QUrl url);
+    // An object of the component; an item is put into `parent` before it completes.
+    QObject* make(QQmlComponent& component, const QVariantMap& properties, QQuickItem* parent = nullptr);
+    // Puts the web view into the shown window; a failure ends the sign-in through `outcome`.
+    QCoro::Task<> showPage(QPointer<QQuickWindow> window, QPointer<QObject> outcome);
 
     QQmlEngine& m_engine;
+    std::map<QUrl, std::unique_ptr<QQmlComponent>> m_components;
     QPointer<QObject> m_profile;
     QPointer<QQuickWindow> m_window;
     QPointer<QWindow> m_transientParent;

@@ -1,20 +1,20 @@
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls.Universal
-import QtWebEngine
 
 // The sign-in window: its own caption (title, the host of the page shown with a lock when its
-// connection is secure, drag to move, close button) above a web view that shows the sign-in page. The
-// first navigation of the page (its main frame) to the callback scheme is stopped and reported through
-// completed(); one of a frame in it is stopped and ignored; closing the
-// window before that reports canceled(). A page over plain http is refused with a message (only
-// loopback addresses are allowed, and only when allowLoopbackHttp is set: development builds).
+// connection is secure, drag to move, close button) above the web view that shows the sign-in page
+// (WebSignInPage.qml, put into pageArea once the window shows: the window needs no Qt WebEngine and
+// shows while the web engine starts, with a busy indicator until the page has loaded). The first
+// navigation of the page (its main frame) to the callback scheme is stopped and reported through
+// completed(); one of a frame in it is stopped and ignored; closing the window before that reports
+// canceled(). A page over plain http is refused with a message (only loopback addresses are allowed,
+// and only when allowLoopbackHttp is set: development builds).
 Window {
     id: root
 
     required property url startUrl
     required property string callbackScheme
-    required property WebEngineProfile profile
     property bool dark: false
     property bool allowLoopbackHttp: false
 
@@ -43,12 +43,27 @@ Window {
         return root.schemeOf(url) === "http" && !(root.allowLoopbackHttp && root.isLoopback(root.hostOf(url)))
     }
 
+    // Where the web view goes, and the address it starts with (it keeps pageUrl current).
+    readonly property Item pageArea: pageArea
+    readonly property url firstPageUrl: root.refusesPlainHttp(root.startUrl) ? "about:blank" : root.startUrl
+    property url pageUrl: root.firstPageUrl
+    // Whether a page is being loaded (also before the web view exists).
+    property bool pageLoading: true
+
     // The page shown: its host, and whether it came over https with a valid certificate (a certificate
     // error is always rejected, so an https page that loaded has one).
-    readonly property string pageHost: root.refusedHost !== "" ? root.refusedHost : root.hostOf(view.url)
+    readonly property string pageHost: root.refusedHost !== "" ? root.refusedHost : root.hostOf(root.pageUrl)
     property bool secure: false
     // The host of a refused plain http page, while its message shows.
-    property string refusedHost: ""
+    property string refusedHost: root.refusesPlainHttp(root.startUrl) ? root.hostOf(root.startUrl) : ""
+
+    // From the web view: the main frame went to the callback scheme.
+    function complete(url) {
+        if (!root.finished) {
+            root.finished = true
+            root.completed(url)
+        }
+    }
 
     title: qsTr("Sign in to velumi")
     flags: Qt.Window | Qt.FramelessWindowHint
@@ -180,54 +195,15 @@ Window {
         }
     }
 
-    WebEngineView {
-        id: view
-        objectName: "signInWebView"
+    Item {
+        id: pageArea
+        objectName: "signInPageArea"
         anchors { left: parent.left; right: parent.right; top: caption.bottom; bottom: parent.bottom }
-        profile: root.profile
-        url: root.refusesPlainHttp(root.startUrl) ? "about:blank" : root.startUrl
-        Component.onCompleted: {
-            if (root.refusesPlainHttp(root.startUrl)) {
-                root.refusedHost = root.hostOf(root.startUrl)
-            }
-        }
-        Accessible.name: qsTr("Sign-in page")
 
-        // Without this the redirect to the callback scheme would be dropped before it is reported.
-        settings.unknownUrlSchemePolicy: WebEngineSettings.AllowAllUnknownUrlSchemes
-
-        onNavigationRequested: function(request) {
-            const scheme = root.schemeOf(request.url)
-            if (root.refusesPlainHttp(request.url)) {
-                request.reject()
-                root.refusedHost = root.hostOf(request.url)
-            } else if (scheme === root.callbackScheme.toLowerCase()) {
-                request.reject()
-                // Only the page's own navigation ends the sign-in: a frame in it (of another site,
-                // say) cannot.
-                if (!root.finished && request.isMainFrame) {
-                    root.finished = true
-                    root.completed(request.url)
-                }
-            } else if (!root.pageSchemes.includes(scheme)) {
-                request.reject()
-            }
-        }
-        onCertificateError: function(error) {
-            error.rejectCertificate()
-        }
-        onLoadingChanged: function(loading) {
-            if (loading.status === WebEngineView.LoadStartedStatus) {
-                root.secure = false
-            } else if (loading.status === WebEngineView.LoadSucceededStatus) {
-                root.secure = root.schemeOf(view.url) === "https"
-                // A page of the web replaces the refusal's message (about:blank does not).
-                if (["https", "http"].includes(root.schemeOf(view.url))) {
-                    root.refusedHost = ""
-                }
-            } else if (loading.status === WebEngineView.LoadFailedStatus) {
-                root.secure = false
-            }
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: root.pageLoading && root.refusedHost === ""
+            Accessible.name: qsTr("Loading the sign-in page")
         }
     }
 

@@ -151,11 +151,12 @@ protected:
         service = std::make_unique<devservice::DevService>(options);
     }
 
-    // Starts a sign-in and waits until the sign-in page has loaded in the window.
+    // Starts a sign-in and waits until the sign-in page has loaded in the window (whose web view comes
+    // once the window shows).
     std::shared_ptr<SignInRun> openPage(WebSignInWindow& window) {
         auto run = std::make_shared<SignInRun>();
         runSignIn(window, authorizeUrl(service->authUri()), run);
-        EXPECT_TRUE(waitUntil([&] { return window.window() != nullptr; }));
+        EXPECT_TRUE(waitUntil([&] { return webView(window) != nullptr; }, signInTimeout));
         if (auto* view = webView(window)) {
             EXPECT_TRUE(waitUntil(
                 [&] {
@@ -395,8 +396,10 @@ TEST_F(LoginScreenTest, ClosingTheWindowOrKillingItsProgramIsOnlyLoggedAndASecon
         ASSERT_TRUE(waitUntil([&] { return window.isOpen(); }, signInTimeout));
         const auto program = static_cast<int>(window.processId());
         ASSERT_NE(program, 0);
-        const auto chromium = descendantsOf(program);
-        EXPECT_FALSE(chromium.empty()) << "the web engine's processes run below the window's program";
+        // The window shows first; the web engine starts below the program once it has.
+        std::set<int> chromium;
+        EXPECT_TRUE(waitUntil([&] { return !(chromium = descendantsOf(program)).empty(); }, signInTimeout))
+            << "the web engine's processes run below the window's program";
 
         // Login again while the window is open: the window refuses, which is logged and not shown.
         landing->login();
