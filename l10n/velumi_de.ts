@@ -1025,6 +1025,13 @@
     </message>
 </context>
 <context>
+    <name>WebSignInPage</name>
+    <message>
+        <source>Sign-in page</source>
+        <translation>Anmeldeseite</translation>
+    </message>
+</context>
+<context>
     <name>WebSignInWindow</name>
     <message>
         <source>Sign in to velumi</source>
@@ -1037,10 +1044,6 @@
     <message>
         <source>Closes the sign-in window without signing in</source>
         <translation>Schließt das Anmeldefenster ohne Anmeldung</translation>
-    </message>
-    <message>
-        <source>Sign-in page</source>
-        <translation>Anmeldeseite</translation>
     </message>
     <message>
         <source>Secure connection to %1</source>
@@ -1057,6 +1060,10 @@
     <message>
         <source>The sign-in page at %1 was refused because it does not use a secure connection (https).</source>
         <translation>Die Anmeldeseite auf %1 wurde abgelehnt, weil sie keine sichere Verbindung (https) verwendet.</translation>
+    </message>
+    <message>
+        <source>Loading the sign-in page</source>
+        <translation>Die Anmeldeseite wird geladen</translation>
     </message>
 </context>
 <context>

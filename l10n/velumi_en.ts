@@ -1025,6 +1025,13 @@
     </message>
 </context>
 <context>
+    <name>WebSignInPage</name>
+    <message>
+        <source>Sign-in page</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>WebSignInWindow</name>
     <message>
         <source>Sign in to velumi</source>
@@ -1036,10 +1043,6 @@
     </message>
     <message>
         <source>Closes the sign-in window without signing in</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Sign-in page</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1056,6 +1059,10 @@
     </message>
     <message>
         <source>The sign-in page at %1 was refused because it does not use a secure connection (https).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading the sign-in page</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
