@@ -40,7 +40,10 @@ QString unavailableMessage(const QString& why) {
 // shows, so that a system without it gets no window at all.
 bool webEngineModuleInstalled(const QQmlEngine& engine) {
     const auto paths = engine.importPathList();
-    return std::any_of(paths.begin(), paths.end(), [](const QString& path) {
+    return std::any_of(paths.begin(), paths.end(), [](QString path) {
+        if (path.startsWith(QLatin1String("qrc:/"))) {
+            path.remove(0, 3); // a resource path as QFile reads it, ":/..."
+        }
         return QFileInfo::exists(path + QStringLiteral("/QtWebEngine/qmldir"));
     });
 }

@@ -18,7 +18,10 @@ class QQuickItem;
 // web view. The app shows it in a program of its own (velumi-sign-in, see WebSignInProcess), so that
 // Qt WebEngine never loads into the app's process. The window is a QML component (WebSignInWindow.qml) that
 // the given engine loads only when authenticate() runs, so a program that never signs in does not load Qt
-// WebEngine, and a missing QtWebEngine QML module shows up as a StateError instead of a failed start.
+// WebEngine, and a missing QtWebEngine QML module shows up as a StateError instead of a failed start (no
+// window shows then). The window itself needs no Qt WebEngine: it shows first, with its caption and a busy
+// indicator, and its web view (WebSignInPage.qml, whose QtWebEngine module loads meanwhile on the QML
+// loader thread) is put into it once its first frame is out, so the window appears before Chromium starts.
 //
 // Its caption shows the host of the page and a lock when the page came over https (with a valid
 // certificate: certificate errors are never accepted). A page over plain http is refused with a
