@@ -121,6 +121,14 @@ QCoro::Task<> signIn(WebSignInWindow& window, QUrl url, QString callbackScheme) 
     QCoreApplication::quit();
 }
 
+// Whether Qt Quick's software renderer was chosen (the variables Qt reads for it).
+bool quickDrawsInSoftware() {
+    const QString backend = qEnvironmentVariableIsSet("QT_QUICK_BACKEND")
+                                ? qEnvironmentVariable("QT_QUICK_BACKEND")
+                                : qEnvironmentVariable("QMLSCENE_DEVICE");
+    return backend == QLatin1String("software") || backend == QLatin1String("softwarecontext");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,8 +137,15 @@ int main(int argc, char** argv) {
     // reach of the user's other processes, as in the app.
     protectProcessMemory();
 #endif
-    // Qt WebEngine shares OpenGL contexts with Qt Quick; this has to be set before the application object.
+    // Qt WebEngine shares OpenGL contexts with Qt Quick; this has to be set before the application object,
+    // which then makes the shared context (Qt WebEngine needs one even when it draws in software).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // When Qt Quick is told to draw in software, so does the web engine, and nothing uses OpenGL: on X11
+    // the shared context is then made without loading the OpenGL driver (which took some 30 ms before
+    // the window under Mesa's software rasteriser).
+    if (quickDrawsInSoftware() && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QString::fromUtf8(BuildConfig::appId));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("velumi"));
