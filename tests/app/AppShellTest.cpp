@@ -545,26 +545,47 @@ TEST(StartupTest, StartupAppliesThePreferencesAndPreparesTheWindow) {
 
 // --- Sign-in window ------------------------------------------------------------------------------
 
-// In a process that has not loaded Qt WebEngine (once loaded, its module stays registered).
+// In a process that has not loaded Qt WebEngine (once loaded, its module stays registered). Without the
+// module no window shows at all; with a module folder that holds no web view (a broken installation) the
+// window, which shows before its web view is made, closes again. Either way the sign-in ends with the
+// StateError that the app shows as a missing dependency.
 TEST(WebSignInWindowTest, MissingWebEngineModuleIsAStateError) {
-    // An engine that sees every QML module of the system except QtWebEngine.
-    QTemporaryDir imports;
-    const QDir qml(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
-    for (const auto& entry : qml.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (entry != QLatin1String("QtWebEngine")) {
-            QFile::link(qml.filePath(entry), imports.filePath(entry));
+    const struct {
+        const char* name;
+        bool brokenModule;
+        bool windowShows;
+    } cases[] = {{"no QtWebEngine module", false, false}, {"a QtWebEngine module without types", true, true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        // An engine that sees every QML module of the system except QtWebEngine.
+        QTemporaryDir imports;
+        const QDir qml(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+        for (const auto& entry : qml.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (entry != QLatin1String("QtWebEngine")) {
+                QFile::link(qml.filePath(entry), imports.filePath(entry));
+            }
         }
+        if (row.brokenModule) {
+            ASSERT_TRUE(QDir(imports.path()).mkdir(QStringLiteral("QtWebEngine")));
+            QFile qmldir(imports.filePath(QStringLiteral("QtWebEngine/qmldir")));
+            ASSERT_TRUE(qmldir.open(QIODevice::WriteOnly));
+            qmldir.write("module QtWebEngine\n");
+        }
+        QQmlEngine withoutWebEngine;
+        withoutWebEngine.setImportPathList({imports.path()});
+        WebSignInWindow window(withoutWebEngine);
+        bool shown = false;
+        QObject::connect(&window, &WebSignInWindow::opened, [&shown] { shown = true; });
+        try {
+            runTask(
+                window.authenticate(QUrl(QStringLiteral("https://localhost:1/")), QStringLiteral("velumi")));
+            ADD_FAILURE() << "no error without QtWebEngine";
+        } catch (const StateError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("QtWebEngine"))) << error.what();
+        }
+        EXPECT_EQ(shown, row.windowShows);
+        EXPECT_EQ(window.window(), nullptr) << "no window is left";
     }
-    QQmlEngine withoutWebEngine;
-    withoutWebEngine.setImportPathList({imports.path()});
-    WebSignInWindow window(withoutWebEngine);
-    try {
-        runTask(window.authenticate(QUrl(QStringLiteral("https://localhost:1/")), QStringLiteral("velumi")));
-        FAIL() << "no error without QtWebEngine";
-    } catch (const StateError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("QtWebEngine"))) << error.what();
-    }
-    EXPECT_EQ(window.window(), nullptr);
 }
 
 // What reaches the app from the sign-in window's program, with stand-ins for the program's ends that
