@@ -1,9 +1,11 @@
 // The contrast of what every screen draws, measured on the rendered window offscreen, in the light and
 // the dark theme and in English and German: each text against what lies behind it (at least 4.5:1) and
-// each icon against its background (at least 3:1). A text's pixels are found by drawing the window
-// twice, once with the text and once with the text made transparent: the pixel the text changes most
-// is the core of a glyph, and the ratio is taken between that pixel in the two pictures. A failure names
-// the screen, the element and the ratio.
+// each icon and each control's boundary against its background (at least 3:1). A text's pixels are
+// found by drawing the window twice, once with the text and once with the text made transparent: the
+// pixel the text changes most is the core of a glyph, and the ratio is taken between that pixel in the
+// two pictures. A control's boundary is found the same way, with its frame (or fill) taken away: at
+// the middle of each of its four sides, the pixel near the edge that differs most from what lies
+// behind; the weakest side counts. A failure names the screen, the element and the ratio.
 
 #include "PageViews.h"
 #include "ScreenTour.h"
@@ -15,6 +17,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
@@ -87,6 +90,59 @@ std::optional<double> measure(QQuickWindow* window, QQuickItem* item, const std:
     return ratio;
 }
 
+// The contrast of an item's edge against what lies behind it: at the middle of each side, the most
+// distinct of the outermost pixels (a frame of up to 3 px, or the edge of a fill) against the same
+// pixels without the item; the weakest of the four sides. Nothing when the item draws nothing (a flat
+// button's empty background).
+std::optional<double> measureEdge(QQuickWindow* window, QQuickItem* item) {
+    const auto opacity = item->opacity();
+    const QImage with = drawn(window);
+    item->setOpacity(0);
+    const QImage without = drawn(window);
+    item->setOpacity(opacity);
+    const qreal scale = with.devicePixelRatio();
+    const auto box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRect pixels = QRectF(box.x() * scale, box.y() * scale, box.width() * scale, box.height() * scale)
+                             .toAlignedRect()
+                             .intersected(with.rect());
+    if (pixels.width() < 2 || pixels.height() < 2) {
+        return std::nullopt;
+    }
+    bool drawsSomething = false;
+    for (int y = pixels.top(); y <= pixels.bottom() && !drawsSomething; ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(without.constScanLine(y));
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (a[x] != b[x]) {
+                drawsSomething = true;
+                break;
+            }
+        }
+    }
+    if (!drawsSomething) {
+        return std::nullopt;
+    }
+    const int depth = std::max(3, static_cast<int>(std::ceil(3 * scale)));
+    const QPoint middle = pixels.center();
+    const std::array<std::pair<QPoint, QPoint>, 4> sides{{{{pixels.left(), middle.y()}, {1, 0}},
+                                                          {{pixels.right(), middle.y()}, {-1, 0}},
+                                                          {{middle.x(), pixels.top()}, {0, 1}},
+                                                          {{middle.x(), pixels.bottom()}, {0, -1}}}};
+    double weakest = 21;
+    for (const auto& [start, inward] : sides) {
+        double side = 1;
+        for (int step = 0; step < depth; ++step) {
+            const QPoint at = start + inward * step;
+            if (!pixels.contains(at)) {
+                break;
+            }
+            side = std::max(side, contrastRatio(with.pixel(at), without.pixel(at)));
+        }
+        weakest = std::min(weakest, side);
+    }
+    return weakest;
+}
+
 QString describe(QQuickItem* item, const QString& text) {
     QString name = item->objectName();
     for (auto* up = item->parentItem(); name.isEmpty() && up; up = up->parentItem()) {
@@ -96,17 +152,57 @@ QString describe(QQuickItem* item, const QString& text) {
         .arg(name.isEmpty() ? QString::fromUtf8(item->metaObject()->className()) : name, text.left(40));
 }
 
+// What shows where a control is: a switch's track, else its background (frame or fill). Disabled
+// controls are left out (inactive controls are exempt from contrast requirements), as are flat buttons
+// and the items of
+// the navigation pane: their background is the hover and selection highlight, and the selected item is
+// marked by its accent bar, which is measured as a boundary of its own.
+QQuickItem* boundaryOf(QQuickItem* item) {
+    if (item->objectName() == QLatin1String("selectionIndicator")) {
+        return item;
+    }
+    const bool control = item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField") ||
+                         item->inherits("QQuickComboBox");
+    // A flat button has no boundary (its icon or text shows it); its background is the highlight
+    // while hovered or pressed.
+    if (!control || !item->isEnabled() || item->property("flat").toBool()) {
+        return nullptr;
+    }
+    if (item->objectName().startsWith(QLatin1String("paneItem"))) {
+        return nullptr;
+    }
+    auto* boundary =
+        item->property(item->inherits("QQuickSwitch") ? "indicator" : "background").value<QQuickItem*>();
+    return boundary && boundary->isVisible() && boundary->opacity() > 0 ? boundary : nullptr;
+}
+
+QString controlName(QQuickItem* item) {
+    const auto name = accessibleName(item);
+    return name.isEmpty() ? item->property("text").toString() : name;
+}
+
 // Every text and icon the window shows now; with `popupsOnly`, those of the open popups (a modal
 // dialog dims the window behind it, which then takes no input).
 std::vector<Measurement> measureScreen(QQuickWindow* window, const QString& screen, bool popupsOnly) {
     std::vector<Measurement> found;
-    for (auto* item : visibleItems(window)) {
+    const auto items = visibleItems(window);
+    // A modal popup (a dialog, the navigation overlay) lies over controls that it covers in part.
+    const bool modalOpen = std::any_of(items.begin(), items.end(), [](QQuickItem* item) {
+        return item->inherits("QQuickPopupItem") && item->parent() &&
+               item->parent()->property("modal").toBool();
+    });
+    for (auto* item : items) {
         if (popupsOnly && !inPopup(item)) {
             continue;
         }
         const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextInput") ||
                           item->inherits("QQuickTextEdit");
         const bool icon = item->inherits("QQuickIconImage");
+        if (auto* boundary = modalOpen && !inPopup(item) ? nullptr : boundaryOf(item)) {
+            if (const auto ratio = measureEdge(window, boundary)) {
+                found.push_back({screen, describe(item, controlName(item)) + " boundary", *ratio, 3.0});
+            }
+        }
         if (!text && !icon) {
             continue;
         }

@@ -1,18 +1,17 @@
 import QtQuick
 import QtQuick.Controls.Universal
 
-// The emphasised button of a screen or dialog: filled with the accent colour, white text.
-Button {
+// The emphasised button of a screen or dialog: filled with the accent colour (a lighter tint of it in
+// the dark theme), its text white (black on the tint).
+PlainButton {
     id: button
-    Accessible.onPressAction: if (enabled) clicked()
 
     highlighted: true
-    Accessible.name: text
 
     contentItem: Label {
         text: button.text
         font: button.font
-        color: button.enabled ? "white" : Qt.rgba(1, 1, 1, 0.6)
+        color: button.textColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -37,7 +37,7 @@ Item {
         }
     }
 
-    Switch {
+    ToggleSwitch {
         id: darkMode
         objectName: "darkModeToggle"
         anchors { right: buttons.left; rightMargin: 8; verticalCenter: parent.verticalCenter }

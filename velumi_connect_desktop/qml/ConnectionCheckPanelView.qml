@@ -78,8 +78,7 @@ Popup {
                             text: check.modelData.explanation
                             Accessible.name: text
                         }
-                        Button {
-                            Accessible.onPressAction: if (enabled) clicked()
+                        PlainButton {
                             visible: check.modelData.fixText !== ""
                             enabled: !popup.panel.running
                             text: check.modelData.fixText
@@ -95,8 +94,7 @@ Popup {
             Layout.fillWidth: true
             spacing: 8
 
-            Button {
-                Accessible.onPressAction: if (enabled) clicked()
+            PlainButton {
                 objectName: "saveHelpdeskReport"
                 enabled: !popup.panel.running && popup.panel.items.length > 0
                 text: qsTr("Save a report for the helpdesk")
@@ -104,8 +102,7 @@ Popup {
                 onClicked: popup.panel.saveReport()
             }
             Item { Layout.fillWidth: true }
-            Button {
-                Accessible.onPressAction: if (enabled) clicked()
+            PlainButton {
                 enabled: !popup.panel.running
                 text: qsTr("Check again")
                 Accessible.name: text

@@ -70,8 +70,7 @@ Rectangle {
             }
         }
 
-        Button {
-            Accessible.onPressAction: if (enabled) clicked()
+        PlainButton {
             objectName: "infoBarAction"
             Layout.alignment: Qt.AlignVCenter
             visible: bar.actionText !== ""

@@ -154,7 +154,7 @@ FocusScope {
                             text: view.state.signInAddress
                             Accessible.name: qsTr("Sign-in address")
                         }
-                        Button {
+                        PlainButton {
                             objectName: "copySignInAddressButton"
                             anchors.horizontalCenter: parent.horizontalCenter
                             visible: view.state.browserFailed
@@ -163,7 +163,7 @@ FocusScope {
                             Accessible.onPressAction: if (enabled) clicked()
                             onClicked: view.state.copySignInAddress()
                         }
-                        Button {
+                        PlainButton {
                             objectName: "browserCancelButton"
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: qsTr("Cancel")

@@ -162,7 +162,7 @@ Rectangle {
                 spacing: 8
 
                 // Not set up on this computer: "Reinstall" comes first.
-                Button {
+                PlainButton {
                     id: reinstallFirst
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallFirstButton"
@@ -171,7 +171,7 @@ Rectangle {
                     Accessible.name: text
                     onClicked: card.state.pressReinstall()
                 }
-                Button {
+                PlainButton {
                     id: requestNew
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "requestNewButton"
@@ -179,7 +179,7 @@ Rectangle {
                     Accessible.name: text
                     onClicked: card.state.pressRequestNew()
                 }
-                Button {
+                PlainButton {
                     id: reinstall
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallButton"
@@ -188,12 +188,13 @@ Rectangle {
                     Accessible.name: text
                     onClicked: card.state.pressReinstall()
                 }
+                // Whole pixels: a frame at a fraction of a pixel would be drawn blurred.
                 Item {
-                    width: Math.max(0, actions.width - requestNew.width - revoke.width - 3 * actions.spacing
-                                       - (card.reinstallFirst ? reinstallFirst.width : reinstall.width))
+                    width: Math.floor(Math.max(0, actions.width - requestNew.width - revoke.width - 3 * actions.spacing
+                                       - (card.reinstallFirst ? reinstallFirst.width : reinstall.width)))
                     height: 1
                 }
-                Button {
+                PlainButton {
                     id: revoke
                     Accessible.onPressAction: if (enabled) clicked()
                     objectName: "revokeButton"

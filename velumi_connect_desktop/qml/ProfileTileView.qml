@@ -56,10 +56,10 @@ Rectangle {
             checked: tile.expanded
             onToggled: tile.expanded = checked
             leftPadding: 12
-            background: Rectangle {
+            background: ControlFrame {
+                control: header
                 radius: 4
-                color: header.down ? tile.Universal.baseMediumLowColor
-                     : header.hovered ? tile.Universal.baseLowColor : Qt.rgba(0.5, 0.5, 0.5, 0.08)
+                fill: header.hovered ? tile.Universal.baseLowColor : Qt.rgba(0.5, 0.5, 0.5, 0.08)
             }
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("More info about %1").arg(tile.state.nameText)
@@ -134,8 +134,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
 
-                    Button {
-                        Accessible.onPressAction: if (enabled) clicked()
+                    PlainButton {
                         objectName: "revokeButton"
                         anchors.centerIn: parent
                         visible: tile.state.revokeStatus === CardRevokeStatus.Def

@@ -52,14 +52,12 @@ Item {
             width: flickable.width - 48
             spacing: 6
 
-            Button {
-                Accessible.onPressAction: if (enabled) clicked()
+            PlainButton {
                 objectName: "resetButton"
                 Layout.fillWidth: true
                 icon.source: "qrc:/assets/img/icon_warning.svg"
                 icon.width: 18
                 icon.height: 18
-                icon.color: Universal.foreground
                 text: qsTr("Reset this app")
                 Accessible.name: text
                 onClicked: view.state.reset()
@@ -90,6 +88,13 @@ Item {
                     elide: Text.ElideRight
                     Accessible.ignored: true
                 }
+                // A 2 px frame, as the style's, that stands out at 3:1 (the style's own grey does not).
+                background: ControlFrame {
+                    control: languageChoice
+                    implicitWidth: 120
+                    fill: languageChoice.Universal.altMediumLowColor
+                    frameWidth: 2
+                }
                 // The label and the choice: a screen reader reads "Language: English".
                 Accessible.name: qsTr("Language") + ": " + displayText
                 onActivated: view.state.chooseLanguage(currentValue)
@@ -100,7 +105,7 @@ Item {
                 Layout.topMargin: 12
                 text: qsTr("Remind me before my profile expires")
             }
-            Switch {
+            ToggleSwitch {
                 objectName: "expiryReminderSwitch"
                 checked: view.state.expiryReminder
                 text: checked ? qsTr("On") : qsTr("Off")
@@ -114,7 +119,7 @@ Item {
                 objectName: "proxyLabel"
                 text: qsTr("Use a proxy server")
             }
-            Switch {
+            ToggleSwitch {
                 objectName: "proxySwitch"
                 checked: view.state.proxyOn
                 text: checked ? qsTr("On") : qsTr("Off")
@@ -253,8 +258,7 @@ Item {
                 objectName: "logsLabel"
                 text: qsTr("Logs")
             }
-            Button {
-                Accessible.onPressAction: if (enabled) clicked()
+            PlainButton {
                 objectName: "exportButton"
                 text: qsTr("Export log file")
                 Accessible.name: text
