@@ -212,6 +212,111 @@ TEST_P(HomePageViewTest, TabReachesEveryControlInReadingOrder) {
     EXPECT_EQ(accessibleName(window->activeFocusItem()), tr("Revoke Phone", "Phone widerrufen"));
 }
 
+// Escape in the name box of the card and of a tile ends the rename: the name as it was, nothing sent to
+// the service, the field gone and the focus back on the profile's Rename button.
+TEST_P(HomePageViewTest, EscapeInTheNameBoxCancelsTheRename) {
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto changes = [&] {
+        std::size_t count = 0;
+        for (const auto& request : dev->requests()) {
+            count += request.listener == "api" && request.method != "GET" ? 1 : 0;
+        }
+        return count;
+    };
+    for (const auto& name : {QStringLiteral("Laptop"), QStringLiteral("Phone")}) {
+        SCOPED_TRACE(name.toStdString());
+        NamedProfileState* state = home->card();
+        for (auto* tile : home->tiles()) {
+            if (tile->nameText() == name) {
+                state = tile;
+            }
+        }
+        ASSERT_EQ(state->nameText(), name);
+        const auto renameButton = tr("Rename %1", "%1 umbenennen").arg(name);
+        for (int step = 0; step < 40 && accessibleName(window->activeFocusItem()) != renameButton; ++step) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::qWait(20);
+        }
+        ASSERT_EQ(accessibleName(window->activeFocusItem()), renameButton);
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            auto* focused = window->activeFocusItem();
+            return focused && focused->objectName() == QLatin1String("nameBox");
+        }));
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (const char key : std::string("Renamed")) {
+            QTest::keyClick(window, key);
+        }
+        ASSERT_EQ(state->nameText(), QStringLiteral("Renamed"));
+        const auto before = changes();
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return state->editStatus() == CardEditStatus::Def; }));
+        EXPECT_EQ(state->nameText(), name);
+        EXPECT_EQ(findItem(window, "nameBox"), nullptr);
+        EXPECT_TRUE(visibleTexts(window).contains(name));
+        EXPECT_EQ(accessibleName(window->activeFocusItem()), renameButton);
+        EXPECT_TRUE(focusRingAround(window, window->activeFocusItem()));
+        QTest::qWait(200);
+        EXPECT_EQ(changes(), before) << "nothing sent";
+    }
+}
+
+// A tile revoked with the keyboard takes its controls away, and the reload makes the tiles anew: the
+// focus goes on to the next tile's expander, to the previous one's when it was the last, and to Refresh
+// when no tile is left, never to the page.
+TEST_P(HomePageViewTest, FocusAfterRevokingATileGoesToTheNeighbour) {
+    issueProfile(QStringLiteral("Watch"));
+    runTask(SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(device.toJson().dump())));
+    home->refresh();
+    ASSERT_TRUE(waitForLoad(home));
+    ASSERT_TRUE(waitUntil([&] { return visibleCount("moreInfo") == 3; }));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    const auto moreInfo = [&](const QString& name) {
+        return tr("More info about %1", "Mehr Informationen zu %1").arg(name);
+    };
+    const auto tabTo = [&](const QString& name) {
+        for (int step = 0; step < 40 && accessibleName(window->activeFocusItem()) != name; ++step) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::qWait(20);
+        }
+        return accessibleName(window->activeFocusItem()) == name;
+    };
+    const struct {
+        QString revoked;
+        QString focusAfter;
+    } cases[] = {
+        {QStringLiteral("Tablet"), moreInfo(QStringLiteral("Watch"))}, // the next tile
+        {QStringLiteral("Watch"), moreInfo(QStringLiteral("Phone"))},  // the last: the previous one
+        {QStringLiteral("Phone"), tr("Refresh", "Aktualisieren")},     // none left
+    };
+    for (const auto& [revoked, focusAfter] : cases) {
+        SCOPED_TRACE(revoked.toStdString());
+        ASSERT_TRUE(tabTo(moreInfo(revoked)));
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(tabTo(tr("Revoke %1", "%1 widerrufen").arg(revoked)));
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(waitForDialog(dialogs()));
+        QTest::keyClick(window, Qt::Key_Tab); // from Cancel to Confirm
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto tiles = home->tiles();
+                return home->content() == HomePage::Content::Loaded &&
+                       std::none_of(tiles.begin(), tiles.end(),
+                                    [&](const ProfileTile* tile) { return tile->nameText() == revoked; });
+            },
+            std::chrono::seconds(20)));
+        EXPECT_TRUE(waitUntil([&] { return accessibleName(window->activeFocusItem()) == focusAfter; }))
+            << "focus on " << accessibleName(window->activeFocusItem()).toStdString();
+        QTest::qWait(100); // the ring follows with the next frame
+        EXPECT_TRUE(focusRingAround(window, window->activeFocusItem()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, HomePageViewTest,
                          ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
                          [](const auto& info) { return info.param.toStdString(); });

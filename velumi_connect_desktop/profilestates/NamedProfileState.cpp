@@ -29,6 +29,17 @@ void NamedProfileState::setEditStatus(CardEditStatus status) {
     }
 }
 
+void NamedProfileState::cancelRename() {
+    if (m_editStatus != CardEditStatus::Editing) {
+        return;
+    }
+    if (m_nameText != m_nameBeforeEditing) {
+        m_nameText = m_nameBeforeEditing;
+        emit nameTextChanged();
+    }
+    setEditStatus(CardEditStatus::Def);
+}
+
 QCoro::Task<> NamedProfileState::pressRenameStep(std::function<QCoro::Task<bool>(QString)> renameAtService) {
     if (m_editStatus == CardEditStatus::Def) {
         m_nameBeforeEditing = m_nameText;

@@ -12,6 +12,7 @@
 // editing on the first press; editing -> loading, the rename, its error dialog on failure, then def on
 // the second). Typing stops at 20 characters, but a longer name given elsewhere (another device) is
 // kept whole and may be shortened; a confirm without a change sends nothing, an empty name is refused.
+// Cancelling while editing (Escape in the box) puts the name back as it was and sends nothing.
 class NamedProfileState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -32,6 +33,8 @@ public:
     int maxNameLength() const { return nameLimit; }
     int nameCapacity() const;
     CardEditStatus editStatus() const { return m_editStatus; }
+    // Ends the editing without a rename, the name as it was before; nothing outside editing.
+    Q_INVOKABLE void cancelRename();
 
 signals:
     void nameTextChanged();

@@ -11,6 +11,82 @@ Item {
 
     required property HomePage state
 
+    // Where the focus goes when the control that held it in a tile goes away: a revocation hides the
+    // tile's Revoke (so its question's dialog has nothing to give the focus back to) and the reload
+    // after it makes the tiles anew. Rather than fall to the page, the focus goes to the expander of
+    // the tile now at the place of the one that held it (the next one; while the revocation runs, its
+    // own), else of the last tile, else to Refresh; shown with the ring when it came by keyboard.
+    property int focusedTile: -1
+    property int focusedTileReason: Qt.OtherFocusReason
+
+    function contains(item) {
+        for (let up = item; up; up = up.parent) {
+            if (up === view) {
+                return true
+            }
+        }
+        return false
+    }
+
+    // No control has the focus: it went to the page's scroll area or to a scope around the page.
+    function focusFell(item) {
+        if (!item || item === scroll) {
+            return true
+        }
+        for (let up = view.parent; up; up = up.parent) {
+            if (up === item) {
+                return true
+            }
+        }
+        return false
+    }
+
+    function tileIndexOf(item) {
+        for (let up = item; up && up !== view; up = up.parent) {
+            if (up.tileIndex !== undefined) {
+                return up.tileIndex
+            }
+        }
+        return -1
+    }
+
+    function followFocus() {
+        const item = view.Window.activeFocusItem
+        if (item && item.activeFocusOnTab && contains(item)) {
+            focusedTile = tileIndexOf(item)
+            // The focus given back by a closing dialog came the way it came before.
+            if (item.focusReason !== Qt.PopupFocusReason) {
+                focusedTileReason = item.visualFocus === true
+                    || [Qt.TabFocusReason, Qt.BacktabFocusReason, Qt.ShortcutFocusReason].includes(item.focusReason)
+                    ? Qt.TabFocusReason : Qt.OtherFocusReason
+            }
+            return
+        }
+        if (focusedTile < 0 || !focusFell(item) || view.state.content === HomePage.Loading) {
+            return
+        }
+        const tile = tiles.count > 0 ? tiles.itemAt(Math.min(focusedTile, tiles.count - 1)) : null
+        if (tile && tile.renaming) {
+            // The name row gives the focus back to its Rename button once the name is saved.
+            return
+        }
+        if (tile) {
+            tile.focusExpander(focusedTileReason)
+        } else {
+            focusedTile = -1
+            refreshButton.forceActiveFocus(focusedTileReason)
+        }
+    }
+
+    Connections {
+        target: view.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(view.followFocus) }
+    }
+    Connections {
+        target: view.state
+        function onContentChanged() { Qt.callLater(view.followFocus) }
+    }
+
     PageHeader {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -26,6 +102,7 @@ Item {
         }
 
         ToolButton {
+            id: refreshButton
             Accessible.onPressAction: if (enabled) clicked()
             objectName: "refreshButton"
             icon.source: "qrc:/assets/img/icon_refresh.svg"
@@ -142,9 +219,12 @@ Item {
                 Accessible.name: text
             }
             Repeater {
+                id: tiles
                 model: view.state.tiles
                 ProfileTileView {
                     required property var modelData
+                    required property int index
+                    tileIndex: index
                     Layout.fillWidth: true
                     Layout.bottomMargin: 10
                     state: modelData

@@ -66,6 +66,7 @@ Rectangle {
             editStatus: card.state.editStatus
             onEdited: text => card.state.nameText = text
             onRenamePressed: card.state.pressRename()
+            onRenameCancelled: card.state.cancelRename()
         }
 
         // The badges side by side; in a narrow window one under the other, a long text on two lines.

@@ -10,7 +10,8 @@ import Velumi.App
 // used. The button shows a pencil (Def), a check mark (Editing), or a small progress ring in its place
 // (Loading); its accessible name carries the profile's name ("Rename Laptop"), so that the buttons of
 // several profiles can be told apart. When the rename was started or saved from the keyboard, the focus
-// comes back to the button once the name is saved.
+// comes back to the button once the name is saved. Escape in the box cancels the rename (the name as it
+// was, nothing sent) and puts the focus back on the button.
 RowLayout {
     id: row
 
@@ -22,6 +23,7 @@ RowLayout {
 
     signal edited(string text)
     signal renamePressed()
+    signal renameCancelled()
 
     // Where the focus goes back to the button after the save.
     property bool focusBackToButton: false
@@ -29,6 +31,11 @@ RowLayout {
     function pressRename() {
         focusBackToButton = nameBox.activeFocus || renameButton.activeFocus
         renamePressed()
+    }
+
+    function cancelRename() {
+        focusBackToButton = true
+        renameCancelled()
     }
 
     onEditStatusChanged: {
@@ -71,6 +78,7 @@ RowLayout {
         Accessible.description: row.nameText
         onTextEdited: row.edited(text)
         onAccepted: if (row.editing) row.pressRename()
+        Keys.onEscapePressed: row.cancelRename()
         onEnabledChanged: if (enabled) forceActiveFocus(renameButton.activeFocus ? Qt.TabFocusReason : Qt.OtherFocusReason)
     }
 

@@ -9,7 +9,14 @@ Rectangle {
     id: tile
 
     required property ProfileTile state
+    // The tile's place among the tiles.
+    property int tileIndex: -1
     property bool expanded: false
+    readonly property bool renaming: state.editStatus !== CardEditStatus.Def
+
+    function focusExpander(reason) {
+        header.forceActiveFocus(reason)
+    }
     readonly property bool dark: Universal.theme === Universal.Dark
 
     implicitHeight: Math.max(100, column.implicitHeight + 20)
@@ -31,6 +38,7 @@ Rectangle {
             editStatus: tile.state.editStatus
             onEdited: text => tile.state.nameText = text
             onRenamePressed: tile.state.pressRename()
+            onRenameCancelled: tile.state.cancelRename()
         }
 
         Label {
