@@ -13,9 +13,16 @@ IssuedProfile issueProfile(ServiceContext& context, const std::string& userId, c
     const auto now = std::chrono::system_clock::now();
     const auto serial = newSerialHex();
     const auto identity = serial + "@" + demo::realmName;
-    // A profile issued as already expired still starts before it ends.
-    const auto notAfter = now + std::chrono::hours(24) * context.scenario.get().profileValidityDays;
-    const auto notBefore = std::min(now - std::chrono::minutes(1), notAfter - std::chrono::hours(1));
+    // A profile issued as already expired still starts before it ends; one that starts later (a
+    // computer's clock behind its start) ends after it starts.
+    const auto& scenario = context.scenario.get();
+    const auto day = std::chrono::hours(24);
+    const auto notBefore = scenario.profileStartDays > 0
+                               ? now + day * scenario.profileStartDays
+                               : std::min(now - std::chrono::minutes(1),
+                                          now + day * scenario.profileValidityDays - std::chrono::hours(1));
+    const auto notAfter =
+        std::max(now + day * scenario.profileValidityDays, notBefore + std::chrono::hours(1));
     CertificateRequest request{.commonName = identity,
                                .kind = CertificateRequest::Kind::tlsClient,
                                .dnsNames = {},

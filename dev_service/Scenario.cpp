@@ -57,6 +57,7 @@ nlohmann::ordered_json scenarioToJson(const Scenario& scenario) {
             {"signInFrame", scenario.signInFrame},
             {"certificateGrantKeyBytes", scenario.certificateGrantKeyBytes},
             {"profileValidityDays", scenario.profileValidityDays},
+            {"profileStartDays", scenario.profileStartDays},
             {"jsonWithoutCharset", scenario.jsonWithoutCharset}};
 }
 
@@ -109,6 +110,12 @@ Scenario applyScenarioChanges(Scenario base, const nlohmann::json& changes) {
                 throw std::invalid_argument("\"profileValidityDays\" is between -36500 and 36500");
             }
             base.profileValidityDays = static_cast<int>(days);
+        } else if (name == "profileStartDays") {
+            const auto days = integer(value, name);
+            if (days < 0 || days > 3650) {
+                throw std::invalid_argument("\"profileStartDays\" is between 0 and 3650");
+            }
+            base.profileStartDays = static_cast<int>(days);
         } else if (name == "jsonWithoutCharset") {
             base.jsonWithoutCharset = boolean(value, name);
         } else {

@@ -26,6 +26,7 @@ struct Scenario {
     bool signInFrame = false; // the sign-in page holds a frame of another origin that goes to the callback
     int certificateGrantKeyBytes = 32; // AES key of the certificate grant: 16, 24 or 32 bytes
     int profileValidityDays = 365;     // validity of new profiles; 0 or negative: already expired
+    int profileStartDays = 0;          // new profiles begin this many days after they are issued (0: at once)
     bool jsonWithoutCharset = false; // JSON answers name no charset: "application/json" (UTF-8 all the same)
 
     bool operator==(const Scenario&) const = default;
@@ -34,7 +35,8 @@ struct Scenario {
 // {"accountRestricted":false,"profileLimit":"off"|"profile_count_limited"|"profile_count_limt",
 //  "maxProfiles":5,"maxValid":5,"accessTokenLifetime":3600,"refreshTokenLifetime":...,
 //  "idTokenLifetime":3600,"emptyLogoUri":false,"denySignIn":false,"autoSubmitSignIn":false,
-//  "signInFrame":false,"certificateGrantKeyBytes":32,"profileValidityDays":365,"jsonWithoutCharset":false};
+//  "signInFrame":false,"certificateGrantKeyBytes":32,"profileValidityDays":365,"profileStartDays":0,
+//  "jsonWithoutCharset":false};
 //  lifetimes in seconds, negative ones give expired tokens; a validity of 0 or fewer days gives a profile
 //  that has already expired.
 nlohmann::ordered_json scenarioToJson(const Scenario& scenario);

@@ -44,6 +44,7 @@ double contrastRatio(QRgb a, QRgb b) {
 }
 
 struct Measurement {
+    QString kind; // "text", "icon", "boundary" or "focus ring"
     QString screen;
     QString element;
     double ratio;
@@ -200,7 +201,8 @@ std::vector<Measurement> measureScreen(QQuickWindow* window, const QString& scre
         const bool icon = item->inherits("QQuickIconImage");
         if (auto* boundary = modalOpen && !inPopup(item) ? nullptr : boundaryOf(item)) {
             if (const auto ratio = measureEdge(window, boundary)) {
-                found.push_back({screen, describe(item, controlName(item)) + " boundary", *ratio, 3.0});
+                found.push_back(
+                    {"boundary", screen, describe(item, controlName(item)) + " boundary", *ratio, 3.0});
             }
         }
         if (!text && !icon) {
@@ -222,7 +224,8 @@ std::vector<Measurement> measureScreen(QQuickWindow* window, const QString& scre
                 window, item, [&] { item->setOpacity(0); }, [&] { item->setOpacity(opacity); });
         }
         if (ratio) {
-            found.push_back({screen, describe(item, shown), *ratio, text ? 4.5 : 3.0});
+            found.push_back(
+                {text ? "text" : "icon", screen, describe(item, shown), *ratio, text ? 4.5 : 3.0});
         }
     }
     return found;
@@ -254,7 +257,7 @@ protected:
 
 } // namespace
 
-TEST_P(ContrastTest, EveryTextAndIconOfEveryScreen) {
+TEST_P(ContrastTest, EveryTextIconAndControlOfEveryScreen) {
     // The login screen first, without a stored session.
     showLoginScreen(language(), theme() == "dark" ? AppTheme::ThemeMode::dark : AppTheme::ThemeMode::light,
                     QSize(1024, 1000));
@@ -270,6 +273,15 @@ TEST_P(ContrastTest, EveryTextAndIconOfEveryScreen) {
         return;
     }
     record("home page");
+
+    // The card's name while it is being renamed: the field in its place.
+    auto* home = qobject_cast<HomePage*>(main->page());
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home->card(), nullptr);
+    home->card()->pressRename();
+    ASSERT_TRUE(waitUntil([&] { return findItem(window, "nameBox") != nullptr; }));
+    record("home page, renaming");
+    home->card()->cancelRename();
 
     // The keyboard focus ring on a tile's expander against the tile: at least 3:1.
     window->requestActivate();
@@ -295,7 +307,7 @@ TEST_P(ContrastTest, EveryTextAndIconOfEveryScreen) {
     const auto ringRatio = measure(
         window, ring, [&] { ring->setOpacity(0); }, [&] { ring->setOpacity(1); });
     ASSERT_TRUE(ringRatio.has_value());
-    measurements.push_back({"home page", "focus ring", *ringRatio, 3.0});
+    measurements.push_back({"focus ring", "home page", "focus ring", *ringRatio, 3.0});
 
     app->windowManager()->close();
     record("close question", true);
@@ -323,11 +335,25 @@ TEST_P(ContrastTest, EveryTextAndIconOfEveryScreen) {
     settings->switchProxy(false);
     ASSERT_TRUE(waitUntil([&] { return !settings->isProxyOn(); }));
 
+    // This device's profile begins after the computer's clock: "Not valid yet" and the clock's warning.
+    auto scenario = dev->scenario();
+    scenario.profileStartDays = 2;
+    dev->setScenario(scenario);
+    requestDeviceProfile(QStringLiteral("Laptop"));
+    dev->resetScenario();
+    main->setSelectedIndex(MainPage::homeIndex);
+    home = qobject_cast<HomePage*>(main->page());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return findItem(window, "clockMessage") != nullptr; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(home->card()->clockBehind());
+    record("home page, clock behind the certificate");
+    ASSERT_TRUE(std::any_of(measurements.begin(), measurements.end(), [](const auto& measurement) {
+        return measurement.element.startsWith(QLatin1String("clockMessage"));
+    })) << "the clock's warning was not measured";
+
     // Home without a profile on this device: the red badge.
     runTask(SecretStore::remove(SecretStoreKeys::userProfile));
-    main->setSelectedIndex(MainPage::homeIndex);
-    auto* home = qobject_cast<HomePage*>(main->page());
-    ASSERT_NE(home, nullptr);
     home->refresh();
     ASSERT_TRUE(
         waitUntil([&] { return findItem(window, "installButton") != nullptr; }, std::chrono::seconds(20)));
@@ -342,13 +368,14 @@ TEST_P(ContrastTest, EveryTextAndIconOfEveryScreen) {
     ASSERT_FALSE(measurements.empty());
     std::sort(measurements.begin(), measurements.end(),
               [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
-    const auto* lowest = &measurements.front();
-    for (std::size_t i = 0; i < std::min<std::size_t>(5, measurements.size()); ++i) {
-        std::printf("  %.2f:1 %s, %s\n", measurements[i].ratio, qPrintable(measurements[i].screen),
-                    qPrintable(measurements[i].element));
+    for (const QString kind : {"text", "icon", "boundary", "focus ring"}) {
+        const auto lowest = std::find_if(measurements.begin(), measurements.end(),
+                                         [&](const auto& measurement) { return measurement.kind == kind; });
+        ASSERT_NE(lowest, measurements.end()) << "no " << kind.toStdString() << " measured";
+        std::printf("lowest %s contrast (%s, %s): %s, %s: %.2f:1\n", qPrintable(kind), qPrintable(theme()),
+                    qPrintable(language()), qPrintable(lowest->screen), qPrintable(lowest->element),
+                    lowest->ratio);
     }
-    std::printf("lowest contrast (%s, %s): %s, %s: %.2f:1\n", qPrintable(theme()), qPrintable(language()),
-                qPrintable(lowest->screen), qPrintable(lowest->element), lowest->ratio);
     for (const auto& measurement : measurements) {
         EXPECT_GE(measurement.ratio, measurement.required)
             << measurement.screen.toStdString() << ", " << measurement.element.toStdString() << ": "

@@ -272,7 +272,8 @@ TEST_F(ScenarioTest, ControlInterface) {
              {"bad sub-identifier", R"({"profileLimit":"many"})"},
              {"bad key length", R"({"certificateGrantKeyBytes":20})"},
              {"validity not a number", R"({"profileValidityDays":"10"})"},
-             {"validity out of range", R"({"profileValidityDays":100000})"}}) {
+             {"validity out of range", R"({"profileValidityDays":100000})"},
+             {"start in the past", R"({"profileStartDays":-1})"}}) {
         SCOPED_TRACE(name);
         answer = control.Put("/control/scenario", body, "application/json");
         ASSERT_TRUE(answer);

@@ -16,6 +16,8 @@ Rectangle {
     // The fill when not accented: the style's button grey unless the control asks for another.
     property color fill: control.Universal.baseLowColor
     property int frameWidth: 1
+    // A text field's frame takes the accent colour while the field has the focus.
+    property bool showsFocus: false
 
     readonly property bool dark: control.Universal.theme === Universal.Dark
     readonly property color accentFill: dark ? Qt.tint(control.Universal.accent, "#80ffffff")
@@ -34,5 +36,6 @@ Rectangle {
          : control.down ? control.Universal.baseMediumLowColor : fill
     border.color: !control.enabled ? control.Universal.baseLowColor
                 : accent ? color
+                : showsFocus && control.activeFocus ? accentFill
                 : control.hovered ? control.Universal.baseMediumColor : edge
 }

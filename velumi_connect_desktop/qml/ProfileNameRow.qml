@@ -65,7 +65,7 @@ RowLayout {
         ToolTip.delay: 500
     }
 
-    TextField {
+    TextBox {
         id: nameBox
         objectName: "nameBox"
         Layout.fillWidth: true
@@ -87,7 +87,9 @@ RowLayout {
         objectName: "nameCounter"
         visible: row.editing
         text: row.nameText.length + "/" + row.maxLength
-        color: row.nameText.length >= row.maxLength ? "#ffa80000" : palette.placeholderText
+        // Muted, and the error red at the limit: 4.5:1 and more on the cards of either theme.
+        color: row.nameText.length < row.maxLength ? Universal.baseMediumColor
+             : Universal.theme === Universal.Dark ? "#ff99a4" : "#c42b1c"
         font.pixelSize: 12
         Accessible.role: Accessible.StaticText
         Accessible.name: qsTr("%1 of %2 characters").arg(row.nameText.length).arg(row.maxLength)

@@ -146,7 +146,7 @@ Item {
                             visible: view.state.proxyOn
                             text: "http://"
                         }
-                        TextField {
+                        TextBox {
                             objectName: "addressField"
                             Layout.fillWidth: true
                             enabled: view.state.proxyOn
@@ -170,7 +170,7 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     spacing: 4
                     FieldLabel { text: "Port" }
-                    TextField {
+                    TextBox {
                         objectName: "portField"
                         Layout.fillWidth: true
                         enabled: view.state.proxyOn
@@ -192,7 +192,7 @@ Item {
                 Layout.topMargin: 6
                 text: qsTr("Username")
             }
-            TextField {
+            TextBox {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 enabled: view.state.proxyOn
@@ -212,7 +212,7 @@ Item {
                 Layout.topMargin: 6
                 text: qsTr("Password")
             }
-            TextField {
+            TextBox {
                 objectName: "passwordField"
                 Layout.fillWidth: true
                 enabled: view.state.proxyOn
