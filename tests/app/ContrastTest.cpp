@@ -279,7 +279,11 @@ TEST_P(ContrastTest, EveryTextIconAndControlOfEveryScreen) {
     ASSERT_NE(home, nullptr);
     ASSERT_NE(home->card(), nullptr);
     home->card()->pressRename();
-    ASSERT_TRUE(waitUntil([&] { return findItem(window, "nameBox") != nullptr; }));
+    // (Focused, as when the user renames: the style's focused look is the one that failed in the dark.)
+    ASSERT_TRUE(waitUntil([&] {
+        auto* nameBox = findItem(window, "nameBox");
+        return nameBox && nameBox->hasActiveFocus();
+    }));
     record("home page, renaming");
     home->card()->cancelRename();
 

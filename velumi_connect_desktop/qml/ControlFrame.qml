@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import QtQuick.Controls.Universal
 
 // The background of the window's push buttons, drop-downs, switches and expanders: a fill with a frame
@@ -11,7 +10,8 @@ import QtQuick.Controls.Universal
 Rectangle {
     id: frame
 
-    required property T.Control control
+    // A control, or a text field (which is not one).
+    required property Item control
     property bool accent: false
     // The fill when not accented: the style's button grey unless the control asks for another.
     property color fill: control.Universal.baseLowColor
