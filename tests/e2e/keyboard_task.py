@@ -8,7 +8,8 @@ and what the screen says:
     Enter on Login -> Install (Confirm in the question) -> My Account (Tab, Enter) -> Settings (Ctrl+3)
     -> German and back (the drop-down's arrow keys) -> the other profile's "More info" and its Revoke
     -> the narrow window: navigation overlay, Settings, language, Ctrl+1, resized to 400x300 (the
-    sequence that once crashed) -> Rename -> Export the log -> Reset -> Ctrl+Q, Yes (exit status 0)
+    sequence that once crashed) -> Rename (Escape cancels first) -> Export the log -> Reset -> Ctrl+Q,
+    Yes (exit status 0)
 
 Usage: keyboard_task.py --app BIN --service BIN --ca-dir DIR --source-dir DIR [--ports A,B,C] [--keep]
 """
@@ -219,6 +220,8 @@ class KeyboardTask:
         self.ui.wait_gone(name="More info about Android phone", timeout=30)
         phone = [p for p in self.profiles() if p.get("name") == "Android phone"]
         check(phone and all(p.get("revoked") for p in phone), f"the other profile is not revoked: {phone}")
+        # No tile is left: the focus is on Refresh, not lost on the page.
+        self.wait_focused("Refresh")
 
     def narrow_window(self):
         window = self.main_window()
@@ -246,7 +249,16 @@ class KeyboardTask:
 
     def rename(self):
         new_name = "kbd laptop"
-        self.tab_to(lambda name: name.startswith("Rename "))
+        button = self.tab_to(lambda name: name.startswith("Rename "))
+        # Escape in the field cancels: the name stays, the focus is back on the button.
+        self.key("Return")
+        self.ui.wait("the name field to take the focus", lambda: self.focused() == "Profile name", timeout=10)
+        self.key("ctrl+a")
+        self.type("cancelled")
+        self.key("Escape")
+        self.wait_focused(button)
+        time.sleep(1)
+        check(not any("cancelled" in p.get("name", "") for p in self.profiles()), "Escape sent the typed name")
         self.key("Return")
         self.ui.wait("the name field to take the focus", lambda: self.focused() == "Profile name", timeout=10)
         self.key("ctrl+a")
