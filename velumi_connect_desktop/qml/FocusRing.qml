@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Universal
 
 // The keyboard focus ring of the whole window: a 2 px frame in the accent colour (a lighter tint of it
-// on dark backgrounds, for at least 3:1 against them) around the control that has the keyboard focus,
+// on dark backgrounds, for at least 3:1 against them) 1 px around the control that has the keyboard focus,
 // drawn above the pages and the dialogs. It follows the window's focus item, so every control gets it,
 // and it shows where the focus came by keyboard (Tab, Shift+Tab, a shortcut, a dialog's default
 // button), not after a click. A control that takes the focus inside a scrolling page is scrolled into
@@ -14,6 +14,8 @@ Item {
     property color color: Universal.theme === Universal.Dark ? Qt.tint(Universal.accent, "#80ffffff")
                                                              : Universal.accent
     readonly property int lineWidth: 2
+    // Between the ring and the control, so that the ring stands apart from an accent-filled control.
+    readonly property int gap: 1
 
     readonly property bool keyboardFocus: target !== null && target.activeFocusOnTab && target.visible
                                           && (target.visualFocus === true
@@ -54,10 +56,11 @@ Item {
             return
         }
         const box = target.mapToItem(ring, 0, 0, target.width, target.height)
-        frame.x = box.x - lineWidth
-        frame.y = box.y - lineWidth
-        frame.width = box.width + 2 * lineWidth
-        frame.height = box.height + 2 * lineWidth
+        const outset = lineWidth + gap
+        frame.x = box.x - outset
+        frame.y = box.y - outset
+        frame.width = box.width + 2 * outset
+        frame.height = box.height + 2 * outset
     }
 
     onTargetChanged: {
