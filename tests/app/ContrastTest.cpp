@@ -153,23 +153,19 @@ QString describe(QQuickItem* item, const QString& text) {
         .arg(name.isEmpty() ? QString::fromUtf8(item->metaObject()->className()) : name, text.left(40));
 }
 
-// What shows where a control is: a switch's track, else its background (frame or fill). Disabled
-// controls are left out (inactive controls are exempt from contrast requirements), as are flat buttons
-// and the items of
-// the navigation pane: their background is the hover and selection highlight, and the selected item is
-// marked by its accent bar, which is measured as a boundary of its own.
+// What shows where a control is: a switch's track, else its background (frame or fill). Left out are
+// disabled controls (inactive controls are exempt from contrast requirements), flat buttons (no
+// boundary: their text or icon shows them, and their background is the highlight while hovered or
+// pressed) and the navigation pane's items (their background is the hover and selection highlight; the
+// selected item is marked by its accent bar, which is measured as a boundary of its own).
 QQuickItem* boundaryOf(QQuickItem* item) {
     if (item->objectName() == QLatin1String("selectionIndicator")) {
         return item;
     }
     const bool control = item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField") ||
                          item->inherits("QQuickComboBox");
-    // A flat button has no boundary (its icon or text shows it); its background is the highlight
-    // while hovered or pressed.
-    if (!control || !item->isEnabled() || item->property("flat").toBool()) {
-        return nullptr;
-    }
-    if (item->objectName().startsWith(QLatin1String("paneItem"))) {
+    if (!control || !item->isEnabled() || item->property("flat").toBool() ||
+        item->objectName().startsWith(QLatin1String("paneItem"))) {
         return nullptr;
     }
     auto* boundary =
@@ -182,8 +178,8 @@ QString controlName(QQuickItem* item) {
     return name.isEmpty() ? item->property("text").toString() : name;
 }
 
-// Every text and icon the window shows now; with `popupsOnly`, those of the open popups (a modal
-// dialog dims the window behind it, which then takes no input).
+// Every text, icon and control boundary the window shows now; with `popupsOnly`, those of the open
+// popups (a modal dialog dims the window behind it, which then takes no input).
 std::vector<Measurement> measureScreen(QQuickWindow* window, const QString& screen, bool popupsOnly) {
     std::vector<Measurement> found;
     const auto items = visibleItems(window);

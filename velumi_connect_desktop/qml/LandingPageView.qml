@@ -160,7 +160,6 @@ FocusScope {
                             visible: view.state.browserFailed
                             text: qsTr("Copy link")
                             Accessible.name: text
-                            Accessible.onPressAction: if (enabled) clicked()
                             onClicked: view.state.copySignInAddress()
                         }
                         PlainButton {
@@ -168,7 +167,6 @@ FocusScope {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: qsTr("Cancel")
                             Accessible.name: text
-                            Accessible.onPressAction: if (enabled) clicked()
                             onClicked: view.state.cancelBrowserSignIn()
                         }
                     }

@@ -165,7 +165,6 @@ Rectangle {
                 // Not set up on this computer: "Reinstall" comes first.
                 PlainButton {
                     id: reinstallFirst
-                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallFirstButton"
                     visible: card.reinstallFirst
                     text: qsTr("Reinstall")
@@ -174,7 +173,6 @@ Rectangle {
                 }
                 PlainButton {
                     id: requestNew
-                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "requestNewButton"
                     text: qsTr("Request new")
                     Accessible.name: text
@@ -182,7 +180,6 @@ Rectangle {
                 }
                 PlainButton {
                     id: reinstall
-                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "reinstallButton"
                     visible: !card.reinstallFirst
                     text: qsTr("Reinstall")
@@ -197,7 +194,6 @@ Rectangle {
                 }
                 PlainButton {
                     id: revoke
-                    Accessible.onPressAction: if (enabled) clicked()
                     objectName: "revokeButton"
                     text: qsTr("Revoke")
                     Accessible.name: qsTr("Revoke %1").arg(card.state.nameText)
