@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <numeric>
@@ -13,12 +14,23 @@
 #include <system_error>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
 constexpr std::size_t chunkSize = std::size_t{1} << 20;
+
+// Readable bytes after each line that opening reads: simdjson's padding, and the reach of the quick
+// scan of record lines.
+constexpr std::size_t linePadding = std::max<std::size_t>(simdjson::SIMDJSON_PADDING, 128);
 
 [[noreturn]] void throwSystemError(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
@@ -250,6 +262,261 @@ private:
     simdjson::dom::parser m_parser;
 };
 
+// A JSON integer without fraction or exponent at `at`, moved past it; nothing when there is none, it
+// does not fit in 64 bits, or it has a form that JSON forbids or a parser might read as a double
+// (leading zero, "-0").
+std::optional<std::int64_t> plainInteger(std::string_view line, std::size_t& at) {
+    const bool negative = at < line.size() && line[at] == '-';
+    const std::size_t digits = at + (negative ? 1 : 0);
+    std::size_t end = digits;
+    std::uint64_t magnitude = 0;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9' && end - digits < 18) {
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(line[end] - '0'); // 18 digits always fit
+        ++end;
+    }
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
+        if (__builtin_mul_overflow(magnitude, 10u, &magnitude) ||
+            __builtin_add_overflow(magnitude, static_cast<std::uint64_t>(line[end] - '0'), &magnitude)) {
+            return std::nullopt;
+        }
+        ++end;
+    }
+    constexpr std::uint64_t largest = static_cast<std::uint64_t>(INT64_MAX);
+    if (end == digits || (line[digits] == '0' && end - digits > 1) ||
+        magnitude > largest + (negative ? 1 : 0) || (negative && magnitude == 0)) {
+        return std::nullopt;
+    }
+    at = end;
+    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+// The place of the quote that ends the string whose text starts at `from`, or npos; `escapes` is set
+// when the text holds a backslash. May read up to 15 bytes past the line's end.
+std::size_t stringEnd(std::string_view line, std::size_t from, bool& escapes) {
+    const char* data = line.data();
+    std::size_t at = from;
+    while (at < line.size()) {
+#if defined(__SSE2__)
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\')))));
+        if (hits == 0) {
+            at += 16;
+            continue;
+        }
+        at += static_cast<std::size_t>(__builtin_ctz(hits));
+        if (at >= line.size()) {
+            break;
+        }
+#else
+        if (data[at] != '"' && data[at] != '\\') {
+            ++at;
+            continue;
+        }
+#endif
+        if (data[at] == '"') {
+            return at;
+        }
+        escapes = true;
+        at += 2; // the backslash and what it escapes
+    }
+    return std::string_view::npos;
+}
+
+// The order member's value, at `at` just past its colon: a plain integer, or nothing when it is of
+// another kind. False when it is a number but no plain 64-bit integer (the full scan reads those).
+bool readOrderValue(std::string_view line, std::size_t at, std::optional<std::int64_t>& order) {
+    if (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) {
+        return false;
+    }
+    if (at >= line.size() || (line[at] != '-' && (line[at] < '0' || line[at] > '9'))) {
+        order.reset(); // the last member counts, and it is no number
+        return true;
+    }
+    order = plainInteger(line, at);
+    return order && at < line.size() && (line[at] == ',' || line[at] == '}');
+}
+
+struct ValueFacts {
+    std::optional<std::int64_t> order;
+};
+
+// The value object of a record line, `at` just past its opening brace, read byte by byte.
+std::optional<ValueFacts> scanValue(std::string_view line, std::size_t at, std::string_view orderField) {
+    ValueFacts facts;
+    std::size_t depth = 1;    // inside the value
+    std::uint64_t arrays = 0; // one bit per level below the value, the innermost lowest: 1 for an array
+    while (at < line.size()) {
+        const char c = line[at];
+        if (c == '"') {
+            const std::size_t begin = at + 1;
+            bool escapes = false;
+            const std::size_t end = stringEnd(line, begin, escapes);
+            if (end == std::string_view::npos) {
+                return std::nullopt;
+            }
+            at = end + 1;
+            const bool memberName = depth == 1 && at < line.size() && line[at] == ':';
+            if (memberName && escapes) {
+                return std::nullopt; // may still be the order field
+            }
+            if (memberName && line.substr(begin, end - begin) == orderField &&
+                !readOrderValue(line, at + 1, facts.order)) {
+                return std::nullopt;
+            }
+        } else if (c == '{' || c == '[') {
+            if (depth >= 64) {
+                return std::nullopt;
+            }
+            arrays = arrays << 1 | (c == '[' ? 1 : 0);
+            ++depth;
+            ++at;
+        } else if (c == '}' || c == ']') {
+            if (depth == 1) {
+                if (c != '}' || at + 2 != line.size() || line[at + 1] != '}') {
+                    return std::nullopt;
+                }
+                return facts;
+            }
+            if ((arrays & 1) != (c == ']' ? 1 : 0)) {
+                return std::nullopt;
+            }
+            arrays >>= 1;
+            --depth;
+            ++at;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            return std::nullopt; // a member name could be followed by its colon only after it
+        } else {
+            ++at;
+        }
+    }
+    return std::nullopt;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define DOCUMENT_DATABASE_FLAT_SCAN 1
+// How far past a line's end the scan below may read: 32 bytes from the last place, and from the
+// quote after an order field name of up to maxFlatOrderField bytes.
+constexpr std::size_t maxFlatOrderField = 64;
+static_assert(linePadding >= 32 + maxFlatOrderField + 1);
+
+bool canScanFlat() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// The value object of a record line, `at` just past its opening brace, when it is flat (no object or
+// array inside it) and holds no backslash: then every quote delimits a string and a member name of the
+// order field is a quoted string of its length before a colon, found 32 bytes at a time. Not sure
+// (nothing) otherwise, and when the name stands before whitespace; the byte-wise scan reads those. Of
+// the shape, only the value's end is checked here; what lies between is checked when the record is
+// read. Only where canScanFlat().
+__attribute__((target("avx2"))) std::optional<ValueFacts> scanFlatValue(std::string_view line, std::size_t at,
+                                                                        std::string_view orderField) {
+    const std::size_t nameLength = orderField.size();
+    if (line.size() < at + 2 || line[line.size() - 2] != '}' || line[line.size() - 1] != '}') {
+        return std::nullopt;
+    }
+    const std::size_t end = line.size() - 2; // the value's closing brace
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    const __m256i caseBit = _mm256_set1_epi8(0x20); // '[' and '{' differ only in it
+    const __m256i openingBrace = _mm256_set1_epi8('{');
+    std::uint32_t odd = 0;
+    ValueFacts facts;
+    for (std::size_t start = at; start < end; start += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line.data() + start));
+        const __m256i nameEnds =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line.data() + start + nameLength + 1));
+        const std::size_t left = end - start;
+        const std::uint32_t within = left >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << left) - 1;
+        odd |= within & static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
+                            _mm256_cmpeq_epi8(bytes, backslash),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(bytes, caseBit), openingBrace))));
+        std::uint32_t names =
+            within & static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+                         _mm256_cmpeq_epi8(bytes, quote), _mm256_cmpeq_epi8(nameEnds, quote))));
+        for (; names != 0; names &= names - 1) {
+            const std::size_t place = start + static_cast<std::size_t>(__builtin_ctz(names));
+            const std::size_t after = place + nameLength + 2;
+            if (after >= end || std::memcmp(line.data() + place + 1, orderField.data(), nameLength) != 0) {
+                continue;
+            }
+            if (line[after] == ':') {
+                if (!readOrderValue(line, after + 1, facts.order)) {
+                    return std::nullopt;
+                }
+            } else if (line[after] == ' ' || line[after] == '\t' || line[after] == '\r') {
+                return std::nullopt; // perhaps the name with its colon after some whitespace
+            }
+        }
+    }
+    if (odd != 0) {
+        return std::nullopt;
+    }
+    return facts;
+}
+#endif
+
+// The facts of a record line in the form this class writes, {"key":K,"store":"S","value":{...}}
+// (compact, a store name of plain printable ASCII), read without parsing the document: replay spends
+// its time on the few lines that are not in this form. The line's shape is checked, so a line cut short
+// is refused: the fixed members, every string closed, brackets balanced, nothing after the value. What
+// is not checked here (the tokens between the brackets, escapes, UTF-8) is checked when the record is
+// read, and a record that fails then is skipped. Gives nothing for any other line and for a line it is
+// not sure of (an order member that is no plain 64-bit integer, deep nesting); the full scan reads
+// those. `line` must be followed by linePadding readable bytes.
+std::optional<LineFacts> quickRecordFacts(std::string_view line, std::string_view orderField) {
+    constexpr std::string_view keyStart = R"({"key":)";
+    constexpr std::string_view storeStart = R"(,"store":")";
+    constexpr std::string_view valueStart = R"(","value":{)";
+    const auto startsAt = [&](std::size_t place, std::string_view text) {
+        return place + text.size() <= line.size() &&
+               std::memcmp(line.data() + place, text.data(), text.size()) == 0;
+    };
+    if (!startsAt(0, keyStart)) {
+        return std::nullopt;
+    }
+    std::size_t at = keyStart.size();
+    const std::optional<std::int64_t> key = plainInteger(line, at);
+    if (!key || !startsAt(at, storeStart)) {
+        return std::nullopt;
+    }
+    at += storeStart.size();
+    const std::size_t storeBegin = at;
+    while (at < line.size() && line[at] != '"') {
+        const auto c = static_cast<unsigned char>(line[at]);
+        if (c < 0x20 || c > 0x7e || c == '\\') {
+            return std::nullopt;
+        }
+        ++at;
+    }
+    const std::string_view store = line.substr(storeBegin, at - storeBegin);
+    if (!startsAt(at, valueStart)) {
+        return std::nullopt;
+    }
+    at += valueStart.size();
+    std::optional<ValueFacts> value;
+#if defined(DOCUMENT_DATABASE_FLAT_SCAN)
+    if (canScanFlat() && !orderField.empty() && orderField.size() <= maxFlatOrderField &&
+        orderField.find_first_of("\"\\") == std::string_view::npos) {
+        value = scanFlatValue(line, at, orderField);
+    }
+#endif
+    if (!value) {
+        value = scanValue(line, at, orderField);
+    }
+    if (!value) {
+        return std::nullopt;
+    }
+    LineFacts facts;
+    facts.kind = LineFacts::Kind::record;
+    facts.key = *key;
+    facts.store = store;
+    facts.order = value->order;
+    return facts;
+}
+
 std::string headerLine(std::int64_t version) {
     Json header = Json::object();
     header["version"] = version;
@@ -360,16 +627,40 @@ DocumentDatabase DocumentDatabase::open(const fs::path& file, std::string orderF
 void DocumentDatabase::replay(bool& needsRewrite) {
     std::string pending; // the current line, when it spans chunks
     // The scanner may read a little past each line's end.
-    const auto chunk = std::make_unique_for_overwrite<char[]>(chunkSize + simdjson::SIMDJSON_PADDING);
+    const auto chunk = std::make_unique_for_overwrite<char[]>(chunkSize + linePadding);
     LineScanner scanner(m_orderField);
     std::uint64_t offset = 0; // of the next byte read
     std::uint64_t lineStart = 0;
     bool sawHeader = false;
 
+    // Lines of one store usually follow each other.
+    std::string_view lastStoreName;
+    Store* lastStore = nullptr;
+    const auto storeNamed = [&](std::string_view name) -> Store& {
+        if (lastStore == nullptr || name != lastStoreName) {
+            auto found = m_stores.find(name);
+            if (found == m_stores.end()) {
+                found = m_stores.emplace(std::string(name), Store{}).first;
+            }
+            lastStoreName = found->first;
+            lastStore = &found->second;
+        }
+        return *lastStore;
+    };
+
     const auto applyLine = [&](std::string_view line, std::uint64_t start) {
         const bool first = m_lines == 0;
         ++m_lines;
-        LineFacts facts = scanner.scan(line);
+        std::optional<LineFacts> quick = quickRecordFacts(line, m_orderField);
+        if (quick) {
+            // A line that would supersede an earlier one is read in full first: a damaged line must
+            // not hide a record. The writer never does that to a record line, so this stays rare.
+            const Store& known = storeNamed(quick->store);
+            if (!known.entries.empty() && known.entries.back().first >= quick->key) {
+                quick.reset();
+            }
+        }
+        LineFacts facts = quick ? *quick : scanner.scan(line);
         if (first && facts.kind == LineFacts::Kind::header) {
             m_version = facts.version;
             sawHeader = true;
@@ -380,11 +671,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
             needsRewrite = true;
             return;
         }
-        auto store = m_stores.find(facts.store);
-        if (store == m_stores.end()) {
-            store = m_stores.emplace(std::string(facts.store), Store{}).first;
-        }
-        Store& target = store->second;
+        Store& target = storeNamed(facts.store);
         bool existed = false;
         Entry& entry = target.entryFor(facts.key, existed);
         if (existed) {
@@ -424,7 +711,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
                 applyLine(data.substr(position, end - position), chunkStart + position);
             } else {
                 pending.append(data.substr(position, end - position));
-                pending.reserve(pending.size() + simdjson::SIMDJSON_PADDING);
+                pending.reserve(pending.size() + linePadding);
                 applyLine(pending, lineStart);
                 pending.clear();
             }
@@ -433,7 +720,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
         }
     }
     if (!pending.empty()) {
-        pending.reserve(pending.size() + simdjson::SIMDJSON_PADDING);
+        pending.reserve(pending.size() + linePadding);
         applyLine(pending, lineStart); // a last line without line break, perhaps cut short
         m_endsWithoutLineBreak = true;
         needsRewrite = true;
@@ -532,7 +819,7 @@ std::int64_t DocumentDatabase::add(std::string_view store, const Json& value) {
 }
 
 std::vector<DocumentDatabase::Record> DocumentDatabase::find(std::string_view store,
-                                                             std::span<const Criterion> criteria) const {
+                                                             std::span<const Criterion> criteria) {
     return findAs<Record>(store, criteria, [](std::int64_t key, ValueView value) {
         if (const auto* element = std::get_if<const simdjson::dom::element*>(&value)) {
             return Record{key, toJson(**element)};
@@ -544,7 +831,7 @@ std::vector<DocumentDatabase::Record> DocumentDatabase::find(std::string_view st
 void DocumentDatabase::visit(
     std::string_view store, std::span<const Criterion> criteria,
     const std::function<void(std::size_t count)>& prepare,
-    const std::function<void(std::size_t place, std::int64_t key, ValueView value)>& visit) const {
+    const std::function<void(std::size_t place, std::int64_t key, ValueView value)>& visit) {
     const auto found = m_stores.find(store);
     if (found == m_stores.end()) {
         prepare(0);
@@ -552,10 +839,10 @@ void DocumentDatabase::visit(
     }
     struct Match {
         std::int64_t key;
-        const Entry* entry;
+        Entry* entry;
     };
     std::vector<Match> matches;
-    for (const auto& [key, entry] : found->second.entries) {
+    for (auto& [key, entry] : found->second.entries) {
         if (entry.deleted) {
             continue;
         }
@@ -596,8 +883,14 @@ void DocumentDatabase::visit(
         const bool read =
             withRecordValue(parser, line, [&](ValueView value) { visit(index, match.key, value); });
         if (!read) {
-            throw std::runtime_error(m_path.string() + " changed on disk: record " +
-                                     std::to_string(match.key) + " cannot be read");
+            // Opening checked the line's shape only: a damaged document shows here. It leaves the index
+            // as if deleted, and the next rewrite leaves it out.
+            match.entry->deleted = true;
+            ++m_obsoleteLines;
+            if (m_reportProblem) {
+                m_reportProblem("skipped record " + std::to_string(match.key) + " of " + m_path.string() +
+                                ": it is damaged");
+            }
         }
     }
 }

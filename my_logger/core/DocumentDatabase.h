@@ -2,11 +2,13 @@
 
 #include "my_logger/core/FileHandle.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,7 +29,9 @@ class element;
 // same key supersedes is obsolete. When more than 5 lines are obsolete and they are more than 20 % of
 // all lines (checked at opening and after each write), the file is rewritten compactly through a
 // temporary file named like the file with "~" in front. Undecodable lines (a last line cut short by a
-// kill) are skipped at opening and rewritten away.
+// kill) are skipped at opening and rewritten away. Of a record line in the form add writes, opening
+// checks the shape only (fixed members, strings closed, brackets matching); a document that is damaged
+// within that shape is found when it is read, skipped and reported, and left out of the next rewrite.
 //
 // Each document's integer member named by the order field (for example "timeInMillis") is indexed:
 // queries filter on it and sort by it. Only the index stays in memory; documents are read from the file
@@ -87,13 +91,15 @@ public:
     std::int64_t add(std::string_view store, const nlohmann::ordered_json& value);
 
     // The records matching every criterion, ordered by the order field (records without it first), then
-    // by key. Throws when a record can no longer be read from the file.
-    std::vector<Record> find(std::string_view store, std::span<const Criterion> criteria) const;
+    // by key. A record whose document turns out to be damaged is skipped, reported and from then on
+    // treated as deleted (opening checks only the shape of a record line). Throws when the file has
+    // become shorter than a record's place in it.
+    std::vector<Record> find(std::string_view store, std::span<const Criterion> criteria);
 
     // The records of find, each made into a T by `read(key, ValueView)` straight from the parsed line,
     // without building the nlohmann form of every document first. What `read` throws is passed on.
     template <typename T, typename Read>
-    std::vector<T> findAs(std::string_view store, std::span<const Criterion> criteria, Read read) const {
+    std::vector<T> findAs(std::string_view store, std::span<const Criterion> criteria, Read read) {
         std::vector<T> made;             // in file order
         std::vector<std::size_t> places; // of each in the result
         visit(
@@ -106,17 +112,20 @@ public:
                 made.push_back(read(key, value));
                 places.push_back(place);
             });
-        // Usually the file order is the result order already.
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            if (places[i] != i) {
-                std::vector<T> ordered(made.size());
-                for (std::size_t j = 0; j < places.size(); ++j) {
-                    ordered[places[j]] = std::move(made[j]);
-                }
-                return ordered;
-            }
+        // Usually the file order is the result order already. Skipped records leave gaps in the places.
+        if (std::is_sorted(places.begin(), places.end())) {
+            return made;
         }
-        return made;
+        std::vector<std::size_t> byPlace(places.size());
+        std::iota(byPlace.begin(), byPlace.end(), std::size_t{0});
+        std::sort(byPlace.begin(), byPlace.end(),
+                  [&](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+        std::vector<T> ordered;
+        ordered.reserve(made.size());
+        for (const std::size_t j : byPlace) {
+            ordered.push_back(std::move(made[j]));
+        }
+        return ordered;
     }
 
     // Deletes the records matching every criterion with one write of deletion lines; gives their number.
@@ -150,7 +159,7 @@ private:
     // order, its key and its value; the records are read in file order.
     void visit(std::string_view store, std::span<const Criterion> criteria,
                const std::function<void(std::size_t count)>& prepare,
-               const std::function<void(std::size_t place, std::int64_t key, ValueView value)>& visit) const;
+               const std::function<void(std::size_t place, std::int64_t key, ValueView value)>& visit);
 
     void replay(bool& needsRewrite);
     void append(const std::string& lines, std::size_t lineCount);

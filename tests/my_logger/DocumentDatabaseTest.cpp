@@ -63,7 +63,7 @@ protected:
         }
         return keys;
     }
-    static std::vector<std::int64_t> allKeys(const DocumentDatabase& database) {
+    static std::vector<std::int64_t> allKeys(DocumentDatabase& database) {
         return keysOf(database.find("my_logger", {}));
     }
 

@@ -473,7 +473,7 @@ private:
 };
 
 std::vector<std::string> textsIn(const fs::path& file) {
-    const DocumentDatabase database = DocumentDatabase::open(file, "timeInMillis");
+    DocumentDatabase database = DocumentDatabase::open(file, "timeInMillis");
     std::vector<std::string> texts;
     std::int64_t expectedKey = 1;
     for (const auto& record : database.find("my_logger", {})) {

@@ -47,7 +47,7 @@ const fs::path& scratchDirectory() {
     std::abort();
 }
 
-std::vector<std::pair<std::int64_t, Json>> everything(const DocumentDatabase& database) {
+std::vector<std::pair<std::int64_t, Json>> everything(DocumentDatabase& database) {
     std::vector<std::pair<std::int64_t, Json>> records;
     for (const char* store : {"my_logger", "other"}) {
         for (auto& record : database.find(store, {})) {
@@ -70,7 +70,7 @@ std::optional<Log> readOrRefuse(Read read) {
 
 // The log export's reading, straight from the file's text, gives the records that the general reading
 // (through nlohmann::json) gives, and refuses the same ones.
-void readLogs(const DocumentDatabase& database) {
+void readLogs(DocumentDatabase& database) {
     const auto records = database.find("my_logger", {});
     const auto direct = database.findAs<std::optional<Log>>(
         "my_logger", {}, [](std::int64_t, DocumentDatabase::ValueView value) {
