@@ -1,6 +1,7 @@
 #include "my_logger/core/DocumentDatabase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -262,14 +263,29 @@ private:
     simdjson::dom::parser m_parser;
 };
 
-// A JSON integer without fraction or exponent at `at`, moved past it; nothing when there is none, it
-// does not fit in 64 bits, or it has a form that JSON forbids or a parser might read as a double
-// (leading zero, "-0").
-std::optional<std::int64_t> plainInteger(std::string_view line, std::size_t& at) {
+// A JSON integer without fraction or exponent at `at` into `value`, `at` moved past it; false when there
+// is none, it does not fit in 64 bits, or it has a form that JSON forbids or a parser might read as a
+// double (leading zero, "-0"). (No std::optional here: returned through memory, it costs more than
+// reading the digits.)
+bool plainInteger(std::string_view line, std::size_t& at, std::int64_t& value) {
     const bool negative = at < line.size() && line[at] == '-';
     const std::size_t digits = at + (negative ? 1 : 0);
     std::size_t end = digits;
     std::uint64_t magnitude = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end + 8 <= line.size()) {
+            // Eight digits at once, as most keys and times have them.
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, line.data() + end, 8);
+            if (((eight & 0xf0f0f0f0f0f0f0f0) | (((eight + 0x0606060606060606) & 0xf0f0f0f0f0f0f0f0) >> 4)) ==
+                0x3333333333333333) {
+                std::uint64_t pairs = (eight & 0x0f0f0f0f0f0f0f0f) * 2561 >> 8;
+                pairs = (pairs & 0x00ff00ff00ff00ff) * 6553601 >> 16;
+                magnitude = (pairs & 0x0000ffff0000ffff) * 42949672960001 >> 32;
+                end += 8;
+            }
+        }
+    }
     while (end < line.size() && line[end] >= '0' && line[end] <= '9' && end - digits < 18) {
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(line[end] - '0'); // 18 digits always fit
         ++end;
@@ -277,17 +293,18 @@ std::optional<std::int64_t> plainInteger(std::string_view line, std::size_t& at)
     while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
         if (__builtin_mul_overflow(magnitude, 10u, &magnitude) ||
             __builtin_add_overflow(magnitude, static_cast<std::uint64_t>(line[end] - '0'), &magnitude)) {
-            return std::nullopt;
+            return false;
         }
         ++end;
     }
     constexpr std::uint64_t largest = static_cast<std::uint64_t>(INT64_MAX);
     if (end == digits || (line[digits] == '0' && end - digits > 1) ||
         magnitude > largest + (negative ? 1 : 0) || (negative && magnitude == 0)) {
-        return std::nullopt;
+        return false;
     }
     at = end;
-    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
 }
 
 // The place of the quote that ends the string whose text starts at `from`, or npos; `escapes` is set
@@ -333,8 +350,12 @@ bool readOrderValue(std::string_view line, std::size_t at, std::optional<std::in
         order.reset(); // the last member counts, and it is no number
         return true;
     }
-    order = plainInteger(line, at);
-    return order && at < line.size() && (line[at] == ',' || line[at] == '}');
+    std::int64_t value = 0;
+    if (!plainInteger(line, at, value)) {
+        return false;
+    }
+    order = value;
+    return at < line.size() && (line[at] == ',' || line[at] == '}');
 }
 
 struct ValueFacts {
@@ -466,56 +487,74 @@ __attribute__((target("avx2"))) std::optional<ValueFacts> scanFlatValue(std::str
 // read, and a record that fails then is skipped. Gives nothing for any other line and for a line it is
 // not sure of (an order member that is no plain 64-bit integer, deep nesting); the full scan reads
 // those. `line` must be followed by linePadding readable bytes.
-std::optional<LineFacts> quickRecordFacts(std::string_view line, std::string_view orderField) {
-    constexpr std::string_view keyStart = R"({"key":)";
-    constexpr std::string_view storeStart = R"(,"store":")";
-    constexpr std::string_view valueStart = R"(","value":{)";
-    const auto startsAt = [&](std::size_t place, std::string_view text) {
-        return place + text.size() <= line.size() &&
-               std::memcmp(line.data() + place, text.data(), text.size()) == 0;
-    };
-    if (!startsAt(0, keyStart)) {
-        return std::nullopt;
+class QuickRecordScanner {
+public:
+    explicit QuickRecordScanner(std::string_view orderField)
+        : m_orderField(orderField)
+#if defined(DOCUMENT_DATABASE_FLAT_SCAN)
+        , m_flat(canScanFlat() && !orderField.empty() && orderField.size() <= maxFlatOrderField &&
+                 orderField.find_first_of("\"\\") == std::string_view::npos)
+#endif
+    {
     }
-    std::size_t at = keyStart.size();
-    const std::optional<std::int64_t> key = plainInteger(line, at);
-    if (!key || !startsAt(at, storeStart)) {
-        return std::nullopt;
-    }
-    at += storeStart.size();
-    const std::size_t storeBegin = at;
-    while (at < line.size() && line[at] != '"') {
-        const auto c = static_cast<unsigned char>(line[at]);
-        if (c < 0x20 || c > 0x7e || c == '\\') {
+
+    std::optional<LineFacts> scan(std::string_view line) const {
+        if (!startsAt(line, 0, keyStart)) {
             return std::nullopt;
         }
-        ++at;
-    }
-    const std::string_view store = line.substr(storeBegin, at - storeBegin);
-    if (!startsAt(at, valueStart)) {
-        return std::nullopt;
-    }
-    at += valueStart.size();
-    std::optional<ValueFacts> value;
+        std::size_t at = sizeof keyStart - 1;
+        std::int64_t key = 0;
+        if (!plainInteger(line, at, key) || !startsAt(line, at, storeStart)) {
+            return std::nullopt;
+        }
+        at += sizeof storeStart - 1;
+        const std::size_t storeBegin = at;
+        while (at < line.size() && line[at] != '"') {
+            const auto c = static_cast<unsigned char>(line[at]);
+            if (c < 0x20 || c > 0x7e || c == '\\') {
+                return std::nullopt;
+            }
+            ++at;
+        }
+        const std::string_view store = line.substr(storeBegin, at - storeBegin);
+        if (!startsAt(line, at, valueStart)) {
+            return std::nullopt;
+        }
+        at += sizeof valueStart - 1;
+        std::optional<ValueFacts> value;
 #if defined(DOCUMENT_DATABASE_FLAT_SCAN)
-    if (canScanFlat() && !orderField.empty() && orderField.size() <= maxFlatOrderField &&
-        orderField.find_first_of("\"\\") == std::string_view::npos) {
-        value = scanFlatValue(line, at, orderField);
-    }
+        if (m_flat) {
+            value = scanFlatValue(line, at, m_orderField);
+        }
 #endif
-    if (!value) {
-        value = scanValue(line, at, orderField);
+        if (!value) {
+            value = scanValue(line, at, m_orderField);
+        }
+        if (!value) {
+            return std::nullopt;
+        }
+        LineFacts facts;
+        facts.kind = LineFacts::Kind::record;
+        facts.key = key;
+        facts.store = store;
+        facts.order = value->order;
+        return facts;
     }
-    if (!value) {
-        return std::nullopt;
+
+private:
+    static constexpr char keyStart[] = R"({"key":)";
+    static constexpr char storeStart[] = R"(,"store":")";
+    static constexpr char valueStart[] = R"(","value":{)";
+
+    // A comparison of known length, which the compiler does in place.
+    template <std::size_t size>
+    static bool startsAt(std::string_view line, std::size_t place, const char (&text)[size]) {
+        return place + size - 1 <= line.size() && std::memcmp(line.data() + place, text, size - 1) == 0;
     }
-    LineFacts facts;
-    facts.kind = LineFacts::Kind::record;
-    facts.key = *key;
-    facts.store = store;
-    facts.order = value->order;
-    return facts;
-}
+
+    std::string_view m_orderField;
+    bool m_flat = false;
+};
 
 std::string headerLine(std::int64_t version) {
     Json header = Json::object();
@@ -629,6 +668,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
     // The scanner may read a little past each line's end.
     const auto chunk = std::make_unique_for_overwrite<char[]>(chunkSize + linePadding);
     LineScanner scanner(m_orderField);
+    const QuickRecordScanner quickScanner(m_orderField);
     std::uint64_t offset = 0; // of the next byte read
     std::uint64_t lineStart = 0;
     bool sawHeader = false;
@@ -648,10 +688,12 @@ void DocumentDatabase::replay(bool& needsRewrite) {
         return *lastStore;
     };
 
-    const auto applyLine = [&](std::string_view line, std::uint64_t start) {
+    // `ended`: the line has its line break; a line without it may have been cut short anywhere, and is
+    // read in full.
+    const auto applyLine = [&](std::string_view line, std::uint64_t start, bool ended) {
         const bool first = m_lines == 0;
         ++m_lines;
-        std::optional<LineFacts> quick = quickRecordFacts(line, m_orderField);
+        std::optional<LineFacts> quick = ended ? quickScanner.scan(line) : std::nullopt;
         if (quick) {
             // A line that would supersede an earlier one is read in full first: a damaged line must
             // not hide a record. The writer never does that to a record line, so this stays rare.
@@ -686,6 +728,10 @@ void DocumentDatabase::replay(bool& needsRewrite) {
         target.highestKey = std::max(target.highestKey.value_or(facts.key), facts.key);
     };
 
+    std::uint64_t expectedSize = 0;
+    if (struct stat file{}; ::fstat(m_file.get(), &file) == 0) {
+        expectedSize = static_cast<std::uint64_t>(file.st_size);
+    }
     for (;;) {
         const ssize_t got = ::read(m_file.get(), chunk.get(), chunkSize);
         if (got < 0 && errno == EINTR) {
@@ -699,6 +745,13 @@ void DocumentDatabase::replay(bool& needsRewrite) {
         }
         std::string_view data(chunk.get(), static_cast<std::size_t>(got));
         const std::uint64_t chunkStart = offset;
+        if (chunkStart == 0 && expectedSize > data.size()) {
+            // Room for the index of the whole file, judged by the first block: growing it step by step
+            // would cost more than reading the lines.
+            for (auto& [name, store] : m_stores) {
+                store.entries.reserve(store.entries.size() * (expectedSize / data.size() + 1));
+            }
+        }
         offset += data.size();
         std::size_t position = 0;
         while (position < data.size()) {
@@ -708,11 +761,11 @@ void DocumentDatabase::replay(bool& needsRewrite) {
                 break;
             }
             if (pending.empty()) {
-                applyLine(data.substr(position, end - position), chunkStart + position);
+                applyLine(data.substr(position, end - position), chunkStart + position, true);
             } else {
                 pending.append(data.substr(position, end - position));
                 pending.reserve(pending.size() + linePadding);
-                applyLine(pending, lineStart);
+                applyLine(pending, lineStart, true);
                 pending.clear();
             }
             position = end + 1;
@@ -721,7 +774,7 @@ void DocumentDatabase::replay(bool& needsRewrite) {
     }
     if (!pending.empty()) {
         pending.reserve(pending.size() + linePadding);
-        applyLine(pending, lineStart); // a last line without line break, perhaps cut short
+        applyLine(pending, lineStart, false);
         m_endsWithoutLineBreak = true;
         needsRewrite = true;
     }
