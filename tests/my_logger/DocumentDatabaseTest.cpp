@@ -272,6 +272,99 @@ TEST_F(DatabaseFile, LargeFileReadsAsASmallOne) {
     EXPECT_TRUE(m_problems.empty());
 }
 
+// Opening reads a record line's order member without parsing the document; what it finds must be what
+// a JSON parser reads, whatever else the document holds.
+TEST_F(DatabaseFile, OpeningFindsTheOrderMemberAsAParserReadsIt) {
+    constexpr std::int64_t none = INT64_MIN + 1; // stands for "no order"
+    const struct {
+        const char* value;
+        std::int64_t order;
+    } cases[] = {
+        {R"({"text":"a","timeInMillis":5})", 5},
+        {R"({"timeInMillis":-5,"text":"a"})", -5},
+        {R"({"timeInMillis":123456789})", 123456789},
+        {R"({"timeInMillis":12345678901234567})", 12345678901234567},
+        {R"({"timeInMillis":9223372036854775807})", INT64_MAX},
+        {R"({"timeInMillis":-9223372036854775808})", INT64_MIN},
+        {R"({"timeInMillis":9223372036854775808})", none},
+        {R"({"timeInMillis":5.0})", none},
+        {R"({"timeInMillis":1e3})", none},
+        {R"({"timeInMillis":"5"})", none},
+        {R"({"timeInMillis":9,"timeInMillis":5})", 5}, // the last one counts
+        {R"({"timeInMillis":5,"timeInMillis":null})", none},
+        {R"({"meta":{"timeInMillis":9},"timeInMillis":5})", 5}, // only the value's own members
+        {R"({"meta":[{"timeInMillis":9}]})", none},
+        {R"({"text":"\"timeInMillis\":9","timeInMillis":5})", 5}, // inside a string
+        {R"({"text":"\"timeInMillis\":9"})", none},
+        {R"({"name":"timeInMillis","timeInMillis":5})", 5},
+        {R"({"text":"[{ }]","timeInMillis":5})", 5},
+        {R"({"time\u0049nMillis":5})", 5}, // an escaped name
+        {R"({"timeInMillis" : 5})", 5},
+        {R"({"timeInMillis":	5})", 5},
+        {R"({ "timeInMillis":5 })", 5},
+    };
+    const auto found = [](DocumentDatabase& database, Comparison comparison, std::int64_t bound) {
+        const Criterion criteria[] = {{comparison, bound}};
+        return !database.find("my_logger", criteria).empty();
+    };
+    for (const auto& item : cases) {
+        writeFile(file(), std::string(header) + "\n" + R"({"key":1,"store":"my_logger","value":)" +
+                              item.value + "}\n");
+        {
+            DocumentDatabase database = open();
+            ASSERT_EQ(allKeys(database), (std::vector<std::int64_t>{1})) << item.value;
+            const bool ordered = found(database, Comparison::greaterThan, INT64_MIN) ||
+                                 found(database, Comparison::lessThan, INT64_MAX);
+            if (item.order == none) {
+                EXPECT_FALSE(ordered) << item.value;
+            } else {
+                EXPECT_TRUE(ordered) << item.value;
+                EXPECT_FALSE(found(database, Comparison::greaterThan, item.order)) << item.value;
+                EXPECT_FALSE(found(database, Comparison::lessThan, item.order)) << item.value;
+            }
+        }
+        fs::remove(file());
+    }
+    EXPECT_TRUE(m_problems.empty());
+}
+
+// Opening reads only the shape of a record line; a document damaged within that shape shows when it is
+// read: it is skipped and reported once, the records around it stay, and the next rewrite leaves it out.
+TEST_F(DatabaseFile, ARecordDamagedWithinItsShapeIsSkippedWhenRead) {
+    const std::string damaged[] = {
+        R"({"key":2,"store":"my_logger","value":{"text":")"
+        "\xff\xfe"
+        R"(","timeInMillis":2}})", // no UTF-8
+        R"({"key":3,"store":"my_logger","value":{"text":tru,"timeInMillis":3}})",
+        R"({"key":4,"store":"my_logger","value":{"text":"x","timeInMillis":4,}})",
+        R"({"key":5,"store":"my_logger","value":{"text":"x}})", // a string never closed
+        R"({"key":6,"store":"my_logger","value":{"text":"\q","timeInMillis":6}})",
+        R"({"key":7,"store":"my_logger","value":{"count":01,"timeInMillis":7}})",
+    };
+    std::string content = std::string(header) + "\n" + recordLine(1, 1) + "\n";
+    for (const std::string& line : damaged) {
+        content += line + "\n";
+    }
+    content += recordLine(8, 8) + "\n";
+    writeFile(file(), content);
+
+    DocumentDatabase database = open();
+    EXPECT_EQ(allKeys(database), (std::vector<std::int64_t>{1, 8}));
+    ASSERT_EQ(m_problems.size(), std::size(damaged));
+    for (std::size_t i = 0; i < m_problems.size(); ++i) {
+        EXPECT_NE(m_problems[i].find("record " + std::to_string(i + 2) + " "), std::string::npos)
+            << m_problems[i];
+    }
+    EXPECT_EQ(allKeys(database), (std::vector<std::int64_t>{1, 8}));
+    EXPECT_EQ(m_problems.size(), std::size(damaged)) << "reported once";
+    EXPECT_EQ(database.statistics().liveRecords, 2u);
+
+    EXPECT_EQ(database.add("my_logger", Json{{"timeInMillis", 9}}), 9); // rewrites: 6 of 9 lines obsolete
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{header, recordLine(1, 1), recordLine(8, 8),
+                                        R"({"key":9,"store":"my_logger","value":{"timeInMillis":9}})"}));
+}
+
 TEST_F(DatabaseFile, AppendsOnAFreshLineWhenATornLineCannotBeRewrittenAway) {
     writeFile(file(), std::string(header) + "\n" + recordLine(1, 1) + "\n" + recordLine(2, 2).substr(0, 20));
     fs::create_directory(temporary()); // blocks the rewrite

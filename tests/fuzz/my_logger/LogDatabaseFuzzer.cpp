@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the log database as the content of its file, and to Log::fromJson.
 //
-// Beyond "no crash, no sanitizer report", it checks what the store promises: every record that opening
-// accepted can be read back, a write after opening lands on a line of its own, opening the file again
-// gives exactly the same records, and the log export's direct reading (simdjson) agrees with the general
-// one (nlohmann::json) on every record.
+// Beyond "no crash, no sanitizer report", it checks what the store promises: a query gives the records
+// that can be read back (and skips the others), a write after opening lands on a line of its own, opening the
+// file again gives exactly the same records, and the log export's direct reading (simdjson) agrees with the
+// general one (nlohmann::json) on every record.
 //
 //   build-fuzz/tests/fuzz/my_logger/fuzz_log_database -max_total_time=300 corpus-dir/
 
