@@ -703,6 +703,9 @@ void DocumentDatabase::replay(bool& needsRewrite) {
             }
         }
         LineFacts facts = quick ? *quick : scanner.scan(line);
+        if (line.size() > UINT32_MAX) {
+            facts.kind = LineFacts::Kind::undecodable; // beyond what the index holds (and any record made)
+        }
         if (first && facts.kind == LineFacts::Kind::header) {
             m_version = facts.version;
             sawHeader = true;
@@ -720,7 +723,8 @@ void DocumentDatabase::replay(bool& needsRewrite) {
             ++m_obsoleteLines; // the earlier line for this key is superseded
         }
         if (facts.kind == LineFacts::Kind::record) {
-            entry = Entry{start, line.size(), facts.order.value_or(0), facts.order.has_value(), false};
+            entry = Entry{start, facts.order.value_or(0), static_cast<std::uint32_t>(line.size()),
+                          facts.order.has_value(), false};
         } else {
             entry = Entry{};
             entry.deleted = true;
@@ -843,6 +847,10 @@ std::vector<std::int64_t> DocumentDatabase::addAll(std::string_view store, std::
         lines += R"(,"value":)";
         lines += values[i].dump(-1, ' ', false, Json::error_handler_t::replace);
         lines += '}';
+        if (lines.size() - lineStart > UINT32_MAX) {
+            throw std::length_error("a record of more than 4 GiB for store \"" + std::string(store) +
+                                    "\" of " + m_path.string());
+        }
         places.emplace_back(base + lineStart, lines.size() - lineStart);
         lines += '\n';
         keys.push_back(key);
@@ -860,7 +868,8 @@ std::vector<std::int64_t> DocumentDatabase::addAll(std::string_view store, std::
         const auto order = orderOf(values[i]);
         bool existed = false;
         target.entryFor(keys[i], existed) =
-            Entry{places[i].first, places[i].second, order.value_or(0), order.has_value(), false};
+            Entry{places[i].first, order.value_or(0), static_cast<std::uint32_t>(places[i].second),
+                  order.has_value(), false};
     }
     target.highestKey = keys.back();
     compactIfWasteful();

@@ -85,8 +85,8 @@ public:
     ~DocumentDatabase();
 
     // Appends one record line per value in one write and gives their new keys (one more than the
-    // highest key the store has seen; the first is 1). Throws when the write fails; the file is then
-    // left as it was.
+    // highest key the store has seen; the first is 1). Throws when the write fails, or a line would be
+    // longer than 4 GiB; the file is then left as it was.
     std::vector<std::int64_t> addAll(std::string_view store, std::span<const nlohmann::ordered_json> values);
     std::int64_t add(std::string_view store, const nlohmann::ordered_json& value);
 
@@ -136,10 +136,11 @@ public:
     Statistics statistics() const;
 
 private:
+    // 24 bytes: the index of a large file is built at opening, and its size counts there.
     struct Entry {
         std::uint64_t offset = 0; // of the record line
-        std::uint64_t length = 0; // without the line break
         std::int64_t order = 0;
+        std::uint32_t length = 0; // without the line break; longer lines are not indexed
         bool hasOrder = false;
         bool deleted = false; // the last line for this key is a deletion line
     };
