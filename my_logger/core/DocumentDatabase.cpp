@@ -481,12 +481,13 @@ __attribute__((target("avx2"))) std::optional<ValueFacts> scanFlatValue(std::str
 
 // The facts of a record line in the form this class writes, {"key":K,"store":"S","value":{...}}
 // (compact, a store name of plain printable ASCII), read without parsing the document: replay spends
-// its time on the few lines that are not in this form. The line's shape is checked, so a line cut short
-// is refused: the fixed members, every string closed, brackets balanced, nothing after the value. What
-// is not checked here (the tokens between the brackets, escapes, UTF-8) is checked when the record is
-// read, and a record that fails then is skipped. Gives nothing for any other line and for a line it is
-// not sure of (an order member that is no plain 64-bit integer, deep nesting); the full scan reads
-// those. `line` must be followed by linePadding readable bytes.
+// its time on the few lines that are not in this form. Checked here: the fixed members and the end of
+// the value (a flat value), or also every string closed and the brackets matching (any other value).
+// Everything else (the tokens, escapes, UTF-8) is checked when the record is read, and a record that
+// fails then is skipped. A line without its line break, which a kill may have cut anywhere, is not
+// given here. Gives nothing for any other line and for a line it is not sure of (an order member that
+// is no plain 64-bit integer, deep nesting); the full scan reads those. `line` must be followed by
+// linePadding readable bytes.
 class QuickRecordScanner {
 public:
     explicit QuickRecordScanner(std::string_view orderField)

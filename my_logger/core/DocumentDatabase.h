@@ -30,8 +30,9 @@ class element;
 // all lines (checked at opening and after each write), the file is rewritten compactly through a
 // temporary file named like the file with "~" in front. Undecodable lines (a last line cut short by a
 // kill) are skipped at opening and rewritten away. Of a record line in the form add writes, opening
-// checks the shape only (fixed members, strings closed, brackets matching); a document that is damaged
-// within that shape is found when it is read, skipped and reported, and left out of the next rewrite.
+// reads only the fixed members, the order member and the value's end (a last line without line break
+// in full); a document damaged within that is found when it is read, skipped and reported, and left out
+// of the next rewrite.
 //
 // Each document's integer member named by the order field (for example "timeInMillis") is indexed:
 // queries filter on it and sort by it. Only the index stays in memory; documents are read from the file
