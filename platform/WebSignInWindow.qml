@@ -202,6 +202,9 @@ Window {
 
         BusyIndicator {
             anchors.centerIn: parent
+            // Its dots at 3:1 on the dark page too: there the accent's lighter tint.
+            Universal.accent: root.Universal.theme === Universal.Dark ? Qt.tint(root.Universal.accent, "#80ffffff")
+                                                                      : root.Universal.accent
             running: root.pageLoading && root.refusedHost === ""
             Accessible.name: qsTr("Loading the sign-in page")
         }

@@ -1,7 +1,7 @@
 // The contrast of what every screen draws, measured on the rendered window offscreen, in the light and
 // the dark theme and in English and German: each text against what lies behind it (at least 4.5:1) and
-// each icon and each control's boundary against its background (at least 3:1). A text's pixels are
-// found by drawing the window twice, once with the text and once with the text made transparent: the
+// each icon, progress indicator and control boundary against its background (at least 3:1). A text's pixels
+// are found by drawing the window twice, once with the text and once with the text made transparent: the
 // pixel the text changes most is the core of a glyph, and the ratio is taken between that pixel in the
 // two pictures. A control's boundary is found the same way, with its frame (or fill) taken away: at
 // the middle of each of its four sides, the pixel near the edge that differs most from what lies
@@ -44,7 +44,7 @@ double contrastRatio(QRgb a, QRgb b) {
 }
 
 struct Measurement {
-    QString kind; // "text", "icon", "boundary" or "focus ring"
+    QString kind; // "text", "icon", "indicator", "boundary" or "focus ring"
     QString screen;
     QString element;
     double ratio;
@@ -195,6 +195,20 @@ std::vector<Measurement> measureScreen(QQuickWindow* window, const QString& scre
         const bool text = item->inherits("QQuickText") || item->inherits("QQuickTextInput") ||
                           item->inherits("QQuickTextEdit");
         const bool icon = item->inherits("QQuickIconImage");
+        // A progress bar's or a spinner's moving dots: graphical objects, 3:1 as an icon. Between two
+        // of their cycles they may draw nothing for a moment.
+        if (item->inherits("QQuickProgressBar") || item->inherits("QQuickBusyIndicator")) {
+            const auto opacity = item->opacity();
+            std::optional<double> ratio;
+            for (int attempt = 0; attempt < 10 && !ratio; ++attempt) {
+                ratio = measure(
+                    window, item, [&] { item->setOpacity(0); }, [&] { item->setOpacity(opacity); });
+            }
+            if (ratio) {
+                found.push_back({"indicator", screen, describe(item, accessibleName(item)), *ratio, 3.0});
+            }
+            continue;
+        }
         if (auto* boundary = modalOpen && !inPopup(item) ? nullptr : boundaryOf(item)) {
             if (const auto ratio = measureEdge(window, boundary)) {
                 found.push_back(
@@ -359,6 +373,25 @@ TEST_P(ContrastTest, EveryTextIconAndControlOfEveryScreen) {
         waitUntil([&] { return findItem(window, "installButton") != nullptr; }, std::chrono::seconds(20)));
     record("home page without a profile");
 
+    // An installation under way (its answer held back): the progress bar and its step.
+    dev->forceNext(devservice::ForcedAnswer{.path = "/api/profile/*",
+                                            .method = "POST",
+                                            .kind = devservice::ForcedAnswer::Kind::delay,
+                                            .delay = std::chrono::seconds(3)});
+    home->card()->pressInstallNewProfile();
+    auto* question = waitForDialog(dialogs());
+    ASSERT_NE(question, nullptr);
+    // The question's first button goes on ("Confirm", "Bestätigen"), the second cancels.
+    ASSERT_EQ(question->buttons().size(), 2);
+    question->answer(0);
+    ASSERT_TRUE(waitUntil([&] { return findItem(window, "busyProgress") != nullptr; }));
+    record("home page, installing");
+    ASSERT_TRUE(std::any_of(measurements.begin(), measurements.end(), [](const auto& measurement) {
+        return measurement.kind == QLatin1String("indicator") &&
+               measurement.element.startsWith(QLatin1String("busyProgress"));
+    })) << "the progress bar was not measured";
+    answerNewest(0); // the outcome (no NetworkManager here)
+
     // A narrow window with the navigation overlay open.
     window->resize(620, 1000);
     ASSERT_TRUE(waitUntil([&] { return findItem(window, "paneMenuButton") != nullptr; }));
@@ -368,7 +401,7 @@ TEST_P(ContrastTest, EveryTextIconAndControlOfEveryScreen) {
     ASSERT_FALSE(measurements.empty());
     std::sort(measurements.begin(), measurements.end(),
               [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
-    for (const QString kind : {"text", "icon", "boundary", "focus ring"}) {
+    for (const QString kind : {"text", "icon", "indicator", "boundary", "focus ring"}) {
         const auto lowest = std::find_if(measurements.begin(), measurements.end(),
                                          [&](const auto& measurement) { return measurement.kind == kind; });
         ASSERT_NE(lowest, measurements.end()) << "no " << kind.toStdString() << " measured";

@@ -103,7 +103,7 @@ Item {
                     Accessible.name: qsTr("Logo of your organisation")
                 }
 
-                BusyIndicator {
+                ActivitySpinner {
                     objectName: "logoProgress"
                     anchors.centerIn: parent
                     running: visible

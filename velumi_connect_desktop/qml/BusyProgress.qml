@@ -10,7 +10,7 @@ ColumnLayout {
 
     spacing: 2
 
-    ProgressBar {
+    ActivityBar {
         objectName: "busyProgress"
         Layout.fillWidth: true
         indeterminate: true

@@ -34,7 +34,7 @@ Popup {
             Accessible.name: text
         }
 
-        BusyIndicator {
+        ActivitySpinner {
             objectName: "connectionCheckRunning"
             visible: popup.panel.running
             running: visible

@@ -72,7 +72,7 @@ FocusScope {
                 height: Math.max(progress.implicitHeight, loginButton.implicitHeight)
                 visible: !view.state.waitingForBrowser
 
-                ProgressBar {
+                ActivityBar {
                     id: progress
                     objectName: "restoreProgress"
                     anchors.centerIn: parent
@@ -123,7 +123,7 @@ FocusScope {
                         objectName: "browserWait"
                         spacing: 12
 
-                        BusyIndicator {
+                        ActivitySpinner {
                             anchors.horizontalCenter: parent.horizontalCenter
                             running: !view.state.browserFailed
                             visible: running

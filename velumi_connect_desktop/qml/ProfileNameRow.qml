@@ -117,7 +117,7 @@ RowLayout {
             onClicked: row.pressRename()
         }
 
-        BusyIndicator {
+        ActivitySpinner {
             objectName: "renameProgress"
             anchors.centerIn: parent
             width: 24

@@ -151,7 +151,7 @@ Rectangle {
                         onClicked: tile.state.pressRevoke()
                     }
 
-                    ProgressBar {
+                    ActivityBar {
                         objectName: "revokeProgress"
                         anchors.centerIn: parent
                         width: Math.min(parent.width, 300)
