@@ -317,6 +317,34 @@ TEST_P(HomePageViewTest, FocusAfterRevokingATileGoesToTheNeighbour) {
     }
 }
 
+// The card made anew after its revocation: the focus goes to its first control ("Install new
+// profile"), not to the page.
+TEST_P(HomePageViewTest, FocusAfterRevokingTheCardGoesToItsFirstControl) {
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString revoke = tr("Revoke %1", "%1 widerrufen").arg(QStringLiteral("Laptop"));
+    for (int step = 0; step < 40 && accessibleName(window->activeFocusItem()) != revoke; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(accessibleName(window->activeFocusItem()), revoke);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitForDialog(dialogs()));
+    QTest::keyClick(window, Qt::Key_Tab); // from Cancel to Confirm
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return home->content() == HomePage::Content::Loaded && home->card() &&
+                   home->card()->profileStatus() == ProfileStatus::None;
+        },
+        std::chrono::seconds(20)));
+    const QString install = tr("Install new profile", "Neues Profile installieren");
+    EXPECT_TRUE(waitUntil([&] { return accessibleName(window->activeFocusItem()) == install; }))
+        << "focus on " << accessibleName(window->activeFocusItem()).toStdString();
+    QTest::qWait(100); // the ring follows with the next frame
+    EXPECT_TRUE(focusRingAround(window, window->activeFocusItem()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, HomePageViewTest,
                          ::testing::Values(QStringLiteral("en"), QStringLiteral("de")),
                          [](const auto& info) { return info.param.toStdString(); });

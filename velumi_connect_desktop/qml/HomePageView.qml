@@ -16,16 +16,23 @@ Item {
     // after it makes the tiles anew. Rather than fall to the page, the focus goes to the expander of
     // the tile now at the place of the one that held it (the next one; while the revocation runs, its
     // own), else of the last tile, else to Refresh; shown with the ring when it came by keyboard.
+    // The same for the card (its actions change with its state, and each load makes it anew): the
+    // focus goes to the card's first control, else to Refresh.
+    readonly property int cardPlace: -2
     property int focusedTile: -1
     property int focusedTileReason: Qt.OtherFocusReason
 
-    function contains(item) {
+    function inside(item, container) {
         for (let up = item; up; up = up.parent) {
-            if (up === view) {
+            if (up === container) {
                 return true
             }
         }
         return false
+    }
+
+    function contains(item) {
+        return inside(item, view)
     }
 
     // No control has the focus: it went to the page's scroll area or to a scope around the page.
@@ -54,6 +61,9 @@ Item {
         const item = view.Window.activeFocusItem
         if (item && item.activeFocusOnTab && contains(item)) {
             focusedTile = tileIndexOf(item)
+            if (focusedTile < 0 && cards.count > 0 && inside(item, cards.itemAt(0))) {
+                focusedTile = cardPlace
+            }
             // The focus given back by a closing dialog came the way it came before.
             if (item.focusReason !== Qt.PopupFocusReason) {
                 focusedTileReason = item.visualFocus === true
@@ -62,7 +72,18 @@ Item {
             }
             return
         }
-        if (focusedTile < 0 || !focusFell(item) || view.state.content === HomePage.Loading) {
+        if (focusedTile === -1 || !focusFell(item) || view.state.content === HomePage.Loading) {
+            return
+        }
+        if (focusedTile === cardPlace) {
+            const card = cards.count > 0 ? cards.itemAt(0) : null
+            if (card && card.renaming) {
+                return // the name row gives the focus back to its Rename button
+            }
+            if (!card || !card.focusFirstControl(focusedTileReason)) {
+                focusedTile = -1
+                refreshButton.forceActiveFocus(focusedTileReason)
+            }
             return
         }
         const tile = tiles.count > 0 ? tiles.itemAt(Math.min(focusedTile, tiles.count - 1)) : null
@@ -201,6 +222,7 @@ Item {
             // After a successful load: the card, the heading and the tiles. The repeaters make new views
             // for the new state objects of every load.
             Repeater {
+                id: cards
                 model: view.state.card ? [view.state.card] : []
                 ProfileCardView {
                     required property var modelData

@@ -13,6 +13,19 @@ Rectangle {
     readonly property bool dark: Universal.theme === Universal.Dark
     readonly property bool reinstallFirst: state.profileStatus === ProfileStatus.Valid
                                            && state.installation === ProfileCard.NotSetUp
+    readonly property bool renaming: state.editStatus !== CardEditStatus.Def
+
+    // Gives the focus to the card's first control in the Tab order; false when it has none.
+    function focusFirstControl(reason) {
+        const first = card.nextItemInFocusChain(true)
+        for (let up = first; up; up = up.parent) {
+            if (up === card) {
+                first.forceActiveFocus(reason)
+                return true
+            }
+        }
+        return false
+    }
 
     // Taller with the clock's message, and when a narrow window puts the actions on two lines.
     implicitHeight: hasProfile ? Math.max(state.clockBehind ? 230 : 188, profileLines.implicitHeight + 16) : 180
