@@ -1,5 +1,6 @@
 #include "platform/SecretMemory.h"
 
+#include <QStringEncoder>
 #include <cstring>
 #include <new>
 #include <string.h>
@@ -7,21 +8,56 @@
 #include <unistd.h>
 #include <utility>
 
-SecretBuffer::SecretBuffer(QByteArrayView bytes) {
-    if (bytes.isEmpty()) {
-        return;
-    }
+namespace {
+
+// Pages for `size` bytes: left out of core dumps, locked where the limit allows.
+char* mapPages(std::size_t size, std::size_t& mapped, bool& locked) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    m_size = static_cast<std::size_t>(bytes.size());
-    m_mapped = (m_size + page - 1) / page * page;
-    void* pages = ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    mapped = (size + page - 1) / page * page;
+    void* pages = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    m_data = static_cast<char*>(pages);
-    ::madvise(m_data, m_mapped, MADV_DONTDUMP);
-    m_locked = ::mlock(m_data, m_mapped) == 0;
+    ::madvise(pages, mapped, MADV_DONTDUMP);
+    locked = ::mlock(pages, mapped) == 0;
+    return static_cast<char*>(pages);
+}
+
+} // namespace
+
+SecretBuffer::SecretBuffer(QByteArrayView bytes, std::size_t zeros) {
+    if (bytes.isEmpty() && zeros == 0) {
+        return;
+    }
+    m_size = static_cast<std::size_t>(bytes.size());
+    m_data = mapPages(m_size + zeros, m_mapped, m_locked);
     std::memcpy(m_data, bytes.data(), m_size);
+}
+
+SecretBuffer SecretBuffer::fromText(QStringView text) {
+    SecretBuffer buffer;
+    if (text.isEmpty()) {
+        return buffer;
+    }
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    buffer.m_data = mapPages(static_cast<std::size_t>(encoder.requiredSpace(text.size())), buffer.m_mapped,
+                             buffer.m_locked);
+    buffer.m_size = static_cast<std::size_t>(encoder.appendToBuffer(buffer.m_data, text) - buffer.m_data);
+    return buffer;
+}
+
+SecretBuffer::SecretBuffer(const SecretBuffer& other)
+    : SecretBuffer(other.view()) {}
+
+SecretBuffer& SecretBuffer::operator=(const SecretBuffer& other) {
+    if (this != &other) {
+        *this = SecretBuffer(other.view());
+    }
+    return *this;
+}
+
+QString SecretBuffer::toText() const {
+    return QString::fromUtf8(view());
 }
 
 SecretBuffer::~SecretBuffer() {
@@ -73,6 +109,11 @@ void wipeSecret(QByteArray& bytes) {
         ::explicit_bzero(const_cast<char*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
     }
     bytes = QByteArray();
+}
+
+void wipeSecret(std::string& text) {
+    ::explicit_bzero(text.data(), text.capacity());
+    text.clear();
 }
 
 void wipeSecret(std::optional<QString>& text) {

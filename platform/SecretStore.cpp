@@ -75,6 +75,14 @@ QCoro::Task<> SecretStore::write(QString key, QString value, quint64 generation)
     }
 }
 
+QCoro::Task<> SecretStore::write(QString key, SecretBuffer value, quint64 generation) {
+    // The keyring module's copies share these characters; it encodes them to UTF-8 itself and
+    // overwrites that copy.
+    QString text = value.toText();
+    const WipeOnExit wipe(text);
+    co_await write(std::move(key), text, generation);
+}
+
 QCoro::Task<> SecretStore::remove(QString key) {
     const auto limit = timeLimit();
     const auto* module = co_await keyring();

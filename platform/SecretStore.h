@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SecretMemory.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QtGlobal>
@@ -53,6 +55,8 @@ public:
     static QCoro::Task<> write(QString key, QString value);
     // The same as a write of the given generation (see above).
     static QCoro::Task<> write(QString key, QString value, quint64 generation);
+    // The same for a secret: the text handed to the keyring module is overwritten afterwards.
+    static QCoro::Task<> write(QString key, SecretBuffer value, quint64 generation);
     // Removes the key's entry; a key that holds nothing is not an error.
     static QCoro::Task<> remove(QString key);
     // Removes every entry of this application and nothing else of the user's keyring.

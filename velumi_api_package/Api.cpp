@@ -56,11 +56,28 @@ QByteArray withUtf8Charset(const QByteArray& contentType) {
     return result + "; charset=utf-8";
 }
 
+// A secret read from the keyring into a SecretBuffer; the text the keyring module gave is overwritten.
+std::optional<SecretBuffer> takeSecret(std::optional<QString>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    SecretBuffer secret = SecretBuffer::fromText(*text);
+    wipeSecret(text);
+    return secret;
+}
+
+// Whether the token has expired, read from a heap copy that is overwritten afterwards.
+bool isExpired(const SecretBuffer& token) {
+    QString text = token.toText();
+    const WipeOnExit wipe(text);
+    return isTokenExpired(text);
+}
+
 // A keyring write of the session of `generation` that nobody waits for and whose outcome nobody
 // observes.
-QCoro::Task<> writeSecretWithoutWaiting(QString key, QString value, quint64 generation) {
+QCoro::Task<> writeSecretWithoutWaiting(QString key, SecretBuffer value, quint64 generation) {
     try {
-        co_await SecretStore::write(key, value, generation);
+        co_await SecretStore::write(key, std::move(value), generation);
     } catch (...) {
         // Not observed: the record is written again the next time it changes.
     }
@@ -145,22 +162,25 @@ QCoro::Task<bool> Api::init(QUrl apiUri, QUrl authUri) {
     co_await restoreHttpProxy(*this, HttpProxyRestore::ForInit);
 
     // A reset while the keyring is read leaves the tokens read before it out of memory.
-    const auto idToken = co_await SecretStore::read(SecretStoreKeys::idToken);
+    auto idTokenText = co_await SecretStore::read(SecretStoreKeys::idToken);
+    auto idToken = takeSecret(idTokenText);
     SecretStore::requireWriteGeneration(generation);
     if (idToken) {
-        m_idToken = *idToken;
+        m_idToken = std::move(idToken);
     }
     bool valid = false;
-    const auto accessToken = co_await SecretStore::read(SecretStoreKeys::accessToken);
+    auto accessTokenText = co_await SecretStore::read(SecretStoreKeys::accessToken);
+    auto accessToken = takeSecret(accessTokenText);
     SecretStore::requireWriteGeneration(generation);
-    if (accessToken && !isTokenExpired(*accessToken)) {
-        m_accessToken = *accessToken;
+    if (accessToken && !isExpired(*accessToken)) {
+        m_accessToken = std::move(accessToken);
         valid = true;
     }
-    const auto refreshToken = co_await SecretStore::read(SecretStoreKeys::refreshToken);
+    auto refreshTokenText = co_await SecretStore::read(SecretStoreKeys::refreshToken);
+    auto refreshToken = takeSecret(refreshTokenText);
     SecretStore::requireWriteGeneration(generation);
-    if (refreshToken && !isTokenExpired(*refreshToken)) {
-        m_refreshToken = *refreshToken;
+    if (refreshToken && !isExpired(*refreshToken)) {
+        m_refreshToken = std::move(refreshToken);
         if (valid) {
             co_return true;
         }
@@ -214,14 +234,15 @@ QCoro::Task<bool> Api::migrateLegacyCertificate(QString record) {
     PFXProfile migrated;
     static_cast<Profile&>(migrated) = *match;
     migrated.serial = serial;
-    migrated.data = QString::fromLatin1(bundle.toBase64());
+    QByteArray encoded = bundle.toBase64();
+    migrated.data = SecretBuffer(encoded);
+    wipeSecret(encoded);
     migrated.identity = identity;
     migrated.radiusCN = QString::fromUtf8(BuildConfig::legacyRadiusCN);
     migrated.radiusCA =
         QStringLiteral("-----BEGIN CERTIFICATE-----\n") + ca + QStringLiteral("\n-----END CERTIFICATE-----");
-    migrated.password = password;
-    writeSecretWithoutWaiting(SecretStoreKeys::userProfile, QString::fromStdString(migrated.toJson().dump()),
-                              generation);
+    migrated.password = SecretBuffer::fromText(password);
+    writeSecretWithoutWaiting(SecretStoreKeys::userProfile, migrated.toSecretJson(), generation);
     co_return true;
 }
 
@@ -253,20 +274,26 @@ QCoro::Task<> Api::authenticateUser(SignInWindow& window) {
                             {QStringLiteral("client_id"), m_clientId},
                             {QStringLiteral("code_verifier"), verifier},
                             {QStringLiteral("redirect_uri"), redirectUri}};
-    const HttpResponse response = co_await sendTokenRequest(fields);
+    HttpResponse response = co_await sendTokenRequest(fields);
+    const WipeOnExit wipeAnswer(response.body);
     if (response.statusCode != 200) {
         throw PlainException(QStringLiteral("Error during token request: ") + response.body);
     }
-    const auto json = jsonfields::parseObject(response.body.toUtf8(), tokenAnswer);
-    const QString accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
-    const QString refreshToken = jsonfields::requireString(json, "refresh_token", tokenAnswer);
-    const QString idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
-    checkIdTokenNonce(idToken, nonce);
-    auto storing = storeTokens(accessToken, refreshToken, idToken, generation);
+    const auto json = jsonfields::parseSecretText(response.body, tokenAnswer);
+    SecretBuffer accessToken = jsonfields::requireSecret(*json, "access_token", tokenAnswer);
+    SecretBuffer refreshToken = jsonfields::requireSecret(*json, "refresh_token", tokenAnswer);
+    SecretBuffer idToken = jsonfields::requireSecret(*json, "id_token", tokenAnswer);
+    {
+        QString idTokenText = idToken.toText();
+        const WipeOnExit wipe(idTokenText);
+        checkIdTokenNonce(idTokenText, nonce);
+    }
+    auto storing =
+        storeTokens(std::move(accessToken), std::move(refreshToken), std::move(idToken), generation);
     co_await std::move(storing);
 }
 
-QCoro::Task<> Api::storeTokens(QString accessToken, QString refreshToken, QString idToken,
+QCoro::Task<> Api::storeTokens(SecretBuffer accessToken, SecretBuffer refreshToken, SecretBuffer idToken,
                                quint64 generation) {
     SecretStore::requireWriteGeneration(generation);
     m_accessToken = accessToken;
@@ -277,15 +304,15 @@ QCoro::Task<> Api::storeTokens(QString accessToken, QString refreshToken, QStrin
     co_await SecretStore::write(SecretStoreKeys::idToken, idToken, generation);
 }
 
-QCoro::Task<QString> Api::getAccessToken() {
+QCoro::Task<SecretBuffer> Api::getAccessToken() {
     // Copies: QCoro 0.8 moves from a non-const lvalue given to co_return, which would empty the field.
-    if (m_accessToken && !isTokenExpired(*m_accessToken)) {
-        co_return QString(*m_accessToken);
+    if (m_accessToken && !isExpired(*m_accessToken)) {
+        co_return SecretBuffer(*m_accessToken);
     }
-    if (m_refreshToken && !isTokenExpired(*m_refreshToken)) {
+    if (m_refreshToken && !isExpired(*m_refreshToken)) {
         const bool refreshed = co_await _doTokenRefresh();
         if (refreshed) {
-            co_return QString(*m_accessToken);
+            co_return SecretBuffer(*m_accessToken);
         }
     }
     auto device = co_await getLocalUserPEMProfile();
@@ -298,7 +325,7 @@ QCoro::Task<QString> Api::getAccessToken() {
         const bool signedIn = co_await _doCertificateAuthentication(
             withoutCertificateMarkers(device->clientCert), device->privateKey);
         if (signedIn) {
-            co_return QString(*m_accessToken);
+            co_return SecretBuffer(*m_accessToken);
         }
     }
     throw VelumiApiException(
@@ -325,9 +352,13 @@ QCoro::Task<HttpResponse> Api::delete_(QUrl uri) {
 QCoro::Task<HttpResponse> Api::sendAuthorised(QByteArray verb, QUrl uri, std::optional<QString> body,
                                               HttpHeaders callerHeaders) {
     try {
-        const QString token = co_await getAccessToken();
-        HttpHeaders headers{
-            {QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8()}};
+        const SecretBuffer token = co_await getAccessToken();
+        // The request keeps this array (shared, not copied) until it is sent: overwritten afterwards.
+        QByteArray authorization;
+        authorization.reserve(7 + static_cast<qsizetype>(token.size()));
+        authorization.append("Bearer ").append(token.view());
+        const WipeOnExit wipeAuthorization(authorization);
+        HttpHeaders headers{{QByteArrayLiteral("authorization"), authorization}};
         QByteArray payload;
         if (body) {
             bool contentType = false;
@@ -347,7 +378,8 @@ QCoro::Task<HttpResponse> Api::sendAuthorised(QByteArray verb, QUrl uri, std::op
                 payload = QByteArray(""); // an empty body is still a body
             }
         }
-        co_return co_await m_httpClient->send(verb, uri, headers, payload);
+        auto sending = m_httpClient->send(verb, uri, headers, payload);
+        co_return co_await std::move(sending);
     } catch (const HttpTransportError& error) {
         throw VelumiApiException(ExceptionType::internetFailure, error.message(), std::nullopt,
                                  error.proxyFault());
@@ -358,7 +390,11 @@ QCoro::Task<HttpResponse> Api::sendTokenRequest(FormFields fields) {
     const QUrl url = serviceUrl(m_authUri, QStringLiteral("/oauth/token"));
     const HttpHeaders headers{{QByteArrayLiteral("content-type"),
                                QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8")}};
-    co_return co_await m_httpClient->send("POST", url, headers, formEncode(fields));
+    // The form holds the code and verifier, a refresh token or a certificate: overwritten once sent.
+    QByteArray form = formEncode(fields);
+    const WipeOnExit wipeForm(form);
+    auto sending = m_httpClient->send("POST", url, headers, form);
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<bool> Api::_doTokenRefresh() {
@@ -366,18 +402,21 @@ QCoro::Task<bool> Api::_doTokenRefresh() {
         co_return false;
     }
     const quint64 generation = SecretStore::writeGeneration();
-    const FormFields fields{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
-                            {QStringLiteral("refresh_token"), *m_refreshToken},
-                            {QStringLiteral("client_id"), m_clientId}};
-    const HttpResponse response = co_await sendTokenRequest(fields);
+    QString refreshToken = m_refreshToken->toText();
+    const WipeOnExit wipeRefreshToken(refreshToken);
+    FormFields fields{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                      {QStringLiteral("refresh_token"), refreshToken},
+                      {QStringLiteral("client_id"), m_clientId}};
+    HttpResponse response = co_await sendTokenRequest(std::move(fields));
+    const WipeOnExit wipeAnswer(response.body);
     if (response.statusCode != 200) {
         printLine(QStringLiteral("Error during refresh token request: ") + response.body);
         co_return false;
     }
-    const auto json = jsonfields::parseObject(response.body.toUtf8(), tokenAnswer);
+    const auto json = jsonfields::parseSecretText(response.body, tokenAnswer);
     // A new refresh token in the answer is not taken: the one presented stays in use.
-    const QString accessToken = jsonfields::requireString(json, "access_token", tokenAnswer);
-    const QString idToken = jsonfields::requireString(json, "id_token", tokenAnswer);
+    SecretBuffer accessToken = jsonfields::requireSecret(*json, "access_token", tokenAnswer);
+    SecretBuffer idToken = jsonfields::requireSecret(*json, "id_token", tokenAnswer);
     SecretStore::requireWriteGeneration(generation);
     m_accessToken = accessToken;
     m_idToken = idToken;
@@ -392,30 +431,38 @@ QCoro::Task<bool> Api::_doCertificateAuthentication(QString certificate, QString
                             {QStringLiteral("client_id"), m_clientId},
                             {QStringLiteral("client_certificate"), certificate},
                             {QStringLiteral("scope"), m_scope}};
-    const HttpResponse response = co_await sendTokenRequest(fields);
+    HttpResponse response = co_await sendTokenRequest(fields);
+    const WipeOnExit wipeAnswer(response.body);
     if (response.statusCode != 200) {
         printLine(QStringLiteral("ErrorCode: %1").arg(response.statusCode));
         printLine(QStringLiteral("Error during certificate authentication: ") + response.body);
         co_return false;
     }
-    const auto json = jsonfields::parseObject(response.body.toUtf8(), certificateAnswer);
+    const auto json = jsonfields::parseSecretText(response.body, certificateAnswer);
     const crypto_module::Functions& crypto = OpenSslModule::functions();
-    const QByteArray aesKey = crypto.rsaPkcs1Decrypt(
-        privateKeyPem, jsonfields::requireBase64(json, "encryption_key", certificateAnswer));
+    QByteArray aesKey = crypto.rsaPkcs1Decrypt(
+        privateKeyPem, jsonfields::requireBase64(*json, "encryption_key", certificateAnswer));
+    const WipeOnExit wipeKey(aesKey);
     const auto decrypt = [&](const char* member) {
-        return crypto.decryptToken(aesKey, jsonfields::requireBase64(json, member, certificateAnswer));
+        QString token =
+            crypto.decryptToken(aesKey, jsonfields::requireBase64(*json, member, certificateAnswer));
+        const WipeOnExit wipe(token);
+        return SecretBuffer::fromText(token);
     };
     // All three first: a token that does not decrypt leaves the stored ones as they were.
-    const QString accessToken = decrypt("access_token");
-    const QString refreshToken = decrypt("refresh_token");
-    const QString idToken = decrypt("id_token");
-    auto storing = storeTokens(accessToken, refreshToken, idToken, generation);
+    SecretBuffer accessToken = decrypt("access_token");
+    SecretBuffer refreshToken = decrypt("refresh_token");
+    SecretBuffer idToken = decrypt("id_token");
+    auto storing =
+        storeTokens(std::move(accessToken), std::move(refreshToken), std::move(idToken), generation);
     co_await std::move(storing);
     co_return true;
 }
 
 std::optional<QString> Api::getPairwiseID() const {
-    return pairwiseIdOf(m_idToken.value_or(QString()));
+    QString idToken = m_idToken ? m_idToken->toText() : QString();
+    const WipeOnExit wipe(idToken);
+    return pairwiseIdOf(idToken);
 }
 
 Api::Pkcs12Pem Api::getPEMFromVelumiPkcs12(const QByteArray& bundle, const QString& password) {
@@ -438,12 +485,13 @@ QString Api::getCertificateFromVelumiPkcs12(const QByteArray& bundle, const QStr
 }
 
 QCoro::Task<std::optional<PFXProfile>> Api::getLocalUserPFXProfile() {
-    const auto stored = co_await SecretStore::read(SecretStoreKeys::userProfile);
+    auto stored = co_await SecretStore::read(SecretStoreKeys::userProfile);
     if (!stored) {
         co_return std::nullopt;
     }
-    const auto json = jsonfields::parseObject(stored->toUtf8(), QStringLiteral("The stored device profile"));
-    co_return PFXProfile::fromJson(json);
+    const WipeOnExit wipe(*stored);
+    const auto json = jsonfields::parseSecretText(*stored, QStringLiteral("The stored device profile"));
+    co_return PFXProfile::fromJson(*json);
 }
 
 QCoro::Task<std::optional<PEMProfile>> Api::getLocalUserPEMProfile() {
@@ -457,11 +505,11 @@ QCoro::Task<std::optional<PEMProfile>> Api::getLocalUserPEMProfile() {
 void Api::resetSession() {
     // First the state, then the aborts: the callers of the aborted requests resume inside abortAll().
     SecretStore::startWriteGeneration();
-    // Overwritten, not only dropped: the refresh token stays valid at the service (it offers no
-    // revocation), and neither belongs in a later memory or core dump.
-    wipeSecret(m_accessToken);
-    wipeSecret(m_refreshToken);
-    wipeSecret(m_idToken);
+    // Overwritten, not only dropped (SecretBuffer): the refresh token stays valid at the service (it
+    // offers no revocation), and neither belongs in a later memory or core dump.
+    m_accessToken.reset();
+    m_refreshToken.reset();
+    m_idToken.reset();
     ProxiedHttpOverrides::uninstall();
     m_httpClient->abortAll();
 }
@@ -476,11 +524,11 @@ void Api::setHttpProxyOverride(std::optional<ProxyConfig> config) {
 }
 
 QCoro::Task<std::optional<ProxyConfig>> Api::getHttpProxyConfig() {
-    const auto stored = co_await SecretStore::read(SecretStoreKeys::proxyConfig);
+    auto stored = co_await SecretStore::read(SecretStoreKeys::proxyConfig);
     if (!stored) {
         co_return std::nullopt;
     }
-    const auto json =
-        jsonfields::parseObject(stored->toUtf8(), QStringLiteral("The stored proxy configuration"));
-    co_return ProxyConfig::fromJson(json);
+    const WipeOnExit wipe(*stored);
+    const auto json = jsonfields::parseSecretText(*stored, QStringLiteral("The stored proxy configuration"));
+    co_return ProxyConfig::fromJson(*json);
 }

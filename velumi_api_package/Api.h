@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SecretMemory.h"
 #include "velumi_api_package/PEMProfile.h"
 #include "velumi_api_package/PFXProfile.h"
 #include "velumi_api_package/ProxyConfig.h"
@@ -45,9 +46,10 @@ public:
     const QUrl& authUri() const { return m_authUri; }
     const QString& clientId() const { return m_clientId; }
     const QString& scope() const { return m_scope; }
-    const std::optional<QString>& accessToken() const { return m_accessToken; }
-    const std::optional<QString>& refreshToken() const { return m_refreshToken; }
-    const std::optional<QString>& idToken() const { return m_idToken; }
+    // Copies of the tokens held (in SecretBuffers), for tests and checks: the caller wipes them.
+    std::optional<QString> accessToken() const { return textOf(m_accessToken); }
+    std::optional<QString> refreshToken() const { return textOf(m_refreshToken); }
+    std::optional<QString> idToken() const { return textOf(m_idToken); }
     bool initialized() const { return m_initialized; }
 
     // The long-lived HTTP client of the requests to the service (token requests included): it takes
@@ -81,7 +83,7 @@ public:
     // A valid access token: the current one, else one renewed with the refresh token, else one from
     // the certificate sign-in with the stored device profile. Throws VelumiApiException
     // authenticationFailure when none of these works; transport failures pass on as HttpTransportError.
-    QCoro::Task<QString> getAccessToken();
+    QCoro::Task<SecretBuffer> getAccessToken();
 
     // The authorised requests to the service: "authorization: Bearer <token>" from getAccessToken(),
     // then, for post and put, the caller's header fields, with "charset=utf-8" set on the caller's
@@ -151,7 +153,11 @@ private:
     // Takes the three tokens of a sign-in into memory and stores them in the keyring. When a reset has
     // started a write generation after `generation`, nothing is taken or stored: it throws the keyring's
     // PlatformException resetCode.
-    QCoro::Task<> storeTokens(QString accessToken, QString refreshToken, QString idToken, quint64 generation);
+    QCoro::Task<> storeTokens(SecretBuffer accessToken, SecretBuffer refreshToken, SecretBuffer idToken,
+                              quint64 generation);
+    static std::optional<QString> textOf(const std::optional<SecretBuffer>& token) {
+        return token ? std::optional<QString>(token->toText()) : std::nullopt;
+    }
     QCoro::Task<HttpResponse> sendTokenRequest(FormFields fields);
     QCoro::Task<HttpResponse> sendAuthorised(QByteArray verb, QUrl uri, std::optional<QString> body,
                                              HttpHeaders headers);
@@ -161,8 +167,8 @@ private:
     QString m_clientId;
     std::unique_ptr<HttpClient> m_httpClient;
     QString m_scope;
-    std::optional<QString> m_accessToken;
-    std::optional<QString> m_refreshToken;
-    std::optional<QString> m_idToken;
+    std::optional<SecretBuffer> m_accessToken;
+    std::optional<SecretBuffer> m_refreshToken;
+    std::optional<SecretBuffer> m_idToken;
     bool m_initialized = false;
 };

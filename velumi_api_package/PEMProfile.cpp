@@ -1,15 +1,18 @@
 #include "velumi_api_package/PEMProfile.h"
 
+#include "platform/SecretMemory.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/FormatError.h"
 
 PEMProfile PEMProfile::fromPFXProfile(const PFXProfile& profile) {
-    const auto bundle = QByteArray::fromBase64Encoding(
-        profile.data.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto bundle = profile.bundleBytes();
     if (!bundle) {
         throw FormatError(QStringLiteral("The PKCS#12 bundle of the device profile is not valid Base64"));
     }
-    auto pem = Api::getPEMFromVelumiPkcs12(*bundle, profile.password);
+    const WipeOnExit wipeBundle(*bundle);
+    QString password = profile.password.toText();
+    const WipeOnExit wipePassword(password);
+    auto pem = Api::getPEMFromVelumiPkcs12(*bundle, password);
     PEMProfile converted;
     static_cast<Profile&>(converted) = profile;
     converted.clientCert = std::move(pem.clientCert);

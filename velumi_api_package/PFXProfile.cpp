@@ -7,11 +7,11 @@ PFXProfile PFXProfile::fromJson(const nlohmann::ordered_json& json) {
     const QString record = QStringLiteral("PFXProfile");
     PFXProfile profile;
     static_cast<Profile&>(profile) = Profile::fromJson(json, record);
-    profile.data = requireString(json, "data", record);
+    profile.data = requireSecret(json, "data", record);
     profile.identity = requireString(json, "identity", record);
     profile.radiusCN = requireString(json, "radiusCN", record);
     profile.radiusCA = requireString(json, "radiusCA", record);
-    profile.password = requireString(json, "password", record);
+    profile.password = requireSecret(json, "password", record);
     return profile;
 }
 
@@ -19,7 +19,7 @@ nlohmann::ordered_json PFXProfile::toJson() const {
     using jsonfields::formatIsoDateTime;
     using jsonfields::toUtf8;
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["data"] = toUtf8(data);
+    json["data"] = std::string(data.view().data(), data.size());
     json["identity"] = toUtf8(identity);
     json["radiusCN"] = toUtf8(radiusCN);
     json["radiusCA"] = toUtf8(radiusCA);
@@ -31,6 +31,23 @@ nlohmann::ordered_json PFXProfile::toJson() const {
     json["lastLogin"] = toUtf8(formatIsoDateTime(lastLogin));
     json["deviceType"] = toUtf8(deviceType);
     json["owner"] = toUtf8(owner);
-    json["password"] = toUtf8(password);
+    json["password"] = std::string(password.view().data(), password.size());
     return json;
+}
+
+SecretBuffer PFXProfile::toSecretJson() const {
+    auto json = toJson();
+    SecretBuffer text = jsonfields::dumpSecret(json);
+    jsonfields::wipeStrings(json);
+    return text;
+}
+
+std::optional<QByteArray> PFXProfile::bundleBytes() const {
+    const QByteArray text = QByteArray::fromRawData(data.view().data(), data.view().size());
+    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding |
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return std::move(*decoded);
 }

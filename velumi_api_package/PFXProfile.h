@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SecretMemory.h"
 #include "velumi_api_package/Profile.h"
 
 #include <QString>
@@ -7,11 +8,15 @@
 
 // This device's profile with its PKCS#12 bundle, as stored under "user-profile".
 struct PFXProfile : Profile {
-    QString data;     // Base64 of the PKCS#12 bundle with the device's private key and certificate
-    QString identity; // EAP identity
-    QString radiusCN; // RADIUS server name
-    QString radiusCA; // PEM of the RADIUS server's CA certificate
-    QString password; // the bundle's password: empty, or the legacy bundle password after a migration
+    SecretBuffer data;     // Base64 of the PKCS#12 bundle with the device's private key and certificate
+    QString identity;      // EAP identity
+    QString radiusCN;      // RADIUS server name
+    QString radiusCA;      // PEM of the RADIUS server's CA certificate
+    SecretBuffer password; // the bundle's password (UTF-8): empty, or the legacy bundle password
+
+    // The bundle's bytes decoded from `data`, or nothing when it is not Base64. The caller wipes them
+    // (wipeSecret) when done.
+    std::optional<QByteArray> bundleBytes() const;
 
     // The "user-profile" record: every member required with its type, dates as ISO 8601 texts.
     // Throws FormatError (which never quotes the record) otherwise.
@@ -19,6 +24,8 @@ struct PFXProfile : Profile {
     // "data", "identity", "radiusCN", "radiusCA", "serial", "name", "creationTime",
     // "expirationTime", "authable", "lastLogin", "deviceType", "owner", "password", in this order.
     nlohmann::ordered_json toJson() const;
+    // The same record as JSON text, made without leaving copies of the bundle behind.
+    SecretBuffer toSecretJson() const;
 
     // POST "/api/profile/" + the name (UTF-8, percent-encoded as one path segment, so that no
     // character of it adds a segment) with {"format":"pkcs12","deviceType":"Linux","allowAuth":true,

@@ -18,8 +18,7 @@ namespace {
 
 // Stores the profile unless the session of `generation` was reset meanwhile.
 QCoro::Task<> storeDeviceProfile(const PFXProfile& profile, quint64 generation) {
-    return SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(profile.toJson().dump()),
-                              generation);
+    return SecretStore::write(SecretStoreKeys::userProfile, profile.toSecretJson(), generation);
 }
 
 } // namespace
@@ -59,10 +58,13 @@ QCoro::Task<PFXProfile> PFXProfile::requestProfile(Api& api, QString name) {
     const HttpHeaders headers{{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
     const QString body =
         QStringLiteral(R"({"format":"pkcs12","deviceType":"Linux","allowAuth":true,"sendRadiusCA":true})");
-    const HttpResponse response = co_await api.post(url, body, headers);
+    HttpResponse response = co_await api.post(url, body, headers);
+    const WipeOnExit wipeAnswer(response.body);
     applyStatusRule(response, QStringLiteral("requestProfile (PFX)"));
 
-    const PFXProfile profile = newProfileFromAnswer(response.body.toUtf8());
+    const SecretBuffer utf8 = SecretBuffer::fromText(response.body);
+    const PFXProfile profile =
+        newProfileFromAnswer(QByteArray::fromRawData(utf8.view().data(), utf8.view().size()));
     co_await storeDeviceProfile(profile, generation);
     co_return profile;
 }

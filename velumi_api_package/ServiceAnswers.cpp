@@ -52,11 +52,12 @@ QString radiusCaFromBundle(const QString& base64) {
 PFXProfile newProfileFromAnswer(const QByteArray& body) {
     using namespace jsonfields;
     const QString record = QStringLiteral("The new profile");
-    const auto json = parseObject(body, record);
+    const auto secretJson = parseSecretObject(body, record);
+    const auto& json = *secretJson;
     const auto& data = requireObjectMember(json, "data", record);
     PFXProfile profile;
     profile.radiusCA = radiusCaFromBundle(requireString(data, "radiusCA", record));
-    profile.data = requireString(data, "data", record);
+    profile.data = requireSecret(data, "data", record);
     profile.identity = requireString(data, "identity", record);
     profile.radiusCN = requireString(data, "radiusCN", record);
     static_cast<Profile&>(profile) = Profile::fromJson(data, record);

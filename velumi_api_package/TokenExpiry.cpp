@@ -1,5 +1,6 @@
 #include "velumi_api_package/TokenExpiry.h"
 
+#include "platform/SecretMemory.h"
 #include "velumi_api_package/FormatError.h"
 #include "velumi_api_package/src/JsonFields.h"
 
@@ -25,14 +26,19 @@ std::optional<QByteArray> decodeBase64Part(const QByteArray& part) {
 } // namespace
 
 nlohmann::ordered_json decodeTokenPayload(const QString& token) {
-    const QStringList parts = token.split(QLatin1Char('.'));
-    if (parts.size() != 3) {
+    // The token's parts are not copied out as texts: the payload's and signature's text identify it.
+    const qsizetype first = token.indexOf(QLatin1Char('.'));
+    const qsizetype second = first < 0 ? -1 : token.indexOf(QLatin1Char('.'), first + 1);
+    if (second < 0 || token.indexOf(QLatin1Char('.'), second + 1) >= 0) {
         throw FormatError(invalidToken);
     }
-    const auto bytes = decodeBase64Part(parts[1].toLatin1());
+    QByteArray part = QStringView(token).mid(first + 1, second - first - 1).toLatin1();
+    const WipeOnExit wipePart(part);
+    auto bytes = decodeBase64Part(part);
     if (!bytes) {
         throw FormatError(invalidPayload);
     }
+    const WipeOnExit wipeBytes(*bytes);
     try {
         return jsonfields::parseObject(*bytes, QStringLiteral("The token payload"));
     } catch (const FormatError&) {

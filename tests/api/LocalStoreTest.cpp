@@ -60,7 +60,7 @@ QNetworkProxy installedRoute() {
 
 PFXProfile profileWithBundle(const QByteArray& bundle, const QString& password) {
     PFXProfile profile;
-    profile.data = QString::fromLatin1(bundle.toBase64());
+    profile.data = SecretBuffer::fromText(QString::fromLatin1(bundle.toBase64()));
     profile.identity = QStringLiteral("x9y8@velumi.org");
     profile.radiusCN = QStringLiteral("radius.velumi.org");
     profile.radiusCA = QStringLiteral("-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----");
@@ -72,7 +72,7 @@ PFXProfile profileWithBundle(const QByteArray& bundle, const QString& password) 
     profile.lastLogin = QDateTime(QDate(2024, 3, 2), QTime(8, 30, 15, 5), Qt::LocalTime);
     profile.deviceType = QStringLiteral("Linux");
     profile.owner = QStringLiteral("someone@velumi.org");
-    profile.password = password;
+    profile.password = SecretBuffer::fromText(password);
     return profile;
 }
 

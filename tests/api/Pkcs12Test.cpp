@@ -152,8 +152,9 @@ TEST_F(Pkcs12Test, PemProfileFromPfxProfile) {
     profile.name = QStringLiteral("Laptop");
     profile.identity = QStringLiteral("ab12@velumi.org");
     profile.radiusCN = QStringLiteral("radius.velumi.org");
-    profile.password = QStringLiteral("quorbint");
-    profile.data = QString::fromLatin1(pki->read(QStringLiteral("legacy.p12")).toBase64());
+    profile.password = SecretBuffer::fromText(QStringLiteral("quorbint"));
+    profile.data =
+        SecretBuffer::fromText(QString::fromLatin1(pki->read(QStringLiteral("legacy.p12")).toBase64()));
 
     const PEMProfile pem = PEMProfile::fromPFXProfile(profile);
     EXPECT_EQ(static_cast<const Profile&>(pem), static_cast<const Profile&>(profile));
@@ -161,10 +162,11 @@ TEST_F(Pkcs12Test, PemProfileFromPfxProfile) {
     EXPECT_EQ(pem.serverName, profile.radiusCN);
     expectClientPem(Api::Pkcs12Pem{pem.privateKey, pem.clientCert});
 
-    profile.data = QStringLiteral("not base64 at all!");
+    profile.data = SecretBuffer::fromText(QStringLiteral("not base64 at all!"));
     EXPECT_THROW(PEMProfile::fromPFXProfile(profile), FormatError);
-    profile.data = QString::fromLatin1(pki->read(QStringLiteral("legacy.p12")).toBase64());
-    profile.password = QStringLiteral("wrong");
+    profile.data =
+        SecretBuffer::fromText(QString::fromLatin1(pki->read(QStringLiteral("legacy.p12")).toBase64()));
+    profile.password = SecretBuffer::fromText(QStringLiteral("wrong"));
     EXPECT_THROW(PEMProfile::fromPFXProfile(profile), CryptoError);
 }
 

@@ -11,7 +11,7 @@ using Json = nlohmann::ordered_json;
 
 PFXProfile sampleProfile() {
     PFXProfile profile;
-    profile.data = QStringLiteral("MIIKBgIBAzCC");
+    profile.data = SecretBuffer::fromText(QStringLiteral("MIIKBgIBAzCC"));
     profile.identity = QStringLiteral("ab12cd@velumi.org");
     profile.radiusCN = QStringLiteral("radius.velumi.org");
     profile.radiusCA = QStringLiteral("-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
@@ -23,7 +23,7 @@ PFXProfile sampleProfile() {
     profile.lastLogin = QDateTime(QDate(2024, 6, 1), QTime(12, 0, 0, 500), Qt::LocalTime);
     profile.deviceType = QStringLiteral("Linux");
     profile.owner = QStringLiteral("user@velumi.org");
-    profile.password = QString();
+    profile.password = SecretBuffer::fromText(QString());
     return profile;
 }
 
@@ -41,7 +41,7 @@ TEST(RecordsJsonTest, PfxProfileRecordFormat) {
 
 TEST(RecordsJsonTest, PfxProfileRoundTripKeepsInstants) {
     PFXProfile profile = sampleProfile();
-    profile.password = QStringLiteral("quorbint");
+    profile.password = SecretBuffer::fromText(QStringLiteral("quorbint"));
     // A time the service gave with an offset is held in UTC.
     profile.creationTime = *jsonfields::parseIsoDateTime(QStringLiteral("2024-05-06T09:08:09.010+02:00"));
     EXPECT_EQ(profile.creationTime.timeSpec(), Qt::UTC);
@@ -72,7 +72,7 @@ TEST(RecordsJsonTest, DatesOfTheService) {
 
 TEST(RecordsJsonTest, PfxProfileRejectsMissingAndMistypedMembersWithoutQuotingTheRecord) {
     PFXProfile profile = sampleProfile();
-    profile.password = QStringLiteral("hunter2-secret");
+    profile.password = SecretBuffer::fromText(QStringLiteral("hunter2-secret"));
     const Json good = profile.toJson();
     std::vector<Json> bad;
     for (const auto& [member, value] : good.items()) {

@@ -202,12 +202,12 @@ TEST_F(InitTest, LegacyRecordIsMigratedIntoADeviceProfile) {
     EXPECT_EQ(migrated->serial, identity.section(QLatin1Char('@'), 0, 0));
     EXPECT_EQ(migrated->identity, identity);
     EXPECT_EQ(migrated->name, QStringLiteral("Old laptop"));
-    EXPECT_EQ(migrated->password, QString::fromUtf8(BuildConfig::legacyBundlePassword));
+    EXPECT_EQ(migrated->password.toText(), QString::fromUtf8(BuildConfig::legacyBundlePassword));
     EXPECT_EQ(migrated->radiusCN, QString::fromUtf8(BuildConfig::legacyRadiusCN));
     EXPECT_EQ(migrated->radiusCA, QStringLiteral("-----BEGIN CERTIFICATE-----\n") +
                                       QString::fromStdString(json["ca"]) +
                                       QStringLiteral("\n-----END CERTIFICATE-----"));
-    EXPECT_EQ(QByteArray::fromBase64(migrated->data.toLatin1()),
+    EXPECT_EQ(QByteArray::fromBase64(migrated->data.view().toByteArray()),
               QByteArray::fromBase64(QByteArray::fromStdString(json["client_cert"])));
     EXPECT_EQ(stored(SecretStoreKeys::cert), QString::fromStdString(record)); // the legacy record stays
 

@@ -319,11 +319,11 @@ TEST_F(ConnectionCheckTest, TheHelpdeskReportHoldsTheFactsAndNoSecret) {
     PFXProfile stored = *profile;
     const auto key = devservice::privateKeyFromPem(pem.privateKey.toStdString());
     const auto certificate = devservice::certificateFromPem(pem.clientCert.toStdString());
-    stored.data = QString::fromLatin1(
+    stored.data = SecretBuffer::fromText(QString::fromLatin1(
         QByteArray::fromStdString(
             devservice::makePkcs12(key.get(), certificate.get(), bundlePassword.toStdString(), "Laptop"))
-            .toBase64());
-    stored.password = bundlePassword;
+            .toBase64()));
+    stored.password = SecretBuffer::fromText(bundlePassword);
     runTask(SecretStore::write(SecretStoreKeys::userProfile, QString::fromStdString(stored.toJson().dump())));
     const auto restore = qScopeGuard([] {
         runTask(SecretStore::write(SecretStoreKeys::userProfile,
@@ -361,9 +361,10 @@ TEST_F(ConnectionCheckTest, TheHelpdeskReportHoldsTheFactsAndNoSecret) {
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     const QStringList keyFileLines = QString::fromLatin1(keyFile.readAll()).split(QLatin1Char('\n'));
     const QStringList keyLines = pem.privateKey.split(QLatin1Char('\n'));
-    QStringList secrets{QString::fromUtf8(keyPassword()), bundlePassword, stored.data.mid(100, 48),
-                        profile->data.mid(100, 48),       keyLines.at(3), keyFileLines.at(3),
-                        QStringLiteral("PRIVATE KEY")};
+    QStringList secrets{
+        QString::fromUtf8(keyPassword()),    bundlePassword, stored.data.toText().mid(100, 48),
+        profile->data.toText().mid(100, 48), keyLines.at(3), keyFileLines.at(3),
+        QStringLiteral("PRIVATE KEY")};
     for (const QString& key :
          {SecretStoreKeys::accessToken, SecretStoreKeys::refreshToken, SecretStoreKeys::idToken}) {
         const std::optional<QString> token = runTask(SecretStore::read(key));

@@ -42,11 +42,11 @@ inline PFXProfile deviceProfile(const QString& serial, const QDateTime& expiry) 
     profile.lastLogin = profile.creationTime;
     profile.deviceType = QStringLiteral("Linux");
     profile.owner = QStringLiteral("user@university.example");
-    profile.data = bundleData;
+    profile.data = SecretBuffer::fromText(bundleData);
     profile.identity = serial + QLatin1Char('@') + realm;
     profile.radiusCN = QStringLiteral("radius.university.example");
     profile.radiusCA = radiusCa;
-    profile.password = bundlePassword;
+    profile.password = SecretBuffer::fromText(bundlePassword);
     return profile;
 }
 

@@ -412,10 +412,34 @@ class MainTask:
         """Which of the secrets known so far the app's memory holds (development build: dumpable)."""
         passed_on = {label: "private-key-password" for label in self.scan.secrets
                      if label.startswith("private key password")}
-        found = self.scan.find_in_memory(self.app.pid, passed_on=passed_on)
+        places = [] if os.environ.get("VELUMI_E2E_MEMORY_PLACES") else None
+        found = self.scan.find_in_memory(self.app.pid, passed_on=passed_on, places=places)
         print(f"memory {when}: {', '.join(found) if found else 'none'} "
               f"(of {', '.join(sorted(self.scan.secrets))})", flush=True)
+        if places:
+            self.describe_places(when, places)
         return found
+
+    def describe_places(self, when, places):
+        """For finding the holders of the copies (VELUMI_E2E_MEMORY_PLACES=FILE): each copy's address
+        and the bytes around it into FILE and, in an AddressSanitizer build, what the sanitizer knows
+        of the block there (its allocation and release) into the app's output."""
+        with open(os.environ["VELUMI_E2E_MEMORY_PLACES"], "a") as out, \
+                open(f"/proc/{self.app.pid}/mem", "rb", 0) as mem:
+            out.write(f"== {when}\n")
+            for label, address in sorted(set(places)):
+                mem.seek(max(address - 96, 0))
+                out.write(f"{label} at {address:#x}: {mem.read(224)!r}\n")
+        commands = []
+        for label, address in sorted(set(places)):
+            commands += ["-ex", f"call (void)__asan_describe_address({address:#x})"]
+        before = os.path.getsize(self.output_path)
+        subprocess.run(["gdb", "-p", str(self.app.pid), "-batch", "-nx"] + commands,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+        with open(self.output_path, errors="replace") as output, \
+                open(os.environ["VELUMI_E2E_MEMORY_PLACES"], "a") as out:
+            output.seek(before)
+            out.write(output.read())
 
     def close(self):
         # First as a screen reader would, through the buttons' accessibility actions.

@@ -72,7 +72,7 @@ class SecretScan:
         return sorted(hits)
 
 
-    def find_in_memory(self, pid, labels=None, passed_on=None):
+    def find_in_memory(self, pid, labels=None, passed_on=None, places=None):
         """The labels of the secrets (or of those named) whose pieces lie anywhere in the readable
         memory of the process, as UTF-8 or as UTF-16 (QString). Needs the right to read
         /proc/PID/mem: the same user and a dumpable process (a development build), or root.
@@ -80,7 +80,10 @@ class SecretScan:
         `passed_on` maps a label to the name under which the program hands the secret to another
         process in a D-Bus message: a copy that follows that name closely (a dictionary entry of a
         serialized message, in a buffer of the bus library) is reported under "LABEL (in a D-Bus
-        message)" instead of LABEL; any other copy still counts as LABEL."""
+        message)" instead of LABEL; any other copy still counts as LABEL.
+
+        `places`, when given, is a list that receives (label, address) of the first copy of each
+        needle found in each piece read: where to look with a debugger."""
         passed_on = passed_on or {}
         needles = []
         per_label = {}
@@ -103,8 +106,10 @@ class SecretScan:
                         name in ("[vvar]", "[vsyscall]") or region["held"] == 0 or \
                         (shadow and shadow[0] <= region["start"] and region["end"] <= shadow[1]):
                     continue
-                for data in _region_pieces(mem, region["start"], region["end"], overlap):
+                for at, data in _region_pieces(mem, region["start"], region["end"], overlap):
                     for label, needle in needles:
+                        if places is not None and needle in data:
+                            places.append((label, at + data.find(needle)))
                         if label in hits or needle not in data:
                             continue
                         if label not in passed_on:
@@ -166,8 +171,8 @@ _PIECE = 64 << 20
 
 def _region_pieces(mem, start, end, overlap):
     """The contents of one mapping of /proc/PID/mem, in bounded pieces (a region may be larger than
-    the memory this script may take). A piece the kernel refuses is left out, the rest of the region
-    is still read."""
+    the memory this script may take), each with the address of its first byte. A piece the kernel
+    refuses is left out, the rest of the region is still read."""
     position = start
     tail = b""
     while position < end:
@@ -181,7 +186,7 @@ def _region_pieces(mem, start, end, overlap):
         if not data:
             tail = b""
             continue
-        yield tail + data
+        yield position - size - len(tail), tail + data
         tail = data[-overlap:] if overlap > 0 else b""
 
 

@@ -129,10 +129,10 @@ PFXProfile TestCertificates::profile(const QString& password) const {
     p.lastLogin = p.creationTime;
     p.deviceType = QStringLiteral("Linux");
     p.owner = QStringLiteral("jane@example.org");
-    p.data = QString::fromLatin1(pkcs12(password).toBase64());
+    p.data = SecretBuffer::fromText(QString::fromLatin1(pkcs12(password).toBase64()));
     p.identity = QStringLiteral("anonymous-7f3a@example.org");
     p.radiusCN = QStringLiteral("radius.example.org");
     p.radiusCA = caCert;
-    p.password = password;
+    p.password = SecretBuffer::fromText(password);
     return p;
 }

@@ -101,9 +101,9 @@ TEST_F(VelumiWifiTest, FailedCallOrConversionIsAnError) {
     failure.reset();
     calls.clear();
     PFXProfile wrongPassword = profile(QStringLiteral("right"));
-    wrongPassword.password = QStringLiteral("wrong");
+    wrongPassword.password = SecretBuffer::fromText(QStringLiteral("wrong"));
     PFXProfile damaged = profile();
-    damaged.data = QStringLiteral("not base64 !");
+    damaged.data = SecretBuffer::fromText(QStringLiteral("not base64 !"));
     EXPECT_NE(errorOf(VelumiWifi::install(wrongPassword)), "(no error)");
     EXPECT_NE(errorOf(VelumiWifi::install(damaged)), "(no error)");
     EXPECT_TRUE(calls.empty()) << "nothing reaches the installer";

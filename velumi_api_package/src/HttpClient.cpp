@@ -2,14 +2,15 @@
 
 #include "BuildConfig.h"
 #include "my_logger/models/MyLogger.h"
+#include "platform/SecretMemory.h"
 #include "velumi_api_package/src/HttpBodyDecoding.h"
 #include "velumi_api_package/src/HttpTransportError.h"
 #include "velumi_api_package/src/ProxiedHttpOverrides.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QFutureWatcher>
 #include <QCoroSignal>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -217,8 +218,12 @@ const QSslConfiguration& HttpClient::tls() {
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QUrl url, HttpHeaders headers, QByteArray body) {
     auto sent = sendForBytes(std::move(verb), std::move(url), std::move(headers), std::move(body));
-    const BinaryResponse answer = co_await std::move(sent);
-    co_return HttpResponse{answer.statusCode, decodeHttpBody(answer.body, answer.contentType)};
+    BinaryResponse answer = co_await std::move(sent);
+    HttpResponse response{answer.statusCode, decodeHttpBody(answer.body, answer.contentType)};
+    // Answers carry tokens and profile bundles: the bytes (which the reply's buffer shares) are
+    // overwritten once decoded; the text is the caller's to wipe.
+    wipeSecret(answer.body);
+    co_return response;
 }
 
 QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb, QUrl url,

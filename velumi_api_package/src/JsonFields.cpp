@@ -2,7 +2,11 @@
 
 #include "velumi_api_package/FormatError.h"
 
+#include <QStringEncoder>
 #include <limits>
+#include <new>
+#include <simdjson.h>
+#include <string.h>
 
 namespace jsonfields {
 
@@ -19,7 +23,165 @@ const Json* findMember(const Json& object, const char* member, const QString& re
     return found == object.end() ? nullptr : &*found;
 }
 
+// simdjson's document as nlohmann's: each string is allocated once, at its size.
+Json fromSimdjson(simdjson::dom::element element) {
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+        Json object = Json::object();
+        for (const auto field : simdjson::dom::object(element)) {
+            object[std::string(field.key)] = fromSimdjson(field.value);
+        }
+        return object;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+        Json array = Json::array();
+        for (const auto item : simdjson::dom::array(element)) {
+            array.push_back(fromSimdjson(item));
+        }
+        return array;
+    }
+    case simdjson::dom::element_type::STRING:
+        return Json(std::string(std::string_view(element)));
+    case simdjson::dom::element_type::INT64:
+        return Json(std::int64_t(element));
+    case simdjson::dom::element_type::UINT64:
+        return Json(std::uint64_t(element));
+    case simdjson::dom::element_type::DOUBLE:
+        return Json(double(element));
+    case simdjson::dom::element_type::BOOL:
+        return Json(bool(element));
+    case simdjson::dom::element_type::NULL_VALUE:
+        return Json(nullptr);
+    }
+    return Json();
+}
+
+// Overwrites the strings of simdjson's document where the parser keeps them (its string buffer).
+void wipeSimdjsonStrings(simdjson::dom::element element) {
+    const auto wipe = [](std::string_view text) {
+        ::explicit_bzero(const_cast<char*>(text.data()), text.size());
+    };
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT:
+        for (const auto field : simdjson::dom::object(element)) {
+            wipeSimdjsonStrings(field.value);
+            wipe(field.key);
+        }
+        break;
+    case simdjson::dom::element_type::ARRAY:
+        for (const auto item : simdjson::dom::array(element)) {
+            wipeSimdjsonStrings(item);
+        }
+        break;
+    case simdjson::dom::element_type::STRING:
+        wipe(std::string_view(element));
+        break;
+    default:
+        break;
+    }
+}
+
+// nlohmann's serializer writing into a string that is overwritten whenever it grows.
+class WipingOutput : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit WipingOutput(std::string& text)
+        : m_text(text) {}
+    void write_character(char c) override { write_characters(&c, 1); }
+    void write_characters(const char* s, std::size_t length) override {
+        if (m_text.size() + length > m_text.capacity()) {
+            std::string larger;
+            larger.reserve(std::max(2 * m_text.capacity(), m_text.size() + length));
+            larger.append(m_text);
+            wipeSecret(m_text);
+            m_text.swap(larger);
+        }
+        m_text.append(s, length);
+    }
+
+private:
+    std::string& m_text;
+};
+
 } // namespace
+
+SecretJson::~SecretJson() {
+    wipeStrings(m_json);
+}
+
+void wipeStrings(Json& value) {
+    if (value.is_string()) {
+        wipeSecret(value.get_ref<std::string&>());
+    } else if (value.is_object()) {
+        for (auto& entry : *value.get_ptr<Json::object_t*>()) {
+            wipeStrings(entry.second);
+            auto& name = const_cast<std::string&>(entry.first);
+            ::explicit_bzero(name.data(), name.capacity());
+        }
+    } else if (value.is_array()) {
+        for (auto& item : value) {
+            wipeStrings(item);
+        }
+    }
+    value = nullptr;
+}
+
+SecretJson parseSecretObject(QByteArrayView utf8, const QString& what) {
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end; the pages give it zeros there.
+    const SecretBuffer input(utf8, simdjson::SIMDJSON_PADDING);
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(reinterpret_cast<const uint8_t*>(input.view().data()), input.size(), false).get(root) ==
+        simdjson::SUCCESS) {
+        Json json = fromSimdjson(root);
+        wipeSimdjsonStrings(root);
+        if (!json.is_object()) {
+            wipeStrings(json);
+            throw FormatError(QStringLiteral("%1 is not a JSON object").arg(what));
+        }
+        return SecretJson(std::move(json));
+    }
+    // Not JSON for simdjson (or beyond what it holds, such as an integer of more than 64 bits): nlohmann
+    // says where it goes wrong, or reads it.
+    return SecretJson(parseObject(QByteArray::fromRawData(utf8.data(), utf8.size()), what));
+}
+
+SecretJson parseSecretText(const QString& text, const QString& what) {
+    const SecretBuffer utf8 = SecretBuffer::fromText(text);
+    return parseSecretObject(utf8.view(), what);
+}
+
+SecretBuffer requireSecret(const Json& object, const char* member, const QString& record) {
+    const Json* value = findMember(object, member, record);
+    if (value == nullptr || !value->is_string()) {
+        throwMember(record, member, "a string");
+    }
+    const auto& text = value->get_ref<const std::string&>();
+    return SecretBuffer(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+SecretBuffer dumpSecret(const Json& value) {
+    std::string text;
+    {
+        // The serializer keeps pieces of the strings in a buffer of its own: overwritten when done.
+        using Serializer = nlohmann::detail::serializer<Json>;
+        alignas(Serializer) unsigned char storage[sizeof(Serializer)];
+        auto* serializer = new (storage)
+            Serializer(std::make_shared<WipingOutput>(text), ' ', nlohmann::detail::error_handler_t::strict);
+        try {
+            serializer->dump(value, false, false, 0);
+        } catch (...) {
+            serializer->~Serializer();
+            ::explicit_bzero(storage, sizeof storage);
+            wipeSecret(text);
+            throw;
+        }
+        serializer->~Serializer();
+        ::explicit_bzero(storage, sizeof storage);
+    }
+    SecretBuffer result(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    wipeSecret(text);
+    return result;
+}
 
 Json parse(const QByteArray& utf8, const QString& what) {
     try {
@@ -135,7 +297,10 @@ QString formatIsoDateTime(const QDateTime& dateTime) {
 }
 
 std::string toUtf8(const QString& text) {
-    return text.toStdString();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    std::string utf8(static_cast<std::size_t>(encoder.requiredSpace(text.size())), '\0');
+    utf8.resize(static_cast<std::size_t>(encoder.appendToBuffer(utf8.data(), text) - utf8.data()));
+    return utf8;
 }
 
 QString fromUtf8(const std::string& text) {

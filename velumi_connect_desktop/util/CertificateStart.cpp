@@ -1,5 +1,6 @@
 #include "velumi_connect_desktop/util/CertificateStart.h"
 
+#include "platform/SecretMemory.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/PFXProfile.h"
 
@@ -9,12 +10,14 @@ std::optional<QDateTime> certificateNotBefore(const PFXProfile& profile) {
     try {
         // Only the certificate is read out of the bundle: this runs with every load of the home page,
         // which must not leave copies of the private key behind.
-        const auto bundle = QByteArray::fromBase64Encoding(
-            profile.data.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        auto bundle = profile.bundleBytes();
         if (!bundle) {
             return std::nullopt;
         }
-        const QString pem = Api::getCertificateFromVelumiPkcs12(*bundle, profile.password);
+        const WipeOnExit wipeBundle(*bundle);
+        QString password = profile.password.toText();
+        const WipeOnExit wipePassword(password);
+        const QString pem = Api::getCertificateFromVelumiPkcs12(*bundle, password);
         const QSslCertificate certificate(pem.toLatin1(), QSsl::Pem);
         if (certificate.isNull() || !certificate.effectiveDate().isValid()) {
             return std::nullopt;

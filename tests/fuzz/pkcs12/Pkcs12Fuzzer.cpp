@@ -76,8 +76,8 @@ void readBundle(uint8_t mode, const QByteArray& bundle) {
         break;
     case 3: {
         PFXProfile profile;
-        profile.data = QString::fromLatin1(bundle.toBase64());
-        profile.password = legacyPassword;
+        profile.data = SecretBuffer::fromText(QString::fromLatin1(bundle.toBase64()));
+        profile.password = SecretBuffer::fromText(legacyPassword);
         const PEMProfile pem = PEMProfile::fromPFXProfile(profile);
         const EvpPkeyPtr key = readKey(pem.privateKey);
         const X509Ptr certificate = readCertificate(pem.clientCert);
