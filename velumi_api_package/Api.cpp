@@ -89,11 +89,11 @@ std::unique_ptr<Api>& processApi() {
 }
 
 // A keyring write or removal that nobody waits for: its failure is logged.
-QCoro::Task<> storeProxyConfigInBackground(std::optional<QString> json) {
+QCoro::Task<> storeProxyConfigInBackground(std::optional<SecretBuffer> json) {
     const quint64 generation = SecretStore::writeGeneration();
     try {
         if (json) {
-            co_await SecretStore::write(SecretStoreKeys::proxyConfig, *json, generation);
+            co_await SecretStore::write(SecretStoreKeys::proxyConfig, std::move(*json), generation);
         } else {
             co_await SecretStore::remove(SecretStoreKeys::proxyConfig);
         }
@@ -515,9 +515,9 @@ void Api::resetSession() {
 }
 
 void Api::setHttpProxyOverride(std::optional<ProxyConfig> config) {
-    std::optional<QString> json;
+    std::optional<SecretBuffer> json;
     if (config) {
-        json = QString::fromStdString(config->toJson().dump());
+        json = config->toSecretJson();
     }
     storeProxyConfigInBackground(std::move(json));
     ProxiedHttpOverrides::install(ProxiedHttpOverrides(std::move(config)));

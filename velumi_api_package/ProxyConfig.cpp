@@ -25,3 +25,10 @@ nlohmann::ordered_json ProxyConfig::toJson() const {
     json["password"] = optional(password);
     return json;
 }
+
+SecretBuffer ProxyConfig::toSecretJson() const {
+    auto json = toJson();
+    SecretBuffer text = jsonfields::dumpSecret(json);
+    jsonfields::wipeStrings(json);
+    return text;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SecretMemory.h"
+
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +19,8 @@ struct ProxyConfig {
     static ProxyConfig fromJson(const nlohmann::ordered_json& json);
     // {"address":..., "port":..., "username":... or null, "password":... or null}, in this order.
     nlohmann::ordered_json toJson() const;
+    // The same record as JSON text, made without leaving copies of the password behind.
+    SecretBuffer toSecretJson() const;
 
     bool operator==(const ProxyConfig&) const = default;
 };

@@ -35,8 +35,7 @@ QCoro::Task<bool> ProxySettingsActions::save(bool on, std::optional<ProxyConfig>
         std::exception_ptr failure;
         try {
             // Of the keyring's current write generation: a reset meanwhile keeps it out of the keyring.
-            auto writing = SecretStore::write(SecretStoreKeys::proxyConfig,
-                                              QString::fromStdString(config->toJson().dump()),
+            auto writing = SecretStore::write(SecretStoreKeys::proxyConfig, config->toSecretJson(),
                                               SecretStore::writeGeneration());
             co_await std::move(writing);
         } catch (...) {
