@@ -51,6 +51,9 @@ def check(condition, message):
 
 
 class MainTask:
+    # The secrets of the signed-in session that a reset must leave nowhere in the app's own memory.
+    SESSION_SECRETS = ("access-token", "refresh-token", "id-token", "PKCS#12 bundle")
+
     def __init__(self, args):
         self.args = args
         self.session = DesktopSession.from_arguments(args)
@@ -401,12 +404,20 @@ class MainTask:
         check(absent == 0, output)
         self.expect_replay("the revoked certificate after the reset", self.revoked_files, 1)
         # Required: no plain private key, no PKCS#12 password and no key password outside NetworkManager's
-        # D-Bus messages. Reported, not yet required: freed buffers still hold the tokens, the bundle
-        # and the proxy password after a reset (see the secret memory in platform/SecretMemory.h).
+        # D-Bus messages.
         found = self.report_memory("after the reset")
         kept = [label for label in found if label.startswith("private key #") or label == "PKCS#12 password"
                 or (label.startswith("private key password") and not label.endswith("(in a D-Bus message)"))]
         check(not kept, f"the app's memory holds {', '.join(kept)} after the reset")
+        # The tokens and the bundle on the UI thread's heap, where the app handles them (answers, JSON,
+        # keyring texts, headers, forms; the C library's main arena); copies elsewhere are mostly Qt
+        # Network's HTTP thread's (its serialized requests, the answers' bytes as they came in).
+        # Reported, not yet required: one copy of a token or of the bundle is still left there in
+        # some runs. (An AddressSanitizer build allocates nothing from the main arena.)
+        session = [label for label in self.scan.secrets if label in self.SESSION_SECRETS]
+        on_heap = self.scan.find_in_memory(self.app.pid, labels=session, mappings=("[heap]",))
+        print(f"memory after the reset, UI thread's heap: {', '.join(on_heap) if on_heap else 'none'}",
+              flush=True)
 
     def report_memory(self, when):
         """Which of the secrets known so far the app's memory holds (development build: dumpable)."""

@@ -72,7 +72,7 @@ class SecretScan:
         return sorted(hits)
 
 
-    def find_in_memory(self, pid, labels=None, passed_on=None, places=None):
+    def find_in_memory(self, pid, labels=None, passed_on=None, places=None, mappings=None):
         """The labels of the secrets (or of those named) whose pieces lie anywhere in the readable
         memory of the process, as UTF-8 or as UTF-16 (QString). Needs the right to read
         /proc/PID/mem: the same user and a dumpable process (a development build), or root.
@@ -83,7 +83,11 @@ class SecretScan:
         message)" instead of LABEL; any other copy still counts as LABEL.
 
         `places`, when given, is a list that receives (label, address) of the first copy of each
-        needle found in each piece read: where to look with a debugger."""
+        needle found in each piece read: where to look with a debugger.
+
+        `mappings`, when given, limits the search to the mappings of those names ("[heap]": the
+        main thread's heap with the C library's allocator; other threads allocate from arenas of
+        anonymous mappings)."""
         passed_on = passed_on or {}
         needles = []
         per_label = {}
@@ -102,7 +106,8 @@ class SecretScan:
                 # The process's own memory only: heap, stacks and anonymous maps, not mapped files;
                 # nothing that holds no page (never touched, all zeros); not the sanitizer's shadow.
                 name = region["name"]
-                if "r" not in region["mode"] or (name and not name.startswith("[")) or \
+                if (mappings is not None and name not in mappings) or \
+                        "r" not in region["mode"] or (name and not name.startswith("[")) or \
                         name in ("[vvar]", "[vsyscall]") or region["held"] == 0 or \
                         (shadow and shadow[0] <= region["start"] and region["end"] <= shadow[1]):
                     continue
