@@ -18,7 +18,7 @@ PFXProfile PFXProfile::fromJson(const nlohmann::ordered_json& json) {
 nlohmann::ordered_json PFXProfile::toJson() const {
     using jsonfields::formatIsoDateTime;
     using jsonfields::toUtf8;
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    nlohmann::ordered_json json = jsonfields::objectWithRoom(13);
     json["data"] = std::string(data.view().data(), data.size());
     json["identity"] = toUtf8(identity);
     json["radiusCN"] = toUtf8(radiusCN);

@@ -18,7 +18,7 @@ nlohmann::ordered_json ProxyConfig::toJson() const {
     const auto optional = [](const std::optional<QString>& text) {
         return text ? nlohmann::ordered_json(toUtf8(*text)) : nlohmann::ordered_json(nullptr);
     };
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    nlohmann::ordered_json json = jsonfields::objectWithRoom(4);
     json["address"] = toUtf8(address);
     json["port"] = toUtf8(port);
     json["username"] = optional(username);

@@ -16,11 +16,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
+#include <QSharedPointer>
 #include <QSslCertificate>
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QTimer>
 #include <map>
+#include <string.h>
 
 namespace {
 
@@ -321,5 +323,14 @@ QCoro::Task<HttpClient::BinaryResponse> HttpClient::sendForBytes(QByteArray verb
         m_lastServerTime = ServerTime{serverTime.toUTC(), QDateTime::currentDateTimeUtc()};
     }
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    co_return BinaryResponse{status, raw->rawHeader("Content-Type"), raw->readAll()};
+    BinaryResponse answer{status, raw->rawHeader("Content-Type"), raw->readAll()};
+    // Qt's HTTP thread hands an answer of known length over in a buffer of its own, which the reply
+    // frees without overwriting it: answers carry tokens and profile bundles, so it is overwritten
+    // here once read.
+    const auto downloaded =
+        raw->attribute(QNetworkRequest::DownloadBufferAttribute).value<QSharedPointer<char>>();
+    if (downloaded) {
+        ::explicit_bzero(downloaded.data(), static_cast<std::size_t>(answer.body.size()));
+    }
+    co_return answer;
 }

@@ -27,8 +27,9 @@ const Json* findMember(const Json& object, const char* member, const QString& re
 Json fromSimdjson(simdjson::dom::element element) {
     switch (element.type()) {
     case simdjson::dom::element_type::OBJECT: {
-        Json object = Json::object();
-        for (const auto field : simdjson::dom::object(element)) {
+        const simdjson::dom::object fields(element);
+        Json object = objectWithRoom(fields.size());
+        for (const auto field : fields) {
             object[std::string(field.key)] = fromSimdjson(field.value);
         }
         return object;
@@ -103,6 +104,12 @@ private:
 };
 
 } // namespace
+
+Json objectWithRoom(std::size_t members) {
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
+}
 
 SecretJson::~SecretJson() {
     wipeStrings(m_json);

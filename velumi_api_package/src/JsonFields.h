@@ -43,6 +43,9 @@ SecretJson parseSecretObject(QByteArrayView utf8, const QString& what);
 SecretJson parseSecretText(const QString& text, const QString& what);
 // A string member as a SecretBuffer (UTF-8), without a copy on the heap on the way.
 SecretBuffer requireSecret(const Json& object, const char* member, const QString& record);
+// An empty object with room for `members` members. A nlohmann object that grows copies every member
+// (their names are const, so the members cannot be moved), leaving copies of secret values behind.
+Json objectWithRoom(std::size_t members);
 // Overwrites every string of the value in place (members' names too) and empties it.
 void wipeStrings(Json& value);
 // The value as JSON text (as Json::dump()) in a buffer that leaves no partial copy behind as it grows.
