@@ -113,6 +113,12 @@ class MainTask:
         os.makedirs(tmp, exist_ok=True)
         os.chmod(tmp, 0o1777)
         self.output_path = self.session.app_output
+        # The memory scan asks AddressSanitizer who allocated each block that holds a secret; a block
+        # that has left the sanitizer's quarantine has no history left. The default (256 MB) is used
+        # up by the end of this test; 1 GB keeps the history of every block it frees. (A build without
+        # the sanitizer ignores the setting.)
+        options = os.environ.get("ASAN_OPTIONS", "")
+        os.environ["ASAN_OPTIONS"] = f"{options}:quarantine_size_mb=1024" if options else "quarantine_size_mb=1024"
         self.app, self.ui = self.session.start_app([self.args.app], TMPDIR=tmp)
         self.check_window_class()
 
@@ -409,15 +415,13 @@ class MainTask:
         kept = [label for label in found if label.startswith("private key #") or label == "PKCS#12 password"
                 or (label.startswith("private key password") and not label.endswith("(in a D-Bus message)"))]
         check(not kept, f"the app's memory holds {', '.join(kept)} after the reset")
-        # The tokens and the bundle on the UI thread's heap, where the app handles them (answers, JSON,
-        # keyring texts, headers, forms; the C library's main arena); copies elsewhere are mostly Qt
-        # Network's HTTP thread's (its serialized requests, the answers' bytes as they came in).
-        # Reported, not yet required: one copy of a token or of the bundle is still left there in
-        # some runs. (An AddressSanitizer build allocates nothing from the main arena.)
-        session = [label for label in self.scan.secrets if label in self.SESSION_SECRETS]
-        on_heap = self.scan.find_in_memory(self.app.pid, labels=session, mappings=("[heap]",))
-        print(f"memory after the reset, UI thread's heap: {', '.join(on_heap) if on_heap else 'none'}",
+        # Required: no token and no bundle where the app handles them (answers, JSON, keyring texts,
+        # headers, forms), only in Qt Network's HTTP thread's buffers. Not required: the proxy
+        # password, which Qt Quick's text field keeps as typed and shown.
+        kept = self.session_secrets_after_reset()
+        print(f"memory after the reset, outside Qt Network's buffers: {', '.join(kept) if kept else 'none'}",
               flush=True)
+        check(not kept, f"the app's memory holds {', '.join(kept)} after the reset")
 
     def report_memory(self, when):
         """Which of the secrets known so far the app's memory holds (development build: dumpable)."""
@@ -433,24 +437,69 @@ class MainTask:
 
     def describe_places(self, when, places):
         """For finding the holders of the copies (VELUMI_E2E_MEMORY_PLACES=FILE): each copy's address
-        and the bytes around it into FILE and, in an AddressSanitizer build, what the sanitizer knows
-        of the block there (its allocation and release) into the app's output."""
+        and the bytes around it and, in an AddressSanitizer build, what the sanitizer knows of the
+        block there (its allocation and release)."""
+        accounts = self.sanitizer_accounts([address for _, address in places])
         with open(os.environ["VELUMI_E2E_MEMORY_PLACES"], "a") as out, \
                 open(f"/proc/{self.app.pid}/mem", "rb", 0) as mem:
             out.write(f"== {when}\n")
             for label, address in sorted(set(places)):
                 mem.seek(max(address - 96, 0))
                 out.write(f"{label} at {address:#x}: {mem.read(224)!r}\n")
-        commands = []
-        for label, address in sorted(set(places)):
-            commands += ["-ex", f"call (void)__asan_describe_address({address:#x})"]
+                out.write(accounts.get(address, "") + "\n")
+
+    def sanitizer_build(self):
+        with open(f"/proc/{self.app.pid}/maps") as maps:
+            return "libasan" in maps.read()
+
+    def sanitizer_accounts(self, addresses):
+        """What AddressSanitizer knows of the block at each address (address -> its report: the
+        block, the threads and stacks that allocated and freed it); empty unless the app is an ASan
+        build. Asked through gdb (__asan_describe_address), which the sanitizer answers on the app's
+        standard error."""
+        addresses = sorted(set(addresses))
+        if not addresses or not self.sanitizer_build():
+            return {}
         before = os.path.getsize(self.output_path)
+        commands = []
+        for address in addresses:
+            commands += ["-ex", f"call (void)__asan_describe_address({address:#x})"]
         subprocess.run(["gdb", "-p", str(self.app.pid), "-batch", "-nx"] + commands,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-        with open(self.output_path, errors="replace") as output, \
-                open(os.environ["VELUMI_E2E_MEMORY_PLACES"], "a") as out:
+        with open(self.output_path, errors="replace") as output:
             output.seek(before)
-            out.write(output.read())
+            text = output.read()
+        if os.environ.get("VELUMI_E2E_MEMORY_PLACES"):
+            with open(os.environ["VELUMI_E2E_MEMORY_PLACES"] + ".raw", "a") as raw:
+                raw.write(f"== {len(addresses)} addresses\n{text}\n")
+        accounts = {}
+        for report in re.split(r"\n(?=(?:Address )?0x[0-9a-f]+ is )", text):
+            found = re.match(r"(?:Address )?(0x[0-9a-f]+) is ", report.lstrip())
+            if found:
+                accounts[int(found.group(1), 16)] = report.strip()
+        return accounts
+
+    def session_secrets_after_reset(self):
+        """The tokens and the bundle where the app handles them. In a development build: on the UI
+        thread's heap (the C library's main arena; other threads allocate from arenas of their own).
+        In an AddressSanitizer build (one allocator for all threads): in any block that Qt Network's
+        HTTP thread did not allocate. Copies in that thread's blocks (its serialized requests, the
+        answers' bytes as they came off the connection) are Qt's, outside the app's reach."""
+        session = [label for label in self.scan.secrets if label in self.SESSION_SECRETS]
+        if not self.sanitizer_build():
+            return self.scan.find_in_memory(self.app.pid, labels=session, mappings=("[heap]",))
+        places = []
+        self.scan.find_in_memory(self.app.pid, labels=session, places=places)
+        accounts = self.sanitizer_accounts([address for _, address in places])
+        with open(f"/proc/{self.app.pid}/status") as status:
+            peak = re.search(r"^VmHWM:\s*(\d+)", status.read(), re.M).group(1)
+        print(f"     the app's peak memory: {int(peak) // 1024} MiB", flush=True)
+        network_thread = re.compile(r"^(?:previously )?allocated by thread T\d+ \(QNetworkAccessM\)", re.M)
+        kept = sorted({(label, address) for label, address in places
+                       if not network_thread.search(accounts.get(address, ""))})
+        for label, address in kept:
+            print(f"     {label} at {address:#x}: {accounts.get(address, 'no account')}", flush=True)
+        return sorted({label for label, _ in kept})
 
     def close(self):
         # First as a screen reader would, through the buttons' accessibility actions.

@@ -82,8 +82,8 @@ class SecretScan:
         serialized message, in a buffer of the bus library) is reported under "LABEL (in a D-Bus
         message)" instead of LABEL; any other copy still counts as LABEL.
 
-        `places`, when given, is a list that receives (label, address) of the first copy of each
-        needle found in each piece read: where to look with a debugger.
+        `places`, when given, is a list that receives (label, address) of every copy of each piece
+        searched for (a copy in the overlap of two pieces of a mapping may appear twice).
 
         `mappings`, when given, limits the search to the mappings of those names ("[heap]": the
         main thread's heap with the C library's allocator; other threads allocate from arenas of
@@ -113,8 +113,11 @@ class SecretScan:
                     continue
                 for at, data in _region_pieces(mem, region["start"], region["end"], overlap):
                     for label, needle in needles:
-                        if places is not None and needle in data:
-                            places.append((label, at + data.find(needle)))
+                        if places is not None:
+                            offset = data.find(needle)
+                            while offset >= 0:
+                                places.append((label, at + offset))
+                                offset = data.find(needle, offset + 1)
                         if label in hits or needle not in data:
                             continue
                         if label not in passed_on:
