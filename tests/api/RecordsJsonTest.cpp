@@ -162,4 +162,42 @@ TEST(RecordsJsonTest, ParseErrorsDoNotQuoteTheText) {
     EXPECT_THROW(jsonfields::parseObject("[]", QStringLiteral("x")), FormatError);
 }
 
+// The parse for texts with secrets (simdjson, then nlohmann's tree) reads every object as the plain
+// one does, fails where it fails with the same message, and its serializer writes what dump() writes.
+TEST(RecordsJsonTest, SecretParseReadsAndWritesAsThePlainOne) {
+    const QByteArray texts[] = {
+        R"({"access_token":"eyJ.eyJ.sig","expires_in":3600,"scope":"openid x"})",
+        R"({"data":"MIIK\/AB+c=","nested":{"a":[1,2.5,-3,true,false,null,"x"],"b":{}},"e":[]})",
+        R"({"escapes":"\" \\ \/ \b \f \n \r \t \u00e9 \ud83d\ude00","empty":""})",
+        R"({"big":18446744073709551615,"neg":-9223372036854775808,"exp":1.5e300})",
+        R"({"dup":1,"dup":2})",
+        "  {\"a\"\n:\t\"b\"}  ",
+        R"({"huge":123456789012345678901234567890})", // beyond 64 bits: nlohmann reads it as a number
+    };
+    for (const QByteArray& text : texts) {
+        const auto plain = jsonfields::parseObject(text, QStringLiteral("x"));
+        const auto secret = jsonfields::parseSecretObject(text, QStringLiteral("x"));
+        EXPECT_EQ(*secret, plain) << text.toStdString();
+        EXPECT_EQ(jsonfields::dumpSecret(plain).view(), QByteArrayView(plain.dump())) << text.toStdString();
+    }
+    for (const QByteArray& text :
+         {QByteArray(R"({"password":"hunter2" oops})"), QByteArray("[1]"),
+          QByteArray(R"({"password":"hunter2)"), QByteArray(""), QByteArray("{\"a\":\"\xff\"}")}) {
+        QString plain;
+        QString secret;
+        try {
+            jsonfields::parseObject(text, QStringLiteral("The token answer"));
+        } catch (const FormatError& error) {
+            plain = QString::fromUtf8(error.what());
+        }
+        try {
+            jsonfields::parseSecretObject(text, QStringLiteral("The token answer"));
+        } catch (const FormatError& error) {
+            secret = QString::fromUtf8(error.what());
+        }
+        EXPECT_FALSE(plain.isEmpty()) << text.toStdString();
+        EXPECT_EQ(secret, plain) << text.toStdString();
+    }
+}
+
 } // namespace

@@ -110,6 +110,31 @@ TEST(SecretMemoryTest, ABufferHoldsTheBytesOnPagesLeftOutOfDumps) {
     EXPECT_TRUE(SecretBuffer(QByteArrayView()).isEmpty());
 }
 
+TEST(SecretMemoryTest, CopiesAndTextsAreBuffersOfTheirOwn) {
+    const SecretBuffer original(QByteArrayLiteral("access-token-abc"));
+    SecretBuffer copy(original);
+    EXPECT_EQ(copy, original);
+    EXPECT_NE(copy.address(), original.address()) << "a copy has pages of its own";
+    EXPECT_TRUE(vmFlagsOf(copy.address()).contains(QStringLiteral("dd")));
+    copy = SecretBuffer(QByteArrayLiteral("other"));
+    EXPECT_EQ(original.view(), QByteArrayView("access-token-abc")) << "the original stays";
+    copy = original;
+    EXPECT_EQ(copy.view(), original.view());
+
+    // Text goes in as UTF-8 and comes out as it was.
+    const QString text = QStringLiteral("p\u00e4ss \U0001F600 word");
+    const SecretBuffer utf8 = SecretBuffer::fromText(text);
+    EXPECT_EQ(utf8.view(), QByteArrayView(text.toUtf8()));
+    EXPECT_EQ(utf8.toText(), text);
+    EXPECT_TRUE(SecretBuffer::fromText(QString()).isEmpty());
+
+    // Zeros after the bytes, for a parser that reads ahead.
+    const SecretBuffer padded(QByteArrayLiteral("{}"), 64);
+    EXPECT_EQ(padded.size(), 2u);
+    EXPECT_EQ(QByteArrayView(padded.view().data(), 66),
+              QByteArrayView(QByteArray("{}") + QByteArray(64, '\0')));
+}
+
 TEST(SecretMemoryTest, WipingOverwritesTheCharactersWhereTheyAre) {
     QString token = QStringLiteral("eyJhbGciOi") + QString::number(1234567);
     const QString shared = token; // another holder of the same characters
