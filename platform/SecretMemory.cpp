@@ -96,6 +96,10 @@ void SecretBuffer::clear() {
     m_locked = false;
 }
 
+std::optional<SecretBuffer> secretOf(const std::optional<QString>& text) {
+    return text ? std::optional<SecretBuffer>(SecretBuffer::fromText(*text)) : std::nullopt;
+}
+
 void wipeSecret(QString& text) {
     if (text.data_ptr().isMutable()) {
         ::explicit_bzero(const_cast<QChar*>(text.constData()),

@@ -49,6 +49,9 @@ private:
     bool m_locked = false;
 };
 
+// The text in a SecretBuffer (UTF-8), or nothing.
+std::optional<SecretBuffer> secretOf(const std::optional<QString>& text);
+
 // Overwrites the characters of a text or the bytes of an array with zeros where they are (also when
 // other copies share them: those are the same secret), unless they are static data; then empties it.
 void wipeSecret(QString& text);

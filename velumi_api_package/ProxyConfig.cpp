@@ -9,7 +9,7 @@ ProxyConfig ProxyConfig::fromJson(const nlohmann::ordered_json& json) {
     config.address = requireString(json, "address", record);
     config.port = requireString(json, "port", record);
     config.username = optionalString(json, "username", record);
-    config.password = optionalString(json, "password", record);
+    config.password = optionalSecret(json, "password", record);
     return config;
 }
 
@@ -22,7 +22,9 @@ nlohmann::ordered_json ProxyConfig::toJson() const {
     json["address"] = toUtf8(address);
     json["port"] = toUtf8(port);
     json["username"] = optional(username);
-    json["password"] = optional(password);
+    json["password"] = password
+                           ? nlohmann::ordered_json(std::string(password->view().data(), password->size()))
+                           : nlohmann::ordered_json(nullptr);
     return json;
 }
 

@@ -12,7 +12,7 @@ struct ProxyConfig {
     QString address;
     QString port; // decimal digits
     std::optional<QString> username;
-    std::optional<QString> password;
+    std::optional<SecretBuffer> password; // UTF-8
 
     // Requires "address" and "port" as strings; "username" and "password" may be strings, null or
     // missing. Throws FormatError (without the record's content) otherwise.

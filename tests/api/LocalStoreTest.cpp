@@ -130,7 +130,7 @@ TEST_F(LocalStoreTest, UndecodableStoredRecordsFailWithoutShowingThem) {
 
 TEST_F(LocalStoreTest, ProxyOverrideStoresRemovesAndInstalls) {
     const ProxyConfig config{QStringLiteral("proxy.example.org"), QStringLiteral("3128"),
-                             QStringLiteral("user"), QStringLiteral("pa55")};
+                             QStringLiteral("user"), SecretBuffer::fromText(QStringLiteral("pa55"))};
     Api::instance().setHttpProxyOverride(config);
     ASSERT_NE(ProxiedHttpOverrides::current(), nullptr);
     EXPECT_EQ(ProxiedHttpOverrides::current()->config(), config);

@@ -62,7 +62,7 @@ protected:
     static ProxyConfig configFor(const ConnectProxy& proxy, std::optional<QString> user = std::nullopt,
                                  std::optional<QString> password = std::nullopt) {
         return {QStringLiteral("127.0.0.1"), QString::number(proxy.port()), std::move(user),
-                std::move(password)};
+                secretOf(password)};
     }
 
     // A request of the Api's own client. Its TLS trust is the build's, which does not know the test

@@ -122,7 +122,8 @@ TEST(RecordsJsonTest, ProxyConfigBothWays) {
     EXPECT_EQ(ProxyConfig::fromJson(anonymous.toJson()), anonymous);
 
     const ProxyConfig withCredentials{QStringLiteral("10.0.0.1"), QStringLiteral("8080"),
-                                      QStringLiteral("jörg"), QStringLiteral("p\"w:d")};
+                                      QStringLiteral("jörg"),
+                                      SecretBuffer::fromText(QStringLiteral("p\"w:d"))};
     EXPECT_EQ(withCredentials.toJson().dump(),
               R"({"address":"10.0.0.1","port":"8080","username":"jörg","password":"p\"w:d"})");
     EXPECT_EQ(ProxyConfig::fromJson(Json::parse(withCredentials.toJson().dump())), withCredentials);

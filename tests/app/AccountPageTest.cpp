@@ -406,9 +406,9 @@ TEST_P(AccountPageViewTest, DataNoticesAndPlaceholders) {
 
     // Through a proxy that asks for other credentials: the notice names the proxy.
     const test::ConnectProxy guarded("Basic " + QByteArray("user:right").toBase64());
-    ProxiedHttpOverrides::install(
-        ProxiedHttpOverrides(ProxyConfig{QStringLiteral("127.0.0.1"), QString::number(guarded.port()),
-                                         QStringLiteral("user"), QStringLiteral("wrong")}));
+    ProxiedHttpOverrides::install(ProxiedHttpOverrides(
+        ProxyConfig{QStringLiteral("127.0.0.1"), QString::number(guarded.port()), QStringLiteral("user"),
+                    SecretBuffer::fromText(QStringLiteral("wrong"))}));
     test::click(window, findItem(window, "refreshButton"));
     const QString proxy = QStringLiteral("127.0.0.1:%1").arg(guarded.port());
     const QString expected =

@@ -174,8 +174,7 @@ TEST_F(HomePageTest, FailuresAtTheProxyNameItAndKeepTheLastState) {
     }
     const auto at = [](quint16 port) { return QStringLiteral("127.0.0.1:%1").arg(port); };
     const auto config = [](quint16 port, std::optional<QString> user = {}, std::optional<QString> pw = {}) {
-        return ProxyConfig{QStringLiteral("127.0.0.1"), QString::number(port), std::move(user),
-                           std::move(pw)};
+        return ProxyConfig{QStringLiteral("127.0.0.1"), QString::number(port), std::move(user), secretOf(pw)};
     };
     const struct {
         const char* what;

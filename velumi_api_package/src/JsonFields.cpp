@@ -166,6 +166,18 @@ SecretBuffer requireSecret(const Json& object, const char* member, const QString
     return SecretBuffer(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+std::optional<SecretBuffer> optionalSecret(const Json& object, const char* member, const QString& record) {
+    const Json* value = findMember(object, member, record);
+    if (value == nullptr || value->is_null()) {
+        return std::nullopt;
+    }
+    if (!value->is_string()) {
+        throw FormatError(QStringLiteral("%1: member \"%2\" is neither a string nor null")
+                              .arg(record, QString::fromUtf8(member)));
+    }
+    return requireSecret(object, member, record);
+}
+
 SecretBuffer dumpSecret(const Json& value) {
     std::string text;
     {

@@ -43,6 +43,8 @@ SecretJson parseSecretObject(QByteArrayView utf8, const QString& what);
 SecretJson parseSecretText(const QString& text, const QString& what);
 // A string member as a SecretBuffer (UTF-8), without a copy on the heap on the way.
 SecretBuffer requireSecret(const Json& object, const char* member, const QString& record);
+// The same for a member that may be a string, null or missing.
+std::optional<SecretBuffer> optionalSecret(const Json& object, const char* member, const QString& record);
 // An empty object with room for `members` members. A nlohmann object that grows copies every member
 // (their names are const, so the members cannot be moved), leaving copies of secret values behind.
 Json objectWithRoom(std::size_t members);

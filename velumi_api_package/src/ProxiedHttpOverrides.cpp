@@ -12,22 +12,30 @@ std::optional<ProxiedHttpOverrides>& installed() {
 } // namespace
 
 ProxiedHttpOverrides::ProxiedHttpOverrides(std::optional<ProxyConfig> config)
-    : m_config(std::move(config)) {}
-
-QNetworkProxy ProxiedHttpOverrides::proxy() const {
+    : m_config(std::move(config))
+    , m_proxy(QNetworkProxy::NoProxy) {
     if (!m_config) {
-        return QNetworkProxy(QNetworkProxy::NoProxy);
+        return;
     }
     // An IPv6 address is kept as written in a URL, "[::1]"; the socket takes it without brackets.
     QString host = m_config->address;
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
         host = host.mid(1, host.size() - 2);
     }
-    return QNetworkProxy(QNetworkProxy::HttpProxy, host, m_config->port.toUShort(),
-                         m_config->username.value_or(QString()), m_config->password.value_or(QString()));
+    m_proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host, m_config->port.toUShort(),
+                            m_config->username.value_or(QString()),
+                            m_config->password ? m_config->password->toText() : QString());
+}
+
+void ProxiedHttpOverrides::wipePassword() {
+    QString password = m_proxy.password(); // shares the route's characters
+    wipeSecret(password);
 }
 
 void ProxiedHttpOverrides::install(ProxiedHttpOverrides overrides) {
+    if (installed()) {
+        installed()->wipePassword();
+    }
     installed() = std::move(overrides);
 }
 
@@ -45,8 +53,8 @@ QNetworkProxy ProxiedHttpOverrides::currentRoute(const QUrl& url) {
 }
 
 void ProxiedHttpOverrides::uninstall() {
-    if (installed() && installed()->m_config) {
-        wipeSecret(installed()->m_config->password);
+    if (installed()) {
+        installed()->wipePassword();
     }
     installed().reset();
 }

@@ -18,8 +18,9 @@ public:
     explicit ProxiedHttpOverrides(std::optional<ProxyConfig> config = std::nullopt);
 
     const std::optional<ProxyConfig>& config() const { return m_config; }
-    // The route of the requests made while this factory is installed.
-    QNetworkProxy proxy() const;
+    // The route of the requests made while this factory is installed. Its password is made once: Qt's
+    // copies of the route share its characters, which uninstall() (or the next install()) overwrites.
+    QNetworkProxy proxy() const { return m_proxy; }
 
     // Makes `overrides` the process-wide factory.
     static void install(ProxiedHttpOverrides overrides);
@@ -34,5 +35,9 @@ public:
     static void resetForTesting();
 
 private:
+    // Overwrites the route's password where it and its copies hold it.
+    void wipePassword();
+
     std::optional<ProxyConfig> m_config;
+    QNetworkProxy m_proxy;
 };

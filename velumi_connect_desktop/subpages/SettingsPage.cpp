@@ -129,7 +129,7 @@ QCoro::Task<> SettingsPage::loadFlow() {
         m_address = config->address;
         m_port = config->port;
         m_username = config->username.value_or(QString());
-        m_password = config->password.value_or(QString());
+        m_password = config->password ? config->password->toText() : QString();
         validate();
     }
 }
@@ -142,7 +142,7 @@ QCoro::Task<bool> SettingsPage::saveFlow() {
     auto* const app = this->app();
     std::optional<ProxyConfig> config;
     if (m_proxyOn) {
-        config = ProxyConfig{m_address, m_port, unlessEmpty(m_username), unlessEmpty(m_password)};
+        config = ProxyConfig{m_address, m_port, unlessEmpty(m_username), secretOf(unlessEmpty(m_password))};
     }
     auto saving = m_proxySettings.save(m_proxyOn, std::move(config));
     const bool stored = co_await std::move(saving);

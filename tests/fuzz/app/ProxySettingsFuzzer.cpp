@@ -33,7 +33,7 @@ void storedRecord(const QByteArray& input) {
     fuzzcheck::check(proxy.type() == QNetworkProxy::HttpProxy);
     fuzzcheck::check(proxy.hostName() == config.address);
     fuzzcheck::check(proxy.user() == config.username.value_or(QString()));
-    fuzzcheck::check(proxy.password() == config.password.value_or(QString()));
+    fuzzcheck::check(proxy.password() == (config.password ? config.password->toText() : QString()));
 }
 
 void form(bool proxyOn, const QByteArray& input) {
@@ -56,7 +56,7 @@ void form(bool proxyOn, const QByteArray& input) {
     ProxyConfig config{address, port, std::nullopt, std::nullopt};
     if (!username.isEmpty()) {
         config.username = username;
-        config.password = password;
+        config.password = SecretBuffer::fromText(password);
     }
     const ProxyConfig again = ProxyConfig::fromJson(nlohmann::ordered_json::parse(config.toJson().dump()));
     fuzzcheck::check(again == config);
