@@ -33,9 +33,8 @@ void ProxiedHttpOverrides::wipePassword() {
 }
 
 void ProxiedHttpOverrides::install(ProxiedHttpOverrides overrides) {
-    if (installed()) {
-        installed()->wipePassword();
-    }
+    // The route replaced keeps its password: requests still under way on it may need it to answer
+    // the proxy's challenge.
     installed() = std::move(overrides);
 }
 

@@ -19,7 +19,7 @@ public:
 
     const std::optional<ProxyConfig>& config() const { return m_config; }
     // The route of the requests made while this factory is installed. Its password is made once: Qt's
-    // copies of the route share its characters, which uninstall() (or the next install()) overwrites.
+    // copies of the route share its characters, which uninstall() (a reset) overwrites.
     QNetworkProxy proxy() const { return m_proxy; }
 
     // Makes `overrides` the process-wide factory.
