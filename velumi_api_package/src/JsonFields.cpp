@@ -23,6 +23,19 @@ const Json* findMember(const Json& object, const char* member, const QString& re
     return found == object.end() ? nullptr : &*found;
 }
 
+// The string of a member that may be a string, null or missing; null for the latter two.
+const std::string* optionalStringMember(const Json& object, const char* member, const QString& record) {
+    const Json* value = findMember(object, member, record);
+    if (value == nullptr || value->is_null()) {
+        return nullptr;
+    }
+    if (!value->is_string()) {
+        throw FormatError(QStringLiteral("%1: member \"%2\" is neither a string nor null")
+                              .arg(record, QString::fromUtf8(member)));
+    }
+    return &value->get_ref<const std::string&>();
+}
+
 // simdjson's document as nlohmann's: each string is allocated once, at its size.
 Json fromSimdjson(simdjson::dom::element element) {
     switch (element.type()) {
@@ -167,15 +180,11 @@ SecretBuffer requireSecret(const Json& object, const char* member, const QString
 }
 
 std::optional<SecretBuffer> optionalSecret(const Json& object, const char* member, const QString& record) {
-    const Json* value = findMember(object, member, record);
-    if (value == nullptr || value->is_null()) {
+    const std::string* text = optionalStringMember(object, member, record);
+    if (text == nullptr) {
         return std::nullopt;
     }
-    if (!value->is_string()) {
-        throw FormatError(QStringLiteral("%1: member \"%2\" is neither a string nor null")
-                              .arg(record, QString::fromUtf8(member)));
-    }
-    return requireSecret(object, member, record);
+    return SecretBuffer(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())));
 }
 
 SecretBuffer dumpSecret(const Json& value) {
@@ -249,15 +258,11 @@ QByteArray requireBase64(const Json& object, const char* member, const QString& 
 }
 
 std::optional<QString> optionalString(const Json& object, const char* member, const QString& record) {
-    const Json* value = findMember(object, member, record);
-    if (value == nullptr || value->is_null()) {
+    const std::string* text = optionalStringMember(object, member, record);
+    if (text == nullptr) {
         return std::nullopt;
     }
-    if (!value->is_string()) {
-        throw FormatError(QStringLiteral("%1: member \"%2\" is neither a string nor null")
-                              .arg(record, QString::fromUtf8(member)));
-    }
-    return fromUtf8(value->get_ref<const std::string&>());
+    return fromUtf8(*text);
 }
 
 qint64 requireInteger(const Json& object, const char* member, const QString& record) {
