@@ -1,5 +1,6 @@
 #include "velumi_connect_desktop/cli/StatusReport.h"
 
+#include "platform/SecretMemory.h"
 #include "platform/SecretStore.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/SecretStoreKeys.h"
@@ -82,14 +83,21 @@ StatusReport::StatusReport(Api& api, const EduroamIdentities& wifi, QTimeZone zo
 
 QCoro::Task<StatusFacts> StatusReport::collect(QDateTime now) const {
     StatusFacts facts;
-    // Only whether the tokens are there: their values are dropped at once.
-    const QStringList sessionKeys{SecretStoreKeys::refreshToken, SecretStoreKeys::accessToken};
-    for (const QString& key : sessionKeys) {
-        auto reading = SecretStore::read(key);
-        const bool stored = (co_await std::move(reading)).has_value();
-        facts.sessionStored = facts.sessionStored || stored;
-    }
+    // The keyring's records and NetworkManager's connections are asked for at once: each answer is a
+    // few round trips on its own bus, and a helpdesk's script may run this often. They are awaited in
+    // the order of the report, so that a failure names the same cause as before.
+    auto identitiesReading = m_wifi.read();
+    auto refreshReading = SecretStore::read(SecretStoreKeys::refreshToken);
+    auto accessReading = SecretStore::read(SecretStoreKeys::accessToken);
     auto profileReading = m_api.getLocalUserPFXProfile();
+    // Only whether the tokens are there: their values are dropped at once.
+    for (auto* reading : {&refreshReading, &accessReading}) {
+        auto token = co_await std::move(*reading);
+        facts.sessionStored = facts.sessionStored || token.has_value();
+        if (token) {
+            wipeSecret(*token);
+        }
+    }
     const auto profile = co_await std::move(profileReading);
     if (profile) {
         facts.profile = StatusFacts::DeviceProfile{
@@ -101,7 +109,6 @@ QCoro::Task<StatusFacts> StatusReport::collect(QDateTime now) const {
             .notYetValid = startInTheFuture(*profile, now).has_value(),
         };
     }
-    auto identitiesReading = m_wifi.read();
     const QStringList identities = co_await std::move(identitiesReading);
     if (profile && !profile->serial.isEmpty()) {
         for (const QString& identity : identities) {
