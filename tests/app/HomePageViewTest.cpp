@@ -60,6 +60,26 @@ protected:
                                  [&](const QQuickItem* item) { return item->objectName() == objectName; }));
     }
 
+    // Tab until the control with that accessible name has the focus.
+    bool tabTo(const QString& name) {
+        for (int step = 0; step < 40 && accessibleName(window->activeFocusItem()) != name; ++step) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::qWait(20);
+        }
+        return accessibleName(window->activeFocusItem()) == name;
+    }
+
+    // Presses the focused revoke button and confirms its question, by keyboard.
+    ::testing::AssertionResult revokeByKeyboard() {
+        QTest::keyClick(window, Qt::Key_Return);
+        if (!waitForDialog(dialogs())) {
+            return ::testing::AssertionFailure() << "no question";
+        }
+        QTest::keyClick(window, Qt::Key_Tab); // from Cancel to Confirm
+        QTest::keyClick(window, Qt::Key_Return);
+        return ::testing::AssertionSuccess();
+    }
+
     PFXProfile phone;
     PFXProfile tablet;
     PFXProfile device;
@@ -278,13 +298,6 @@ TEST_P(HomePageViewTest, FocusAfterRevokingATileGoesToTheNeighbour) {
     const auto moreInfo = [&](const QString& name) {
         return tr("More info about %1", "Mehr Informationen zu %1").arg(name);
     };
-    const auto tabTo = [&](const QString& name) {
-        for (int step = 0; step < 40 && accessibleName(window->activeFocusItem()) != name; ++step) {
-            QTest::keyClick(window, Qt::Key_Tab);
-            QTest::qWait(20);
-        }
-        return accessibleName(window->activeFocusItem()) == name;
-    };
     const struct {
         QString revoked;
         QString focusAfter;
@@ -298,10 +311,7 @@ TEST_P(HomePageViewTest, FocusAfterRevokingATileGoesToTheNeighbour) {
         ASSERT_TRUE(tabTo(moreInfo(revoked)));
         QTest::keyClick(window, Qt::Key_Return);
         ASSERT_TRUE(tabTo(tr("Revoke %1", "%1 widerrufen").arg(revoked)));
-        QTest::keyClick(window, Qt::Key_Return);
-        ASSERT_TRUE(waitForDialog(dialogs()));
-        QTest::keyClick(window, Qt::Key_Tab); // from Cancel to Confirm
-        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(revokeByKeyboard());
         ASSERT_TRUE(waitUntil(
             [&] {
                 const auto tiles = home->tiles();
@@ -322,16 +332,8 @@ TEST_P(HomePageViewTest, FocusAfterRevokingATileGoesToTheNeighbour) {
 TEST_P(HomePageViewTest, FocusAfterRevokingTheCardGoesToItsFirstControl) {
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    const QString revoke = tr("Revoke %1", "%1 widerrufen").arg(QStringLiteral("Laptop"));
-    for (int step = 0; step < 40 && accessibleName(window->activeFocusItem()) != revoke; ++step) {
-        QTest::keyClick(window, Qt::Key_Tab);
-        QTest::qWait(20);
-    }
-    ASSERT_EQ(accessibleName(window->activeFocusItem()), revoke);
-    QTest::keyClick(window, Qt::Key_Return);
-    ASSERT_TRUE(waitForDialog(dialogs()));
-    QTest::keyClick(window, Qt::Key_Tab); // from Cancel to Confirm
-    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(tabTo(tr("Revoke %1", "%1 widerrufen").arg(QStringLiteral("Laptop"))));
+    ASSERT_TRUE(revokeByKeyboard());
     ASSERT_TRUE(waitUntil(
         [&] {
             return home->content() == HomePage::Content::Loaded && home->card() &&
