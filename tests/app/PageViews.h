@@ -131,12 +131,16 @@ inline QStringList tabOrder(QQuickWindow* window, bool backwards = false, int li
 }
 
 // The keyboard focus ring around the focused control: shown, in the accent colour, at least 2 px, and
-// around the control's whole area.
+// around the control's whole area; the only focus indicator (not the style's dotted frame beside it).
 inline ::testing::AssertionResult focusRingAround(QQuickWindow* window, QQuickItem* control) {
     QQuickItem* ring = nullptr;
     for (auto* item : visibleItems(window)) {
         if (item->objectName() == QLatin1String("focusRing")) {
             ring = item;
+        }
+        if (item->inherits("QQuickUniversalFocusRectangle")) {
+            return ::testing::AssertionFailure() << "the style's dotted focus frame is drawn around "
+                                                 << accessibleName(control).toStdString();
         }
     }
     if (!ring) {

@@ -5,8 +5,9 @@ import Velumi.App
 
 // The program's one window: the screen on top of the App's screen stack, the open dialogs above it, and
 // a frame along the edges for resizing (the window has no system title bar or border). The window
-// manager shows the window once it is built.
-ApplicationWindow {
+// manager shows the window once it is built. The style's own window is not used: it draws its dotted
+// frame around the focused control beside the window's own focus ring (FocusRing).
+T.ApplicationWindow {
     id: window
 
     required property App app
@@ -75,6 +76,7 @@ ApplicationWindow {
     Universal.accent: app.theme.accentColor
     // A softer black than the style's own, as desktops draw dark windows.
     Universal.background: app.darkTheme ? "#1c1c1c" : "#ffffff"
+    color: Universal.background
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
