@@ -663,6 +663,10 @@
         <source>The previous profile was revoked, so this computer has no eduroam profile now. Press &quot;Install new profile&quot; to get one once the problem is solved.</source>
         <translation>Das bisherige Profil wurde widerrufen, daher hat dieser Computer jetzt kein eduroam Profil. Drücken Sie &quot;Neues Profile installieren&quot;, um eines zu erhalten, sobald das Problem behoben ist.</translation>
     </message>
+    <message>
+        <source>The previous profile was revoked, so this computer has no eduroam profile now. Press &quot;Request new&quot; to get one once the problem is solved.</source>
+        <translation>Das bisherige Profil wurde widerrufen, daher hat dieser Computer jetzt kein eduroam Profil. Drücken Sie &quot;Neues anfordern&quot;, um eines zu erhalten, sobald das Problem behoben ist.</translation>
+    </message>
 </context>
 <context>
     <name>ProfileCardView</name>

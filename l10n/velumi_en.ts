@@ -663,6 +663,10 @@
         <source>The previous profile was revoked, so this computer has no eduroam profile now. Press &quot;Install new profile&quot; to get one once the problem is solved.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The previous profile was revoked, so this computer has no eduroam profile now. Press &quot;Request new&quot; to get one once the problem is solved.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ProfileCardView</name>

@@ -72,6 +72,9 @@ const QString previousKept = QStringLiteral(
 const QString withoutProfile = QStringLiteral(
     " The previous profile was revoked, so this computer has no eduroam profile now. Press \"Install new "
     "profile\" to get one once the problem is solved.");
+const QString withoutProfileRecordKept = QStringLiteral(
+    " The previous profile was revoked, so this computer has no eduroam profile now. Press \"Request new\" "
+    "to get one once the problem is solved.");
 const QString emptyNameRefused = QStringLiteral("Please enter a name for the profile.");
 
 devservice::Scenario restricted() {
@@ -714,15 +717,18 @@ TEST_F(ProfileCardTest, AtTheLimitAFailureAfterTheRevocationSaysTheProfileIsGone
         bool keyringLocked;
         std::optional<ForcedAnswer> forced;
         std::vector<std::string> requests;
+        QString ending; // what to press: the card without a profile, or with the revoked one still stored
     } rows[] = {
         {"the request fails",
          false,
          ForcedAnswer{.path = "/api/profile/*", .method = "POST", .status = 500},
-         {"GET /api/user/status", "GET /api/realm", "GET /api/profile", "DELETE old", "POST new"}},
+         {"GET /api/user/status", "GET /api/realm", "GET /api/profile", "DELETE old", "POST new"},
+         withoutProfile},
         {"the keyring is locked",
          true,
          std::nullopt,
-         {"GET /api/user/status", "GET /api/realm", "GET /api/profile", "DELETE old"}},
+         {"GET /api/user/status", "GET /api/realm", "GET /api/profile", "DELETE old"},
+         withoutProfileRecordKept},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -755,7 +761,9 @@ TEST_F(ProfileCardTest, AtTheLimitAFailureAfterTheRevocationSaysTheProfileIsGone
         if (row.keyringLocked) {
             unlockKeyring();
         }
-        EXPECT_TRUE(message.endsWith(withoutProfile)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(row.ending)) << message.toStdString();
+        EXPECT_EQ(stored(SecretStoreKeys::userProfile).has_value(), row.keyringLocked)
+            << "the revoked profile is still stored only when the keyring could not drop it";
         EXPECT_FALSE(message.contains(nothingChanged.trimmed())) << message.toStdString();
         EXPECT_EQ(refreshes, 1);
 

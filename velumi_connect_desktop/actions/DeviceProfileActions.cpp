@@ -141,7 +141,7 @@ QCoro::Task<RequestNewOutcome> DeviceProfileActions::requestNew(RequestNewPlan p
         }
         if (failure) {
             logError(failure, failureText);
-            co_return RequestNewOutcome{revokedAtService ? Result::withoutProfile : Result::nothingChanged,
+            co_return RequestNewOutcome{revokedAtService ? Result::revokedRecordKept : Result::nothingChanged,
                                         outcomeFor(failure, LogLevel::WARNING)};
         }
     }

@@ -42,11 +42,12 @@ struct RequestNewPlan {
 // How "Request new" ended, and what it left on this computer.
 struct RequestNewOutcome {
     enum class Result {
-        replaced,       // the new profile is installed and the old one revoked
-        nothingChanged, // the request (or the first revocation) failed: everything as it was
-        notInstalled,   // the new profile is stored, its connection failed; the old one not revoked
-        previousKept,   // the new profile is installed; the old one could not be revoked
-        withoutProfile, // the old one was revoked first and no new one could be obtained
+        replaced,          // the new profile is installed and the old one revoked
+        nothingChanged,    // the request (or the first revocation) failed: everything as it was
+        notInstalled,      // the new profile is stored, its connection failed; the old one not revoked
+        previousKept,      // the new profile is installed; the old one could not be revoked
+        withoutProfile,    // the old one was revoked first and no new one could be obtained
+        revokedRecordKept, // as withoutProfile, and the keyring still holds the revoked profile
     };
     Result result = Result::replaced;
     ProfileInstallStatus status = ProfileInstallStatus::ok; // the failure's outcome

@@ -266,8 +266,16 @@ QCoro::Task<> ProfileCard::requestNew() {
                   tr("The previous profile was revoked, so this computer has no eduroam profile now. Press "
                      "\"Install new profile\" to get one once the problem is solved.");
         break;
+    case Result::revokedRecordKept:
+        // The keyring could not drop the revoked profile, so the card shows it (no longer valid) with
+        // "Request new", not "Install new profile".
+        message = profileInstallMessage(outcome.status, m_actions.lastProxyFault()) + QLatin1Char(' ') +
+                  tr("The previous profile was revoked, so this computer has no eduroam profile now. Press "
+                     "\"Request new\" to get one once the problem is solved.");
+        break;
     }
-    if (outcome.result == Result::notInstalled || outcome.result == Result::withoutProfile) {
+    if (outcome.result == Result::notInstalled || outcome.result == Result::withoutProfile ||
+        outcome.result == Result::revokedRecordKept) {
         emit installFailed();
     }
     auto end = finishAction(std::move(message), std::move(finish));
