@@ -380,32 +380,30 @@ ConnectionCheckItem ConnectionCheck::checkFiles(const Inputs& inputs) const {
         result.fix = Fix::reinstall;
         return result;
     };
+    // Each rule over all three files before the next rule: the first rule broken names the fault.
+    const struct {
+        bool (*holds)(const wifi::FileFacts&);
+        const char* cause;
+        const char* explanation;
+    } fileRules[] = {
+        {[](const wifi::FileFacts& file) { return file.exists && file.readableByUser; }, "fileMissing",
+         QT_TRANSLATE_NOOP("ConnectionCheck",
+                           "A certificate or key file of the connection is missing or cannot "
+                           "be read. Reinstall the profile.")},
+        {[](const wifi::FileFacts& file) { return file.privateToUser; }, "fileNotPrivate",
+         QT_TRANSLATE_NOOP("ConnectionCheck",
+                           "Other users of this computer can read a certificate or key file "
+                           "of the connection. Reinstall the profile.")},
+        {[](const wifi::FileFacts& file) { return file.writtenByApp; }, "notAppFiles",
+         QT_TRANSLATE_NOOP("ConnectionCheck",
+                           "The connection uses files that this app did not write. Reinstall the profile.")},
+    };
     const wifi::FileFacts* files[] = {&connection->caCert, &connection->clientCert, &connection->privateKey};
-    for (const wifi::FileFacts* file : files) {
-        if (!file->exists || !file->readableByUser) {
-            return fail(
-                "fileMissing",
-                QT_TRANSLATE_NOOP("ConnectionCheck",
-                                  "A certificate or key file of the connection is missing or cannot be "
-                                  "read. Reinstall the profile."));
-        }
-    }
-    for (const wifi::FileFacts* file : files) {
-        if (!file->privateToUser) {
-            return fail(
-                "fileNotPrivate",
-                QT_TRANSLATE_NOOP("ConnectionCheck",
-                                  "Other users of this computer can read a certificate or key file of the "
-                                  "connection. Reinstall the profile."));
-        }
-    }
-    for (const wifi::FileFacts* file : files) {
-        if (!file->writtenByApp) {
-            return fail(
-                "notAppFiles",
-                QT_TRANSLATE_NOOP("ConnectionCheck",
-                                  "The connection uses files that this app did not write. Reinstall the "
-                                  "profile."));
+    for (const auto& rule : fileRules) {
+        for (const wifi::FileFacts* file : files) {
+            if (!rule.holds(*file)) {
+                return fail(rule.cause, rule.explanation);
+            }
         }
     }
     if (!connection->certificate || !inputs.profile ||
