@@ -1,5 +1,7 @@
 #include "my_logger/core/DocumentDatabase.h"
 
+#include "my_logger/core/JsonFromSimdjson.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -100,49 +102,6 @@ private:
     std::size_t m_filled = 0;
     std::uint64_t m_start = 0;
 };
-
-// Builds the nlohmann form of a document read by simdjson. Where members repeat, the first place and the
-// last value count, as when nlohmann::json parses the text itself.
-Json toJson(simdjson::dom::element element) {
-    switch (element.type()) {
-    case simdjson::dom::element_type::OBJECT: {
-        const simdjson::dom::object source(element);
-        Json object = Json::object();
-        auto& members = *object.get_ptr<Json::object_t*>();
-        members.reserve(source.size());
-        for (const auto member : source) {
-            const auto earlier = std::find_if(members.begin(), members.end(),
-                                              [&](const auto& item) { return item.first == member.key; });
-            if (earlier == members.end()) {
-                members.emplace_back(std::string(member.key), toJson(member.value));
-            } else {
-                earlier->second = toJson(member.value);
-            }
-        }
-        return object;
-    }
-    case simdjson::dom::element_type::ARRAY: {
-        Json array = Json::array();
-        for (const auto item : simdjson::dom::array(element)) {
-            array.push_back(toJson(item));
-        }
-        return array;
-    }
-    case simdjson::dom::element_type::STRING:
-        return Json(std::string_view(element));
-    case simdjson::dom::element_type::INT64:
-        return Json(std::int64_t(element));
-    case simdjson::dom::element_type::UINT64:
-        return Json(std::uint64_t(element));
-    case simdjson::dom::element_type::DOUBLE:
-        return Json(double(element));
-    case simdjson::dom::element_type::BOOL:
-        return Json(bool(element));
-    case simdjson::dom::element_type::NULL_VALUE:
-        return Json(nullptr);
-    }
-    return Json();
-}
 
 // Hands the "value" of a record line to `use`; false when the line is no such object. `line` must be
 // followed by simdjson::SIMDJSON_PADDING readable bytes. Numbers simdjson cannot hold (beyond 64 bits)
@@ -885,7 +844,7 @@ std::vector<DocumentDatabase::Record> DocumentDatabase::find(std::string_view st
                                                              std::span<const Criterion> criteria) {
     return findAs<Record>(store, criteria, [](std::int64_t key, ValueView value) {
         if (const auto* element = std::get_if<const simdjson::dom::element*>(&value)) {
-            return Record{key, toJson(**element)};
+            return Record{key, jsonFromSimdjson(**element)};
         }
         return Record{key, *std::get<const Json*>(value)};
     });

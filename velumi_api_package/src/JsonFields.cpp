@@ -1,5 +1,6 @@
 #include "velumi_api_package/src/JsonFields.h"
 
+#include "my_logger/core/JsonFromSimdjson.h"
 #include "velumi_api_package/FormatError.h"
 
 #include <QStringEncoder>
@@ -34,40 +35,6 @@ const std::string* optionalStringMember(const Json& object, const char* member, 
                               .arg(record, QString::fromUtf8(member)));
     }
     return &value->get_ref<const std::string&>();
-}
-
-// simdjson's document as nlohmann's: each string is allocated once, at its size.
-Json fromSimdjson(simdjson::dom::element element) {
-    switch (element.type()) {
-    case simdjson::dom::element_type::OBJECT: {
-        const simdjson::dom::object fields(element);
-        Json object = objectWithRoom(fields.size());
-        for (const auto field : fields) {
-            object[std::string(field.key)] = fromSimdjson(field.value);
-        }
-        return object;
-    }
-    case simdjson::dom::element_type::ARRAY: {
-        Json array = Json::array();
-        for (const auto item : simdjson::dom::array(element)) {
-            array.push_back(fromSimdjson(item));
-        }
-        return array;
-    }
-    case simdjson::dom::element_type::STRING:
-        return Json(std::string(std::string_view(element)));
-    case simdjson::dom::element_type::INT64:
-        return Json(std::int64_t(element));
-    case simdjson::dom::element_type::UINT64:
-        return Json(std::uint64_t(element));
-    case simdjson::dom::element_type::DOUBLE:
-        return Json(double(element));
-    case simdjson::dom::element_type::BOOL:
-        return Json(bool(element));
-    case simdjson::dom::element_type::NULL_VALUE:
-        return Json(nullptr);
-    }
-    return Json();
 }
 
 // Overwrites the strings of simdjson's document where the parser keeps them (its string buffer).
@@ -152,7 +119,7 @@ SecretJson parseSecretObject(QByteArrayView utf8, const QString& what) {
     simdjson::dom::element root;
     if (parser.parse(reinterpret_cast<const uint8_t*>(input.view().data()), input.size(), false).get(root) ==
         simdjson::SUCCESS) {
-        Json json = fromSimdjson(root);
+        Json json = jsonFromSimdjson(root);
         wipeSimdjsonStrings(root);
         if (!json.is_object()) {
             wipeStrings(json);
