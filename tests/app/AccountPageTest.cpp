@@ -312,11 +312,7 @@ protected:
         runTask(
             SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
         runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
-        App::Options options;
-        options.actions = test::programActions();
-        options.storedLanguage = GetParam();
-        options.storedMode = AppTheme::ThemeMode::light;
-        options.versionText = QStringLiteral("velumi 1.2.3");
+        App::Options options = test::appOptions(GetParam(), AppTheme::ThemeMode::light);
         options.authUri = authUri();
         options.apiUri = apiUri();
         options.exit = [](int) {};

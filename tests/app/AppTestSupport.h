@@ -33,15 +33,23 @@ inline std::shared_ptr<AppActions> programActions() {
     return std::make_shared<AppActions>(Api::instance(), LogsProvider::instance(), Preferences());
 }
 
-inline AppUnderTest makeApp(std::optional<QString> storedLanguage = std::nullopt,
-                            std::optional<AppTheme::ThemeMode> storedMode = std::nullopt,
-                            QStringList systemLanguages = {QStringLiteral("en-US")}) {
-    AppUnderTest result;
+// The options of an app made as start-up makes it, with the stored language and theme mode a test
+// gives; the caller adds the service's addresses and what exiting does.
+inline App::Options appOptions(std::optional<QString> storedLanguage,
+                               std::optional<AppTheme::ThemeMode> storedMode) {
     App::Options options;
     options.actions = programActions();
     options.storedLanguage = std::move(storedLanguage);
     options.storedMode = storedMode;
     options.versionText = QStringLiteral("velumi 1.2.3");
+    return options;
+}
+
+inline AppUnderTest makeApp(std::optional<QString> storedLanguage = std::nullopt,
+                            std::optional<AppTheme::ThemeMode> storedMode = std::nullopt,
+                            QStringList systemLanguages = {QStringLiteral("en-US")}) {
+    AppUnderTest result;
+    App::Options options = appOptions(std::move(storedLanguage), storedMode);
     options.systemLanguages = std::move(systemLanguages);
     options.exit = [exits = result.exits](int status) { exits->push_back(status); };
     result.app = std::make_unique<App>(std::move(options));

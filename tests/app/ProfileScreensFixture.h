@@ -120,11 +120,7 @@ protected:
     }
 
     void createApp(std::optional<QString> language = QStringLiteral("en")) {
-        App::Options options;
-        options.actions = test::programActions();
-        options.storedLanguage = std::move(language);
-        options.storedMode = AppTheme::ThemeMode::light;
-        options.versionText = QStringLiteral("velumi 1.2.3");
+        App::Options options = test::appOptions(std::move(language), AppTheme::ThemeMode::light);
         options.authUri = authUri();
         options.apiUri = apiUri();
         options.exit = [exits = app.exits](int status) { exits->push_back(status); };

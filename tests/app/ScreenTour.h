@@ -31,11 +31,7 @@ protected:
     // minimum, as where nothing enforces it).
     void showLoginScreen(const QString& language, AppTheme::ThemeMode mode, QSize size) {
         runTask(SecretStore::removeAll());
-        App::Options options;
-        options.actions = programActions();
-        options.storedLanguage = language;
-        options.storedMode = mode;
-        options.versionText = QStringLiteral("velumi 1.2.3");
+        App::Options options = appOptions(language, mode);
         options.authUri = authUri();
         options.apiUri = apiUri();
         options.exit = [](int) {};

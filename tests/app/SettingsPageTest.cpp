@@ -628,11 +628,7 @@ protected:
         // The preference saves of the run before land first (they are written on the pool).
         QThreadPool::globalInstance()->waitForDone();
         QFile::remove(Preferences().filePath());
-        App::Options options;
-        options.actions = test::programActions();
-        options.storedLanguage = GetParam();
-        options.storedMode = AppTheme::ThemeMode::light;
-        options.versionText = QStringLiteral("velumi 1.2.3");
+        App::Options options = test::appOptions(GetParam(), AppTheme::ThemeMode::light);
         options.exit = [](int) {};
         app = std::make_unique<App>(std::move(options));
         Startup::prepareWindow(*app->windowManager());
