@@ -9,6 +9,7 @@
 #include "DevServiceFixture.h"
 #include "PageViews.h"
 #include "RunTask.h"
+#include "StoredSession.h"
 #include "platform/SecretStore.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/SecretStoreKeys.h"
@@ -79,10 +80,7 @@ protected:
     // Stores the tokens and restores the session as the login screen does; true when it is usable.
     bool signIn(const devservice::TokenLifetimes& lifetimes = {}) {
         tokens = dev->mintTokens(lifetimes);
-        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
-        runTask(
-            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
-        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+        test::storeSession(tokens);
         return runTask(Api::instance().init(apiUri(), authUri()));
     }
 
@@ -308,10 +306,7 @@ protected:
         ProxiedHttpOverrides::resetForTesting();
         runTask(SecretStore::removeAll());
         tokens = dev->mintTokens();
-        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
-        runTask(
-            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
-        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+        test::storeSession(tokens);
         App::Options options = test::appOptions(GetParam(), AppTheme::ThemeMode::light);
         options.authUri = authUri();
         options.apiUri = apiUri();

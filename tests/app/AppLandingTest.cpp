@@ -7,6 +7,7 @@
 #include "BrowserSignInWindow.h"
 #include "DevServiceFixture.h"
 #include "RunTask.h"
+#include "StoredSession.h"
 #include "platform/ExternalBrowserSignIn.h"
 #include "platform/PlatformException.h"
 #include "platform/Preferences.h"
@@ -95,9 +96,7 @@ protected:
 
 TEST_F(LandingPageTest, StoredTokensLeadStraightToTheMainWindow) {
     const auto tokens = dev->mintTokens();
-    runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
-    runTask(SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
-    runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+    test::storeSession(tokens);
 
     auto* landing = startApp();
     ASSERT_NE(landing, nullptr);
@@ -206,10 +205,7 @@ TEST_F(LandingPageTest, RestoreThroughAFailingProxyNamesIt) {
         SCOPED_TRACE(language.toStdString());
         Api::resetForTesting();
         const auto tokens = dev->mintTokens({.access = std::chrono::seconds(-60)});
-        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
-        runTask(
-            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
-        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+        test::storeSession(tokens);
         runTask(SecretStore::write(
             SecretStoreKeys::proxyConfig,
             QStringLiteral(R"({"address":"127.0.0.1","port":"%1","username":null,"password":null})")

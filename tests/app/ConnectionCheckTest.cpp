@@ -6,6 +6,7 @@
 
 #include "NmConnections.h"
 #include "RunTask.h"
+#include "StoredSession.h"
 #include "dev_service/DemoAccount.h"
 #include "dev_service/DevService.h"
 #include "dev_service/Pki.h"
@@ -68,10 +69,7 @@ protected:
         options.radiusChain = devservice::RadiusChain::rootThenIntermediate;
         service = std::make_unique<devservice::DevService>(options);
         const devservice::TokenTriple tokens = service->mintTokens();
-        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
-        runTask(
-            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
-        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+        test::storeSession(tokens);
         ASSERT_TRUE(runTask(Api::instance().init(apiUri(), authUri())));
         profile = std::make_unique<PFXProfile>(
             runTask(PFXProfile::requestProfile(Api::instance(), QStringLiteral("Laptop"))));

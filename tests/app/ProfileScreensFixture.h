@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "DevServiceFixture.h"
 #include "RunTask.h"
+#include "StoredSession.h"
 #include "platform/SecretStore.h"
 #include "velumi_api_package/Api.h"
 #include "velumi_api_package/PFXProfile.h"
@@ -99,12 +100,7 @@ protected:
         runTask(SecretStore::removeAll());
     }
 
-    static void storeTokens(const devservice::TokenTriple& tokens) {
-        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
-        runTask(
-            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
-        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
-    }
+    static void storeTokens(const devservice::TokenTriple& tokens) { test::storeSession(tokens); }
 
     QUrl apiUri() const { return QUrl(QString::fromStdString(dev->apiUri())); }
     QUrl authUri() const { return QUrl(QString::fromStdString(dev->authUri())); }

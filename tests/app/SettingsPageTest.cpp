@@ -10,6 +10,7 @@
 #include "EapTlsProof.h"
 #include "PageViews.h"
 #include "RunTask.h"
+#include "StoredSession.h"
 #include "my_logger/models/MyLogger.h"
 #include "my_logger/services/LogsProvider.h"
 #include "platform/Preferences.h"
@@ -208,10 +209,7 @@ protected:
 
     void signIn() {
         const auto tokens = dev->mintTokens();
-        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
-        runTask(
-            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
-        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+        test::storeSession(tokens);
         ASSERT_TRUE(runTask(Api::instance().init(apiUri(), authUri())));
     }
 

@@ -9,6 +9,7 @@
 
 #include "NmConnections.h"
 #include "RunTask.h"
+#include "StoredSession.h"
 #include "dev_service/DemoAccount.h"
 #include "dev_service/DevService.h"
 #include "dev_service/Pki.h"
@@ -129,10 +130,7 @@ protected:
         service = std::make_unique<devservice::DevService>(options);
 
         const devservice::TokenTriple tokens = service->mintTokens();
-        runTask(SecretStore::write(SecretStoreKeys::accessToken, QString::fromStdString(tokens.accessToken)));
-        runTask(
-            SecretStore::write(SecretStoreKeys::refreshToken, QString::fromStdString(tokens.refreshToken)));
-        runTask(SecretStore::write(SecretStoreKeys::idToken, QString::fromStdString(tokens.idToken)));
+        test::storeSession(tokens);
         const bool initialised =
             runTask(Api::instance().init(QUrl(QString::fromStdString(service->apiUri())),
                                          QUrl(QString::fromStdString(service->authUri()))));
